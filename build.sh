@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the package and runs it or its tests, installing what it needs from Debian first.
+#
+#   ./build.sh run        build, then start the shell (tutor)
+#   ./build.sh test       build, then run every test
+#   ./build.sh sanitize   build with address and undefined-behaviour sanitizers, run the tests
+#   ./build.sh fuzz [S]   build the fuzzers with clang and run each for S seconds (default 20)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+          libpulse-dev unifont hershey-fonts-data tmux)
+action=${1:-test}
+if [[ $action == fuzz ]]; then packages+=(clang libclang-rt-14-dev); fi
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    ((${#missing[@]} == 0)) && return 0
+    echo "Installing Debian packages: ${missing[*]}"
+    local sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build() {  # build DIR [cmake options...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+install_missing
+case $action in
+    run)
+        build build
+        exec build/bin/tutor
+        ;;
+    test)
+        build build -DTUTOR_WERROR=ON
+        ctest --test-dir build --output-on-failure -j "$jobs"
+        ;;
+    sanitize)
+        build build-sanitize -DTUTOR_WERROR=ON -DTUTOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+        ;;
+    fuzz)
+        seconds=${2:-20}
+        build build-fuzz -DTUTOR_FUZZ=ON -DTUTOR_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        for fuzzer in build-fuzz/fuzz/*_fuzzer; do
+            echo "== $fuzzer for ${seconds}s"
+            "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 2>&1 | tail -n 2
+        done
+        ;;
+    *)
+        echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2
+        exit 2
+        ;;
+esac

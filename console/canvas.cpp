@@ -1,0 +1,132 @@
+#include "console/canvas.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "console/cp866.h"
+#include "console/runtime.h"
+
+namespace console::graph {
+namespace {
+
+constexpr std::int16_t kNoError = 0;
+constexpr std::int16_t kHardwareNotDetected = -2;
+constexpr std::int16_t kVgaDriver = 9;
+constexpr std::int16_t kVgaHighMode = 2;  // 640 x 480, 16 colours
+
+struct TextStyle {
+    int font = 0;
+    int direction = 0;
+    int size = 1;
+};
+
+// The canvas of this program.
+struct Canvas {
+    std::int16_t result = kNoError;
+    bool open = false;
+    int color = 15;
+    TextStyle style{};
+};
+
+Canvas& canvas() {
+    static Canvas instance;
+    return instance;
+}
+
+bool graphics_switched_off() {
+    const char* setting = std::getenv("TUTOR_GRAPHICS");
+    return setting != nullptr && std::string(setting) == "off";
+}
+
+// A mode switch, like the display's own: the cells are blank and the cursor at the top left.
+void reset_cells(Screen& screen) {
+    for (auto& row : screen.cells) row.fill(Cell{});
+    screen.cursor_x = 0;
+    screen.cursor_y = 0;
+    screen.cursor_visible = true;
+}
+
+}  // namespace
+
+void initgraph(std::int16_t* driver, std::int16_t* mode, std::string_view /*path*/) {
+    Runtime& runtime = Runtime::get();
+    Canvas& state = canvas();
+    if (graphics_switched_off() || !runtime.presenter().shows_graphics()) {
+        state.result = kHardwareNotDetected;
+        if (driver != nullptr) *driver = kHardwareNotDetected;
+        return;
+    }
+    Screen& screen = runtime.screen();
+    reset_cells(screen);
+    for (auto& row : screen.frame) row.fill(0);
+    screen.mode = VideoMode::Graphics;
+    state = Canvas{};
+    state.open = true;
+    if (driver != nullptr) *driver = kVgaDriver;
+    if (mode != nullptr) *mode = kVgaHighMode;
+}
+
+std::int16_t graphresult() {
+    std::int16_t result = canvas().result;
+    canvas().result = kNoError;
+    return result;
+}
+
+std::string grapherrormsg(std::int16_t code, ErrorFamily family) {
+    switch (code) {
+        case 0: return "No error";
+        case -1: return "Graphics not installed";
+        case -2: return "Graphics hardware not detected";
+        case -3: return "Device driver file not found (EGAVGA.BGI)";
+        case -4: return "Invalid device driver file (EGAVGA.BGI)";
+        case -5: return "Not enough memory to load driver";
+        case -6: return "Out of memory in scan fill";
+        case -7: return "Out of memory in flood fill";
+        case -8: return "Font file not found (TRIP.CHR)";
+        case -9: return "Not enough memory to load font";
+        case -10: return "Invalid graphics mode for selected driver";
+        case -11: return "Graphics error";
+        case -12: return "Graphics I/O error";
+        case -13: return "Invalid font file (TRIP.CHR)";
+        case -14: return "Invalid font number";
+        default: break;
+    }
+    if (family == ErrorFamily::Shell) {
+        if (code == -18) return "Invalid version";
+        return "Graphics error (" + std::to_string(code) + ")";
+    }
+    switch (code) {
+        case -16: return "Invalid Printer Initialize";
+        case -17: return "Printer Module Not Linked";
+        case -18: return "Invalid File Version Number";
+        default: return "Graphics error (" + std::to_string(static_cast<std::uint16_t>(code)) + ")";
+    }
+}
+
+void setcolor(int color) { canvas().color = color & 0x0F; }
+
+void settextstyle(int font, int direction, int size) {
+    if (font != 0 && font != 1 && font != 3) return;  // no such font here: the style stays
+    canvas().style = TextStyle{font, direction, size};
+}
+
+void outtextxy(int x, int y, std::string_view text) {
+    Canvas& state = canvas();
+    if (!state.open) return;
+    Runtime& runtime = Runtime::get();
+    runtime.record_drawing(std::to_string(x) + " " + std::to_string(y) + " " +
+                           std::to_string(state.color) + " " + std::to_string(state.style.font) +
+                           " " + std::to_string(state.style.size) + " " + cp866_to_utf8(text));
+    // The lettering itself is drawn by the font renderer (to come).
+}
+
+void closegraph() {
+    Canvas& state = canvas();
+    if (!state.open) return;
+    state.open = false;
+    Screen& screen = Runtime::get().screen();
+    screen.mode = VideoMode::Text;
+    reset_cells(screen);
+}
+
+}  // namespace console::graph

@@ -1,0 +1,30 @@
+// The graphics canvas: the 640 x 480, 16-colour screen with stroked lettering.
+//
+// While graphics is on, console text keeps being drawn into pixel rows 0..399 (80 x 25 cells
+// of 8 x 16 pixels), and clearing the console clears that band, drawn text included.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console::graph {
+
+// Which programs' texts grapherrormsg gives for the codes past -14.
+enum class ErrorFamily { Shell, DecimalTools };
+
+// Driver 0 detects the display and picks its best mode (640 x 480, 16 colours), written back
+// into `mode`. On success the screen is in graphics mode and black; graphresult tells.
+void initgraph(std::int16_t* driver, std::int16_t* mode, std::string_view path);
+std::int16_t graphresult();  // of the last operation; 0 is success
+std::string grapherrormsg(std::int16_t code, ErrorFamily family);
+void setcolor(int color);
+// Font 0 (bitmap), 1 (triplex) or 3 (sans-serif); direction 0; a font that cannot be had
+// leaves the style as it was.
+void settextstyle(int font, int direction, int size);
+// Draws code page 866 text with its top-left corner at (x, y), clipped at the edges.
+void outtextxy(int x, int y, std::string_view text);
+// Back to the text mode in force before initgraph; after a failed initgraph, nothing.
+void closegraph();
+
+}  // namespace console::graph

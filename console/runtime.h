@@ -1,0 +1,67 @@
+// The console of the running program, inside the library: its screen, its device, its keys.
+// Programs use console.h, conio.h and canvas.h; this is for those faces and for tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/presenter.h"
+#include "console/screen.h"
+#include "console/speaker.h"
+#include "console/text_console.h"
+
+namespace console {
+
+class Runtime final : public KeySupply, public Bell {
+public:
+    // The one console of this program, brought up at the first call.
+    static Runtime& get();
+
+    Screen& screen() { return screen_; }
+    TextConsole& text() { return text_; }
+    Presenter& presenter() { return *presenter_; }
+    Speaker& speaker() { return speaker_; }
+
+    // Brings the device up to date with the screen.
+    void flush();
+    // Ends the program: the device shows the last screen and is left as it was found.
+    [[noreturn]] void end(int exit_code);
+    // Writes "Runtime error N" and ends with exit code N.
+    [[noreturn]] void runtime_error(int code);
+
+    // The texts drawn on the graphics screen, for snapshots.
+    void record_drawing(std::string line) { drawing_log_.push_back(std::move(line)); }
+    const std::vector<std::string>& drawing_log() const { return drawing_log_; }
+
+    // The colours of the C-style face (textcolor, textbackground).
+    std::uint8_t c_attribute = kNormalAttribute;
+
+    // Starts a program and waits for it; false when it cannot be started.
+    bool run_program(const std::string& path);
+
+    // KeySupply: waits for a key, with the device up to date.
+    Key next_key() override;
+    // Bell
+    void ring() override { speaker_.beep(); }
+
+    bool key_waiting() { return keys_.waiting(); }
+
+private:
+    Runtime();
+    void finish();
+    ProgramRecord record() const;
+
+    Screen& screen_;
+    std::unique_ptr<Presenter> presenter_;
+    KeyDecoder keys_;
+    TextConsole text_;
+    Speaker speaker_;
+    std::vector<std::string> drawing_log_;
+    std::string program_name_;
+    bool finished_ = false;
+};
+
+}  // namespace console

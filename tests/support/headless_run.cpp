@@ -1,0 +1,210 @@
+#include "tests/support/headless_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace tutor_test {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+Snapshot load_snapshot(const fs::path& txt) {
+    Snapshot snapshot;
+    snapshot.name = txt.stem().string();
+    snapshot.program = snapshot.name.substr(snapshot.name.find('-') + 1);
+    snapshot.rows = lines_of(read_file(txt));
+    fs::path base = txt;
+    base.replace_extension();
+    for (const std::string& line : lines_of(read_file(base.string() + ".attr"))) {
+        std::vector<std::uint8_t> row;
+        for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
+            row.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+        }
+        snapshot.attrs.push_back(std::move(row));
+    }
+    if (fs::exists(base.string() + ".png")) {
+        snapshot.png_path = base.string() + ".png";
+        snapshot.drawing = lines_of(read_file(base.string() + ".draw"));
+    }
+    return snapshot;
+}
+
+std::vector<std::string> environment_for(const RunOptions& options, const std::string& snapshots) {
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {"TUTOR_DISPLAY", "headless"}, {"TUTOR_SNAPSHOT", snapshots}};
+    for (const auto& entry : options.environment) settings.push_back(entry);
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        std::string name = text.substr(0, text.find('='));
+        // A run of its own: no screen handed down from whoever runs the tests.
+        if (name == "TUTOR_SCREEN_FD") continue;
+        bool replaced = std::any_of(settings.begin(), settings.end(),
+                                    [&](const auto& s) { return s.first == name; });
+        if (!replaced) result.push_back(text);
+    }
+    for (const auto& [name, value] : settings) result.push_back(name + "=" + value);
+    return result;
+}
+
+}  // namespace
+
+std::string Snapshot::row_trimmed(int r) const {
+    std::string text = row(r);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string Snapshot::text() const {
+    std::string all;
+    for (int r = 1; r <= static_cast<int>(rows.size()); ++r) all += row_trimmed(r) + "\n";
+    return all;
+}
+
+std::vector<const Snapshot*> RunResult::of(std::string_view program) const {
+    std::vector<const Snapshot*> found;
+    for (const Snapshot& s : snapshots) {
+        if (s.program == program) found.push_back(&s);
+    }
+    return found;
+}
+
+std::string program_path(std::string_view name) { return std::string(TUTOR_BIN_DIR) + "/" + std::string(name); }
+
+std::string padded(std::string_view text, std::size_t width) {
+    std::size_t characters = 0;
+    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+    std::string result(text);
+    if (characters < width) result.append(width - characters, ' ');
+    return result;
+}
+
+RunResult run_headless(std::string_view program, std::string_view keys, const RunOptions& options) {
+    ::signal(SIGPIPE, SIG_IGN);
+    std::string snapshots_template = (fs::temp_directory_path() / "tutor-test-XXXXXX").string();
+    if (mkdtemp(snapshots_template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    fs::path snapshots = snapshots_template;
+
+    int input[2], errors[2];
+    if (pipe(input) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+    for (int fd : {input[0], input[1], errors[0], errors[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    if (!options.working_directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
+    }
+
+    std::string path = program.find('/') == std::string_view::npos ? program_path(program) : std::string(program);
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::vector<std::string> environment = environment_for(options, snapshots.string());
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {name.data(), nullptr};
+    pid_t child = 0;
+    int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(errors[1]);
+    if (failed != 0) {
+        close(input[1]);
+        close(errors[0]);
+        throw std::runtime_error("cannot start " + path);
+    }
+
+    std::thread feeder([fd = input[1], bytes = std::string(keys)] {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        close(fd);
+    });
+
+    RunResult result;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+    char buffer[4096];
+    for (;;) {
+        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        deadline - std::chrono::steady_clock::now())
+                                        .count());
+        if (left <= 0) {
+            kill(child, SIGKILL);
+            break;
+        }
+        pollfd waiting{errors[0], POLLIN, 0};
+        if (poll(&waiting, 1, std::min(left, 100)) > 0) {
+            ssize_t n = read(errors[0], buffer, sizeof buffer);
+            if (n > 0) {
+                result.error_output.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            child = 0;
+            break;
+        }
+    }
+    if (child != 0) waitpid(child, nullptr, 0);
+    feeder.join();
+    ssize_t n = 0;
+    while ((n = read(errors[0], buffer, sizeof buffer)) > 0) result.error_output.append(buffer, static_cast<std::size_t>(n));
+    close(errors[0]);
+
+    std::vector<fs::path> texts;
+    for (const auto& entry : fs::directory_iterator(snapshots)) {
+        if (entry.path().extension() == ".txt") texts.push_back(entry.path());
+    }
+    std::sort(texts.begin(), texts.end());
+    for (const auto& txt : texts) result.snapshots.push_back(load_snapshot(txt));
+    // PNGs stay for the test to read: the folder is removed when the test process ends.
+    static std::vector<fs::path> folders;
+    static const bool cleanup_registered = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            for (const auto& folder : folders) fs::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)cleanup_registered;
+    folders.push_back(snapshots);
+    return result;
+}
+
+}  // namespace tutor_test
