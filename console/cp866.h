@@ -135,7 +135,8 @@ struct Cp866Holder {
 }  // namespace detail
 
 inline namespace literals {
-// "Привет"_cp866 is a std::string_view of static code page 866 bytes.
+// "Привет"_cp866 is a std::string_view of static code page 866 bytes. The bytes are followed
+// by a zero in storage, so data() serves where a C string is wanted.
 template <detail::Utf8Literal Text>
 constexpr std::string_view operator""_cp866() {
     return detail::Cp866Holder<Text>::value.view();
