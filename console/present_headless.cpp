@@ -2,6 +2,7 @@
 // terminal's would be, and with TUTOR_SNAPSHOT=DIR the screen is written to files whenever a
 // key is wanted after the input has ended, and when the program ends.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,9 +32,10 @@ public:
             return {Status::Error};
         }
     }
+    // Bytes that can be read now; the end of input is not a key waiting.
     bool waiting() override {
-        pollfd waiting{STDIN_FILENO, POLLIN, 0};
-        return poll(&waiting, 1, 0) > 0;
+        int available = 0;
+        return ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0;
     }
 };
 

@@ -15,6 +15,7 @@ TEST(Cp866, LiteralGivesTheCodePageBytes) {
     // А=0x80, п=0xAF, р=0xE0, я=0xEF, Ё=0xF0, ё=0xF1; the Latin p stays ASCII.
     EXPECT_EQ("Ап ря Ёё p"_cp866, std::string_view("\x80\xAF \xE0\xEF \xF0\xF1 p"));
     EXPECT_EQ(cp866_to_utf8("Пеpевод"_cp866), "Пеpевод");
+    EXPECT_EQ("Жук"_cp866.data()[3], '\0');  // serves as a C string too
 }
 
 TEST(Cp866, ControlBytesShowAsPcGlyphs) {
