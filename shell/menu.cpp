@@ -1,0 +1,100 @@
+// The menu engine: one seven-item list, drawn over whatever is on screen, driven by the arrow
+// keys and chosen with Enter.
+#include "console/console.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+using console::literals::operator""_cp866;
+
+const MenuItems MainMenuItems = {
+    "         Помощь          "_cp866, "         Начало          "_cp866,
+    "         Таблица         "_cp866, "  Перевод из десятичной  "_cp866,
+    "  Перевод в десятичную   "_cp866, "  2-8-16-ричные переводы "_cp866,
+    "          Выход          "_cp866,
+};
+
+const MenuItems FromDecimalItems = {
+    "         Помощь          "_cp866, "         Начало          "_cp866,
+    "         Таблица         "_cp866, "    Из 10-ной в 2-ную    "_cp866,
+    "    Из 10-ной в 8-ную    "_cp866, "    Из 10-ной в 16-ную   "_cp866,
+    "          Выход          "_cp866,
+};
+
+const MenuItems ToDecimalItems = {
+    "         Помощь          "_cp866, "         Начало          "_cp866,
+    "         Таблица         "_cp866, "    Из 2-ной в 10-ную    "_cp866,
+    "    Из 8-ной в 10-ную    "_cp866, "    Из 16-ной в 10-ную   "_cp866,
+    "          Выход          "_cp866,
+};
+
+// No "Начало" here, and item 7 stands one column further left than in the other menus.
+const MenuItems BinaryOctHexItems = {
+    "         Помощь          "_cp866, "         Таблица         "_cp866,
+    "    Из 2-ной в 8-ную     "_cp866, "    Из 2-ной  16-ную     "_cp866,
+    "    Из 8-ной  в 2-ную    "_cp866, "    Из 16-ной в 2-ную    "_cp866,
+    "         Выход           "_cp866,
+};
+
+namespace {
+
+constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kYellow = 14;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kExtendedKey = 0;
+constexpr unsigned char kUpArrow = 72, kDownArrow = 80;
+
+void DrawMenu(const MenuItems& items, int column, std::uint8_t SelectedItem) {
+    for (int n = 1; n <= 7; ++n) {
+        if (n == SelectedItem) {
+            console::TextBackground(kBlue);
+            console::TextColor(kYellow);
+        } else {
+            console::TextBackground(kGreen);
+            console::TextColor(kBlue);
+        }
+        console::GotoXY(column, n + 3);
+        console::Write(items[static_cast<std::size_t>(n - 1)]);
+    }
+    console::HIDECURSOR();
+}
+
+// The click that answers every key press.
+void Click() {
+    console::Sound(100);
+    console::Delay(50);
+    console::NoSound();
+}
+
+}  // namespace
+
+void ResetScreen() {
+    console::Window(1, 1, 80, 25);
+    console::TextMode(3);
+    console::TextBackground(kBlack);
+    console::TextColor(kYellow);
+}
+
+void RunMenu(const MenuItems& items, int column, std::uint8_t& SelectedItem) {
+    DrawMenu(items, column, SelectedItem);
+    for (;;) {
+        unsigned char key = console::ReadKey();
+        Click();
+        if (key == kEnter) {
+            ResetScreen();
+            return;
+        }
+        if (key != kExtendedKey)
+            continue;  // letters, digits, Escape: only the click
+        unsigned char scan = console::ReadKey();
+        if (scan == kUpArrow) {
+            SelectedItem = SelectedItem <= 1 ? 7 : static_cast<std::uint8_t>(SelectedItem - 1);
+        } else if (scan == kDownArrow) {
+            SelectedItem = SelectedItem >= 7 ? 1 : static_cast<std::uint8_t>(SelectedItem + 1);
+        } else {
+            continue;
+        }
+        DrawMenu(items, column, SelectedItem);
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,66 @@
+// The routines of the shell `tutor`: the menu engine, the page display, starting programs and
+// the three sections. The shell's state is `SelectedItem` alone, owned by the main routine and
+// handed to every menu by reference: one highlighted item for all four menus.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "shell/pages.h"
+
+namespace shell {
+
+// Seven items of exactly 25 characters each (the label centred in blanks), code page 866.
+using MenuItems = std::array<std::string_view, 7>;
+
+extern const MenuItems MainMenuItems;
+extern const MenuItems FromDecimalItems;
+extern const MenuItems ToDecimalItems;
+extern const MenuItems BinaryOctHexItems;
+
+// The left columns of the menus on screen.
+inline constexpr int kMainMenuColumn = 25;
+inline constexpr int kSectionMenuColumn = 35;
+
+// 80 x 25 colour text, cleared, cursor shown at the top left, yellow on black.
+void ResetScreen();
+
+// Draws the menu over whatever is on screen at rows 4..10 from `column`, moves the highlight
+// with the arrow keys and returns on Enter with the screen reset. Every key clicks.
+void RunMenu(const MenuItems& items, int column, std::uint8_t& SelectedItem);
+
+// Writes the page from the top of the screen, over the one before, and waits for one key.
+void ShowPage(Page page);
+
+// The file names of the programs the shell starts: bare names, looked up beside `tutor`.
+namespace programs {
+inline constexpr std::string_view Opening = "opening";
+inline constexpr std::string_view Help = "help";
+inline constexpr std::string_view Table = "table";
+inline constexpr std::string_view DecBin = "decbin";
+inline constexpr std::string_view DecOct = "decoct";
+inline constexpr std::string_view DecHex = "dechex";
+inline constexpr std::string_view BinDec = "bindec";
+inline constexpr std::string_view OctDec = "octdec";
+inline constexpr std::string_view HexDec = "hexdec";
+inline constexpr std::string_view BinOct = "binoct";
+inline constexpr std::string_view BinHex = "binhex";
+inline constexpr std::string_view OctBin = "octbin";
+inline constexpr std::string_view HexBin = "hexbin";
+}  // namespace programs
+
+// Starts the program of that name from the folder `tutor` itself was started from (never the
+// current folder, where anyone may have put a file of that name) and waits for it. A program
+// that is not there is passed over; its exit code is not looked at. The screen is neither
+// cleared nor redrawn.
+void StartProgram(std::string_view name);
+
+// The three sections: their pages, then their menu until its item 7, which leaves
+// `SelectedItem` at 7.
+void FromDecimalSection(std::uint8_t& SelectedItem);
+void ToDecimalSection(std::uint8_t& SelectedItem);
+void BinaryOctHexSection(std::uint8_t& SelectedItem);
+
+}  // namespace shell
