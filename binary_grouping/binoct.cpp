@@ -1,0 +1,5 @@
+#include "binary_grouping/tools.h"
+
+int main() {
+    return binary_grouping::Run(binary_grouping::kBinOct);
+}
