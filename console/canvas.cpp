@@ -1,9 +1,11 @@
 #include "console/canvas.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "console/cp866.h"
+#include "console/lettering.h"
 #include "console/runtime.h"
 
 namespace console::graph {
@@ -11,8 +13,15 @@ namespace {
 
 constexpr std::int16_t kNoError = 0;
 constexpr std::int16_t kHardwareNotDetected = -2;
+constexpr std::int16_t kInvalidMode = -10;
+constexpr std::int16_t kDetect = 0;
 constexpr std::int16_t kVgaDriver = 9;
 constexpr std::int16_t kVgaHighMode = 2;  // 640 x 480, 16 colours
+
+// The canvas reads no files: its display code and fonts are built in. These are the files it
+// would have wanted, named in the messages about missing or broken ones.
+constexpr std::string_view kDisplayFile = "VGA16.DRV";
+constexpr std::string_view kFontFile = "TRIPLEX.FNT";
 
 struct TextStyle {
     int font = 0;
@@ -40,7 +49,8 @@ bool graphics_switched_off() {
 
 // A mode switch, like the display's own: the cells are blank and the cursor at the top left.
 void reset_cells(Screen& screen) {
-    for (auto& row : screen.cells) row.fill(Cell{});
+    for (auto& row : screen.cells)
+        row.fill(Cell{});
     screen.cursor_x = 0;
     screen.cursor_y = 0;
     screen.cursor_visible = true;
@@ -51,19 +61,32 @@ void reset_cells(Screen& screen) {
 void initgraph(std::int16_t* driver, std::int16_t* mode, std::string_view /*path*/) {
     Runtime& runtime = Runtime::get();
     Canvas& state = canvas();
+    std::int16_t asked = driver != nullptr ? *driver : kDetect;
+    std::int16_t result = kNoError;
     if (graphics_switched_off() || !runtime.presenter().shows_graphics()) {
-        state.result = kHardwareNotDetected;
-        if (driver != nullptr) *driver = kHardwareNotDetected;
+        result = kHardwareNotDetected;
+    } else if (asked != kDetect && asked != kVgaDriver) {
+        result = kHardwareNotDetected;  // the one display there is is the VGA
+    } else if (asked == kVgaDriver && (mode == nullptr || *mode != kVgaHighMode)) {
+        result = kInvalidMode;
+    }
+    if (result != kNoError) {
+        state.result = result;
+        if (driver != nullptr)
+            *driver = result;
         return;
     }
     Screen& screen = runtime.screen();
     reset_cells(screen);
-    for (auto& row : screen.frame) row.fill(0);
+    for (auto& row : screen.frame)
+        row.fill(0);
     screen.mode = VideoMode::Graphics;
     state = Canvas{};
     state.open = true;
-    if (driver != nullptr) *driver = kVgaDriver;
-    if (mode != nullptr) *mode = kVgaHighMode;
+    if (driver != nullptr)
+        *driver = kVgaDriver;
+    if (mode != nullptr)
+        *mode = kVgaHighMode;
 }
 
 std::int16_t graphresult() {
@@ -74,55 +97,83 @@ std::int16_t graphresult() {
 
 std::string grapherrormsg(std::int16_t code, ErrorFamily family) {
     switch (code) {
-        case 0: return "No error";
-        case -1: return "Graphics not installed";
-        case -2: return "Graphics hardware not detected";
-        case -3: return "Device driver file not found (EGAVGA.BGI)";
-        case -4: return "Invalid device driver file (EGAVGA.BGI)";
-        case -5: return "Not enough memory to load driver";
-        case -6: return "Out of memory in scan fill";
-        case -7: return "Out of memory in flood fill";
-        case -8: return "Font file not found (TRIP.CHR)";
-        case -9: return "Not enough memory to load font";
-        case -10: return "Invalid graphics mode for selected driver";
-        case -11: return "Graphics error";
-        case -12: return "Graphics I/O error";
-        case -13: return "Invalid font file (TRIP.CHR)";
-        case -14: return "Invalid font number";
-        default: break;
+        case 0:
+            return "No error";
+        case -1:
+            return "Graphics not installed";
+        case -2:
+            return "Graphics hardware not detected";
+        case -3:
+            return "Device driver file not found (" + std::string(kDisplayFile) + ")";
+        case -4:
+            return "Invalid device driver file (" + std::string(kDisplayFile) + ")";
+        case -5:
+            return "Not enough memory to load driver";
+        case -6:
+            return "Out of memory in scan fill";
+        case -7:
+            return "Out of memory in flood fill";
+        case -8:
+            return "Font file not found (" + std::string(kFontFile) + ")";
+        case -9:
+            return "Not enough memory to load font";
+        case -10:
+            return "Invalid graphics mode for selected driver";
+        case -11:
+            return "Graphics error";
+        case -12:
+            return "Graphics I/O error";
+        case -13:
+            return "Invalid font file (" + std::string(kFontFile) + ")";
+        case -14:
+            return "Invalid font number";
+        default:
+            break;
     }
     if (family == ErrorFamily::Shell) {
-        if (code == -18) return "Invalid version";
+        if (code == -18)
+            return "Invalid version";
         return "Graphics error (" + std::to_string(code) + ")";
     }
     switch (code) {
-        case -16: return "Invalid Printer Initialize";
-        case -17: return "Printer Module Not Linked";
-        case -18: return "Invalid File Version Number";
-        default: return "Graphics error (" + std::to_string(static_cast<std::uint16_t>(code)) + ")";
+        case -16:
+            return "Invalid Printer Initialize";
+        case -17:
+            return "Printer Module Not Linked";
+        case -18:
+            return "Invalid File Version Number";
+        default:
+            return "Graphics error (" + std::to_string(static_cast<std::uint16_t>(code)) + ")";
     }
 }
 
-void setcolor(int color) { canvas().color = color & 0x0F; }
+void setcolor(int color) {
+    canvas().color = color & 0x0F;
+}
 
 void settextstyle(int font, int direction, int size) {
-    if (font != 0 && font != 1 && font != 3) return;  // no such font here: the style stays
-    canvas().style = TextStyle{font, direction, size};
+    if (!font_available(font))
+        return;  // no such font here: the style stays
+    canvas().style = TextStyle{font, direction, std::clamp(size, kMinTextSize, kMaxTextSize)};
 }
 
 void outtextxy(int x, int y, std::string_view text) {
     Canvas& state = canvas();
-    if (!state.open) return;
     Runtime& runtime = Runtime::get();
+    Screen& screen = runtime.screen();
+    if (!state.open || screen.mode != VideoMode::Graphics)
+        return;
     runtime.record_drawing(std::to_string(x) + " " + std::to_string(y) + " " +
                            std::to_string(state.color) + " " + std::to_string(state.style.font) +
                            " " + std::to_string(state.style.size) + " " + cp866_to_utf8(text));
-    // The lettering itself is drawn by the font renderer (to come).
+    Lettering lettering{static_cast<FontKind>(state.style.font), state.style.size};
+    draw_text(screen.frame, x, y, static_cast<std::uint8_t>(state.color), lettering, text);
 }
 
 void closegraph() {
     Canvas& state = canvas();
-    if (!state.open) return;
+    if (!state.open)
+        return;
     state.open = false;
     Screen& screen = Runtime::get().screen();
     screen.mode = VideoMode::Text;
