@@ -1,0 +1,228 @@
+// The tools' screens as a learner sees them: console rows and colours, and the picture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/decimal_to_base/tool_run.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/png_read.h"
+
+namespace {
+
+using namespace tutor_test;
+using namespace decimal_to_base_test;
+
+constexpr PixelBox kConsoleBand{0, 0, 639, 399};
+
+std::string blank_rows(const Snapshot& s, int from) {
+    std::string found;
+    for (int r = from; r <= 25; ++r) {
+        if (!s.row_trimmed(r).empty())
+            found += std::to_string(r) + ": " + s.row_trimmed(r) + "\n";
+    }
+    return found;
+}
+
+// Without a graphics screen: the message, the tool's second line, a key, exit code 1.
+TEST(GraphicsStartUp, FailureShowsTheMessageAndEndsAfterAKey) {
+    struct Case {
+        std::string tool, second_line;
+    };
+    for (const Case& c : {Case{"dechex", "Press any key to halt:"},
+                          Case{"decoct", "Нажмите любую клавишу для выхода:"},
+                          Case{"decbin", "Press any key to halt:"}}) {
+        RunOptions off;
+        off.environment = {{"TUTOR_GRAPHICS", "off"}};
+        RunResult waiting = run_headless(c.tool, "", off);
+        ASSERT_EQ(waiting.exit_code, 100) << c.tool;  // it waits for the key
+        RunResult run = run_headless(c.tool, "x", off);
+        EXPECT_EQ(run.exit_code, 1) << c.tool << run.error_output;
+        ASSERT_FALSE(run.snapshots.empty()) << c.tool;
+        const Snapshot& s = run.last();
+        EXPECT_FALSE(s.graphics()) << c.tool;
+        EXPECT_EQ(s.row(1), padded("Graphics error: Graphics hardware not detected")) << c.tool;
+        EXPECT_EQ(s.row(2), padded(c.second_line)) << c.tool;
+        EXPECT_EQ(blank_rows(s, 3), "") << c.tool;
+    }
+}
+
+// Only the lower-case answers count; the echo is unseen but takes a column.
+TEST(ModeQuestion, RepeatsOnOtherKeysWithAnInvisibleEcho) {
+    RunResult run = run_headless("dechex", "Yqn12");
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    const Snapshot& s = run.last();
+    ASSERT_TRUE(s.graphics());
+    EXPECT_EQ(s.row_trimmed(1), "Будете переводить сами ? (y/n):");
+    EXPECT_EQ(s.row_trimmed(2), "YБудете переводить сами ? (y/n):");
+    EXPECT_EQ(s.row_trimmed(3), "qБудете переводить сами ? (y/n):");
+    EXPECT_EQ(s.row_trimmed(4), "nВведите переводимое число:");
+    EXPECT_EQ(s.row_trimmed(5), "12");
+    for (int row : {2, 3, 4})
+        EXPECT_EQ(s.attr(1, row), 0x00) << "row " << row;
+    EXPECT_EQ(s.attr(2, 2), 0x07);
+    EXPECT_EQ(s.attr(1, 5), 0x07);
+    // The question of the first pass is erased where it would stand, in black, font 1.
+    ASSERT_FALSE(s.drawing.empty());
+    EXPECT_EQ(s.drawing.front(), "5 400 0 1 4 Convert another ?");
+}
+
+TEST(DemonstrationMode, ShowsTheSplitLineAndTheLastWorkingLine) {
+    // A key after each of the two integer digits, one before the fraction, one after its digit.
+    RunResult run = run_headless("dechex", "n255.5\rxxxx");
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    const Snapshot& s = run.last();
+    EXPECT_EQ(s.row(1), padded("Целая и дробная части числа 255.500000 - 255.000000 и 0.500000"));
+    EXPECT_EQ(s.row(2), padded("0.500000 * 16 =   8.000000 Целая часть + Остаток= 0.0000000000"));
+    EXPECT_EQ(blank_rows(s, 3), "");
+    EXPECT_EQ(s.attr(1, 1), 0x07);
+    EXPECT_EQ(s.drawing.back(), "5 350 12 1 4 Convertion is over");
+    // The console band was cleared black before the split line.
+    Picture picture = read_png(s.png_path);
+    EXPECT_EQ(picture.at(639, 399), 0);
+    EXPECT_EQ(picture.at(0, 2 * 16), 0);
+}
+
+TEST(PracticeMode, AsksForBothAnswersAndDrawsWithoutStopping) {
+    struct Case {
+        std::string tool;
+        int fraction_prompt_row;
+    };
+    for (const Case& c : {Case{"dechex", 6}, Case{"decoct", 5}, Case{"decbin", 5}}) {
+        RunResult run = run_headless(c.tool, "y255.5\rFF\rx0.8\r");
+        ASSERT_EQ(run.exit_code, 100) << c.tool << run.error_output;
+        const Snapshot& s = run.last();
+        EXPECT_EQ(s.row(1), padded("Целая и дробная части числа 255.500000 " +
+                                   texts_of(c.tool).split_separator + " 255.000000 и 0.500000"))
+            << c.tool;
+        EXPECT_EQ(s.row_trimmed(2), "Введите целую часть переведенного числа :FF") << c.tool;
+        EXPECT_EQ(s.row_trimmed(3), "Сравните с моим результатом...") << c.tool;
+        for (int r = 4; r < c.fraction_prompt_row; ++r)
+            EXPECT_EQ(s.row_trimmed(r), "") << c.tool;
+        EXPECT_EQ(s.row_trimmed(c.fraction_prompt_row),
+                  "Введите дробную часть переведенного числа :0.8")
+            << c.tool;
+        EXPECT_EQ(s.row_trimmed(c.fraction_prompt_row + 1), "Сравните с моим результатом...")
+            << c.tool;
+        EXPECT_EQ(blank_rows(s, c.fraction_prompt_row + 2), "") << c.tool;
+        EXPECT_EQ(s.drawing.back(), "5 350 12 1 4 " + texts_of(c.tool).end_message) << c.tool;
+    }
+}
+
+// After the integer loop's limit the fraction is neither asked for nor converted.
+TEST(LimitPath, SkipsTheFractionAndShowsTheMessage) {
+    RunResult run = run_headless("decbin", "y2147483648.5\r\r");
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    const Snapshot& s = run.last();
+    EXPECT_EQ(s.row(1), padded("Целая и дробная части числа 2147483648.500000 --> "
+                               "2147483648.000000 и 0.500000"));
+    EXPECT_EQ(s.row_trimmed(2), "Введите целую часть переведенного числа :");
+    EXPECT_EQ(s.row_trimmed(3), "Сравните с моим результатом...");
+    EXPECT_EQ(blank_rows(s, 4), "");
+    EXPECT_EQ(s.drawing.back(), "5 300 12 3 4 Sorry,I can`t convert this number...");
+    for (const std::string& line : s.drawing)
+        EXPECT_FALSE(line.starts_with("5 230 ")) << line;
+}
+
+// dechex and decoct clear the band black on green and then draw the question in font 1.
+TEST(EndOfPass, ClearsTheBandGreenThenAsks) {
+    RunResult run = run_headless("dechex", "y1E44\r\rx");
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    const Snapshot& s = run.last();
+    EXPECT_EQ(blank_rows(s, 1), "");
+    for (int row : {1, 13, 25})
+        EXPECT_EQ(s.attr(80, row), 0x20) << "row " << row;
+    EXPECT_EQ(s.drawing.back(), "5 400 12 1 4 Convert another ?");
+    Picture picture = read_png(s.png_path);
+    EXPECT_EQ(picture.count(kConsoleBand, 2), 640 * 400);  // the drawn result is gone
+}
+
+// decbin draws the question in the style in force, then clears the band black on black;
+// the next pass erases the question in that same style.
+TEST(EndOfPass, BinaryAsksInTheStyleInForceThenClears) {
+    RunResult run = run_headless("decbin", "y2147483648\r\rxN");
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    const Snapshot& s = run.last();
+    std::vector<std::string> tail(s.drawing.end() - 2, s.drawing.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"5 400 12 3 4 Convert another ?",
+                                              "5 400 0 3 4 Convert another ?"}));
+    EXPECT_EQ(s.row_trimmed(1), "Будете переводить сами ? (y/n):");
+    EXPECT_EQ(blank_rows(s, 2), "");
+    EXPECT_EQ(s.attr(80, 1), 0x00);
+    Picture picture = read_png(s.png_path);
+    EXPECT_EQ(picture.count(PixelBox{0, 16, 639, 399}, 0), 640 * 384);
+}
+
+TEST(ContinueQuestion, OnlyLowerCaseNEndsTheTool) {
+    const std::string pass = "y5\r\rx\rx";  // a whole pass in practice mode
+    RunResult ended = run_headless("dechex", pass + "n");
+    EXPECT_EQ(ended.exit_code, 0) << ended.error_output;
+    ASSERT_FALSE(ended.snapshots.empty());
+    EXPECT_FALSE(ended.last().graphics());  // back in text mode
+
+    for (std::string key : {"N", "y", "\r"}) {
+        RunResult again = run_headless("dechex", pass + key);
+        ASSERT_EQ(again.exit_code, 100) << again.error_output;
+        const Snapshot& s = again.last();
+        ASSERT_TRUE(s.graphics());
+        EXPECT_EQ(s.row_trimmed(1), "Будете переводить сами ? (y/n):") << "key " << key;
+        // The question is written on the green band in the console's own colours.
+        EXPECT_EQ(s.attr(1, 1), 0x07);
+        EXPECT_EQ(s.attr(80, 1), 0x20);
+        EXPECT_EQ(s.drawing.back(), "5 400 0 1 4 Convert another ?");
+    }
+
+    // An arrow key is two keys: 0 starts another pass, its scan code (72, 'H') answers the
+    // mode question, which is asked again.
+    RunResult arrow = run_headless("dechex", pass + std::string(keys::kUp));
+    ASSERT_EQ(arrow.exit_code, 100) << arrow.error_output;
+    EXPECT_EQ(arrow.last().row_trimmed(1), "Будете переводить сами ? (y/n):");
+    EXPECT_EQ(arrow.last().row_trimmed(2), "HБудете переводить сами ? (y/n):");
+}
+
+// The number's line holds 79 characters, an answer 49: longer lines are cut.
+TEST(LongLines, AreCutToTheirBuffers) {
+    // 78 zeros and then 57: cut after the 5.
+    RunResult run =
+        run_headless("dechex", "y" + std::string(78, '0') + "57\r" + std::string(130, '7') + "\r");
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    const Snapshot& s = run.last();
+    EXPECT_EQ(s.row_trimmed(1), "Целая и дробная части числа 5.000000 - 5.000000 и 0.000000");
+    EXPECT_EQ(s.row(2), padded("Введите целую часть переведенного числа :" + std::string(39, '7')));
+    // The echo shows all that line input accepts, 126 characters.
+    EXPECT_EQ(s.row(3), std::string(80, '7'));
+    EXPECT_EQ(s.row_trimmed(4), std::string(126 - 39 - 80, '7'));
+    EXPECT_EQ(s.row_trimmed(5), "Сравните с моим результатом...");
+}
+
+TEST(SplitLine, ShowsSignsAndNumbersBeyondRange) {
+    struct Case {
+        std::string tool, number, line;
+    };
+    for (const Case& c :
+         {Case{"dechex", "-255.5",
+               "Целая и дробная части числа -255.500000 - -255.000000 и -0.500000"},
+          Case{"dechex", "1e400", "Целая и дробная части числа inf - inf и 0.000000"},
+          Case{"decoct", "0x1A", "Целая и дробная части числа 0.000000 --> 0.000000 и 0.000000"}}) {
+        RunResult run = run_headless(c.tool, "y" + c.number + "\r");
+        ASSERT_EQ(run.exit_code, 100) << run.error_output;
+        EXPECT_EQ(run.last().row_trimmed(1), c.line) << c.number;
+    }
+}
+
+// A huge number's working lines are hundreds of characters: they wrap and scroll the
+// console, and the tool carries on to the limit message.
+TEST(HugeNumbers, WrapTheConsoleAndEndInTheLimitMessage) {
+    RunResult run = run_headless("dechex", "n1e300\r" + std::string(36, 'x'));
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    const Snapshot& s = run.last();
+    EXPECT_EQ(s.drawing.back(), "5 300 12 3 4 Sorry, I can`t convert this number...");
+    // Read as the rows run on into each other: the last working line is whole.
+    std::string console;
+    for (const std::string& row : s.rows)
+        console += row;
+    EXPECT_NE(console.find(".000000(целая часть)  ...Остаток 0.000000"), std::string::npos)
+        << s.text();
+}
+
+}  // namespace
