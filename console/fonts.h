@@ -12,8 +12,9 @@ using CellFont = std::array<std::array<std::uint8_t, 16>, 256>;
 extern const CellFont kCellFont;
 
 // A stroked font, taken from the Hershey fonts. Coordinates are font units: x to the right,
-// y downwards, the capital line at kStrokeCapLine and the baseline at kStrokeBaseline. A glyph
-// is runs of points joined by straight strokes; a point whose x is kPenUp ends a run.
+// y downwards, the capital line at kStrokeCapLine and the baseline at kStrokeBaseline (the
+// tallest letters of a font may reach a unit or so higher: its `top`). A glyph is runs of
+// points joined by straight strokes; a point whose x is kPenUp ends a run.
 inline constexpr int kStrokeCapLine = -12;
 inline constexpr int kStrokeBaseline = 9;
 inline constexpr std::int8_t kPenUp = -128;
@@ -32,6 +33,7 @@ struct StrokeFont {
     std::array<StrokeGlyph, 256> glyphs;  // by code page 866 byte
     const StrokePoint* points;
     std::size_t point_count;
+    int top;  // the highest point of its letters and digits: the top of a line of text
 };
 
 extern const StrokeFont kTriplexFont;  // font 1: Roman triplex

@@ -101,7 +101,7 @@ void draw_stroked(Pen& pen, long long x, long long y, const StrokeFont& font, in
         long long right_edge = x + scaled(origin + advance + kInkMargin, size);
         if (right_edge >= 0 && left_edge < kFrameWidth) {
             auto px = [&](int units) { return x + scaled(origin + units, size); };
-            auto py = [&](int units) { return y + scaled(units - kStrokeCapLine, size); };
+            auto py = [&](int units) { return y + scaled(units - font.top, size); };
             if (!glyph.present) {
                 long long l = px(kBoxLeft), r = px(kBoxRight);
                 long long t = py(kStrokeCapLine), b = py(kStrokeBaseline);
@@ -186,7 +186,8 @@ int text_height(Lettering style) {
     int size = clamped_size(style.size);
     if (style.font == FontKind::Bitmap)
         return kCellHeight * size;
-    return static_cast<int>(scaled(kStrokeBaseline + kStrokeDescent - kStrokeCapLine, size));
+    return static_cast<int>(
+        scaled(kStrokeBaseline + kStrokeDescent - stroke_font(style.font).top, size));
 }
 
 }  // namespace console

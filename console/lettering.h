@@ -4,8 +4,8 @@
 // block. Fonts 1 (triplex) and 3 (sans-serif) are stroked: their glyphs are scaled so that at
 // size 4 a digit fits the 20-pixel pitch of the tools and a line of text about 26 pixels of
 // height, and their strokes are drawn one pixel wide. The text's top-left corner is at (x, y):
-// for the stroked fonts that is the capital line at y and the left edge of the first glyph's
-// advance at x. Whatever falls outside the frame is clipped.
+// for the stroked fonts that is the top of the tallest letters at y and the left edge of the
+// first glyph's advance at x. Whatever falls outside the frame is clipped.
 #pragma once
 
 #include <cstdint>

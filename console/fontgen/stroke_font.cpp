@@ -7,6 +7,8 @@
 // a 5-character number, a 3-character count of coordinate pairs, then the pairs, each two
 // letters whose distance from 'R' is the coordinate. The first pair is the left and right
 // bearing; " R" lifts the pen. A long record may go on over the next lines.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -87,6 +89,15 @@ const Glyph* glyph_for(const std::vector<Glyph>& glyphs, int byte) {
 void write_font(std::ostream& out, const std::string& variable, const std::vector<Glyph>& glyphs) {
     std::vector<std::pair<int, int>> points;
     std::string table;
+    int top = 0;  // the top of a line: the highest point of the letters and digits
+    for (int c = kFirstCharacter; c <= kLastCharacter; ++c) {
+        if (!std::isalnum(c))
+            continue;
+        for (auto [x, y] : glyphs[c - kFirstCharacter].points) {
+            if (x != kPenUpMark)
+                top = std::min(top, y);
+        }
+    }
     for (int byte = 0; byte < 256; ++byte) {
         const Glyph* glyph = glyph_for(glyphs, byte);
         if (glyph == nullptr) {
@@ -105,7 +116,8 @@ void write_font(std::ostream& out, const std::string& variable, const std::vecto
     }
     out << "\n};\n}  // namespace\n\n";
     out << "const StrokeFont " << variable << " = {{{\n"
-        << table << "}}, " << variable << "Points, std::size(" << variable << "Points)};\n\n";
+        << table << "}}, " << variable << "Points, std::size(" << variable << "Points), " << top
+        << "};\n\n";
 }
 
 }  // namespace
