@@ -226,3 +226,67 @@ TEST(HugeNumbers, WrapTheConsoleAndEndInTheLimitMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each digit is drawn in its own 20-pixel place: integer digits leftwards from x = 620 at
+// y = 190 in yellow, fraction digits rightwards from x = 25 at y = 270 in light green.
+TEST(Picture, DigitsStandInTheirPlaces) {
+    RunResult run = run_headless("dechex", "y-255.5\r\rx\r");
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    Picture picture = read_png(run.last().png_path);
+    constexpr int kDigitHeight = 40;
+    auto place = [&](int x, int y) { return PixelBox{x, y, x + 19, y + kDigitHeight - 1}; };
+    // F, F and the minus sign, and nothing further left.
+    for (int x : {620, 600, 580}) {
+        EXPECT_GT(picture.count(place(x, 190), 14), 0) << "x " << x;
+        EXPECT_EQ(picture.count_not(place(x, 190)), picture.count(place(x, 190), 14));
+    }
+    EXPECT_EQ(picture.count_not(place(560, 190)), 0);
+    PixelBox integer_digits = picture.lit_box(PixelBox{560, 190, 639, 190 + kDigitHeight - 1});
+    EXPECT_GE(integer_digits.left, 580);
+    EXPECT_GE(integer_digits.top, 190);
+    // The fraction digit 8 and nothing after it.
+    PixelBox eight = picture.lit_box(PixelBox{5, 270, 100, 270 + kDigitHeight - 1});
+    EXPECT_FALSE(eight.empty());
+    EXPECT_GE(eight.left, 25);
+    EXPECT_LE(eight.right, 44);
+    EXPECT_EQ(picture.count(place(25, 270), 10), picture.count_not(place(25, 270)));
+    // The end message in light red below them, and the limit message's place empty.
+    EXPECT_GT(picture.count(PixelBox{5, 350, 320, 389}, 12), 0);
+    EXPECT_EQ(picture.count_not(PixelBox{5, 300, 639, 340}), 0);
+}
+
+TEST(Picture, LimitMessageIsLightRedAtItsPlace) {
+    RunResult run = run_headless("decoct", "y1E33\r\r");
+    ASSERT_EQ(run.exit_code, 100) << run.error_output;
+    Picture picture = read_png(run.last().png_path);
+    PixelBox message = picture.lit_box(PixelBox{0, 295, 639, 345});
+    ASSERT_FALSE(message.empty());
+    EXPECT_GE(message.left, 5);
+    EXPECT_GE(message.top, 300);
+    EXPECT_EQ(picture.count(message, 12), picture.count_not(message));
+}
+
+// The continue question lies below the console band: decbin's clear leaves it standing, and
+// the next pass draws it again in black, which removes it.
+TEST(Picture, ContinueQuestionSurvivesTheClearAndIsErasedByTheNextPass) {
+    constexpr PixelBox kBelowTheBand{0, 400, 639, 479};
+    for (std::string tool : {"decbin", "dechex"}) {
+        RunResult asked = run_headless(tool, "y0.5\r\rx\rx");
+        ASSERT_EQ(asked.exit_code, 100) << tool << asked.error_output;
+        Picture question = read_png(asked.last().png_path);
+        PixelBox lit = question.lit_box(kBelowTheBand);
+        ASSERT_FALSE(lit.empty()) << tool;
+        EXPECT_GE(lit.left, 5) << tool;
+        EXPECT_EQ(question.count(lit, 12), question.count_not(lit)) << tool;
+        int band_colour = tool == "decbin" ? 0 : 2;
+        EXPECT_EQ(question.count(kConsoleBand, band_colour), 640 * 400) << tool;
+
+        RunResult next = run_headless(tool, "y0.5\r\rx\rxN");
+        ASSERT_EQ(next.exit_code, 100) << tool << next.error_output;
+        EXPECT_EQ(read_png(next.last().png_path).count_not(kBelowTheBand), 0) << tool;
+    }
+}
+
+}  // namespace
