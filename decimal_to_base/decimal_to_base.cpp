@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "console/canvas.h"
@@ -53,7 +54,7 @@ int main() {
     char ch = 0;
     char string[80] = {};  // the number's line: at most 79 characters and the zero
     char stri[50] = {};    // the learner's answer in practice mode, never examined
-    char str[100] = {};
+    char str[100] = {};    // dechex: the text of the digit being drawn
     double number = 0;
     double in = 0;
     double d = 0;
