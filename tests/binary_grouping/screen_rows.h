@@ -26,9 +26,10 @@ inline std::size_t CharacterCount(std::string_view utf8) {
 }
 
 // Row `r` shows the pieces one after another from its first column, each cell of a piece
-// (its blanks too) in the piece's colour, and nothing after them.
-inline testing::AssertionResult RowShows(const Snapshot& s, int r,
-                                         const std::vector<Piece>& pieces) {
+// (its blanks too) in the piece's colour, and nothing after them. The screen is a snapshot
+// or a terminal pane as captured.
+template <typename Screen>
+testing::AssertionResult RowShows(const Screen& s, int r, const std::vector<Piece>& pieces) {
     std::string text;
     for (const Piece& piece : pieces)
         text += piece.text;
@@ -42,7 +43,7 @@ inline testing::AssertionResult RowShows(const Snapshot& s, int r,
         for (std::size_t i = 0; i < CharacterCount(piece.text); ++i, ++x) {
             if (s.attr(x, r) != piece.colour) {
                 return testing::AssertionFailure()
-                       << "row " << r << " column " << x << " has attribute " << int{s.attr(x, r)}
+                       << "row " << r << " column " << x << " has attribute " << int(s.attr(x, r))
                        << " instead of " << piece.colour << " in [" << s.row_trimmed(r) << "]";
             }
         }
@@ -50,7 +51,8 @@ inline testing::AssertionResult RowShows(const Snapshot& s, int r,
     return testing::AssertionSuccess();
 }
 
-inline testing::AssertionResult RowIsBlank(const Snapshot& s, int r) {
+template <typename Screen>
+testing::AssertionResult RowIsBlank(const Screen& s, int r) {
     return RowShows(s, r, {});
 }
 
