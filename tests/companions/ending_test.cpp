@@ -1,0 +1,46 @@
+// Every companion ends on any one key, and leaves the screen in 80 x 25 colour text mode for
+// the shell to draw its menu over.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/companions/live_screen.h"
+#include "tests/support/headless_run.h"
+
+using namespace tutor_test;
+
+TEST(Companions, EndOnAnyKeyInTextMode) {
+    struct Key {
+        std::string_view name, bytes;
+    };
+    const Key keys[] = {{"letter", "x"},   {"Enter", keys::kEnter},   {"Up", keys::kUp},
+                        {"F1", keys::kF1}, {"Escape", keys::kEscape}, {"Cyrillic", "ж"}};
+    for (std::string_view program : {"opening", "help", "table"}) {
+        for (const Key& key : keys) {
+            SCOPED_TRACE(std::string(program) + ", " + std::string(key.name));
+            RunOptions options;
+            options.timeout_ms = 5000;  // well before opening would end by itself
+            RunResult run = run_headless(program, key.bytes, options);
+            EXPECT_EQ(run.exit_code, 0) << run.error_output;
+            EXPECT_EQ(run.error_output, "");
+            ASSERT_EQ(run.snapshots.size(), 1u);
+            EXPECT_FALSE(run.last().graphics());
+        }
+    }
+}
+
+TEST(Companions, HelpAndTableLeaveTextModeWhateverModeTheyFind) {
+    for (std::string_view program : {"help", "table"}) {
+        SCOPED_TRACE(program);
+        LiveScreen run(program, {},
+                       [](console::Screen& screen) { screen.mode = console::VideoMode::Graphics; });
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.wait_until(
+            [](const LiveScreen& s) { return s.row(25).find("Нажмите") != std::string::npos; },
+            5000));
+        EXPECT_EQ(run.screen().mode, console::VideoMode::Text);
+        run.press("x");
+        EXPECT_EQ(run.wait_for_exit(2000), 0);
+        EXPECT_EQ(run.screen().mode, console::VideoMode::Text);
+    }
+}

@@ -1,0 +1,159 @@
+#include "tests/companions/live_screen.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+#include "console/cp866.h"
+#include "tests/support/headless_run.h"
+
+extern char** environ;
+
+namespace tutor_test {
+
+LiveScreen::LiveScreen(std::string_view program,
+                       std::vector<std::pair<std::string, std::string>> environment,
+                       const std::function<void(console::Screen&)>& prepare) {
+    ::signal(SIGPIPE, SIG_IGN);  // keys pressed after the program ended are lost, not fatal
+    // Inherited by the program, as a started program inherits the shell's screen.
+    screen_fd_ = memfd_create("live-screen", 0);
+    if (screen_fd_ < 0 || ftruncate(screen_fd_, sizeof(console::Screen)) != 0) {
+        throw std::runtime_error("no shared memory for the screen");
+    }
+    void* memory =
+        mmap(nullptr, sizeof(console::Screen), PROT_READ | PROT_WRITE, MAP_SHARED, screen_fd_, 0);
+    if (memory == MAP_FAILED)
+        throw std::runtime_error("cannot map the screen");
+    screen_ = new (memory) console::Screen{};
+    if (prepare)
+        prepare(*screen_);
+
+    int keys[2];
+    if (pipe2(keys, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    keys_fd_ = keys[1];
+
+    environment.emplace_back("TUTOR_DISPLAY", "headless");
+    environment.emplace_back("TUTOR_SCREEN_FD", std::to_string(screen_fd_));
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        std::string name = text.substr(0, text.find('='));
+        if (name.starts_with("TUTOR_"))
+            continue;
+        entries.push_back(text);
+    }
+    for (const auto& [name, value] : environment)
+        entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, keys[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string path = program_path(program);
+    std::string name(program);
+    char* argv[] = {name.data(), nullptr};
+    started_at_ = std::chrono::steady_clock::now();
+    if (posix_spawn(&child_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+        child_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(keys[0]);
+}
+
+LiveScreen::~LiveScreen() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (keys_fd_ >= 0)
+        close(keys_fd_);
+    if (screen_ != nullptr)
+        munmap(screen_, sizeof(console::Screen));
+    if (screen_fd_ >= 0)
+        close(screen_fd_);
+}
+
+std::string LiveScreen::row(int r) const {
+    std::string text;
+    for (const console::Cell& cell : screen_->cells.at(static_cast<std::size_t>(r - 1))) {
+        console::append_utf8(text, console::kCp866ToUnicode[cell.ch]);
+    }
+    return text;
+}
+
+std::uint8_t LiveScreen::attr(int x, int y) const {
+    return screen_->cells.at(static_cast<std::size_t>(y - 1))
+        .at(static_cast<std::size_t>(x - 1))
+        .attr;
+}
+
+Picture LiveScreen::picture() const {
+    Picture picture;
+    for (int y = 0; y < Picture::kHeight; ++y) {
+        for (int x = 0; x < Picture::kWidth; ++x) {
+            picture.set(x, y,
+                        screen_->frame[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+        }
+    }
+    return picture;
+}
+
+bool LiveScreen::wait_until(const std::function<bool(const LiveScreen&)>& condition,
+                            int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!condition(*this)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void LiveScreen::press(std::string_view keys) {
+    while (!keys.empty()) {
+        ssize_t written = write(keys_fd_, keys.data(), keys.size());
+        if (written <= 0)
+            return;
+        keys.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+int LiveScreen::wait_for_exit(int timeout_ms) {
+    if (child_ <= 0)
+        return -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child_, &status, WNOHANG) == child_) {
+            child_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+            child_ = -1;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::chrono::milliseconds LiveScreen::running_for() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 started_at_);
+}
+
+}  // namespace tutor_test

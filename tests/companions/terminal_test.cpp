@@ -1,0 +1,39 @@
+// The companions in a real terminal, as a learner's terminal shows them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/headless_run.h"
+#include "tests/support/tmux_session.h"
+
+using namespace tutor_test;
+
+TEST(CompanionsInATerminal, TableShowsItsColumnsInColourAndEndsOnAKey) {
+    TmuxSession tmux(program_path("table"));
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text("Нажмите любую клавишу")) << tmux.capture().text();
+    PaneCapture pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(1), "                        СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел");
+    EXPECT_EQ(pane.row_trimmed(19),
+              "  │   1101 │  15 │  13 │   D │  │  11101 │  35 │  29 │  1D │"
+              "  │ 13 │   8192 │");
+    EXPECT_EQ(pane.attr(10, 19), 0x0A);
+    EXPECT_EQ(pane.attr(15, 19), 0x0D);
+    EXPECT_EQ(pane.attr(27, 19), 0x0B);
+    EXPECT_EQ(pane.attr(1, 1), 0x1F);
+    tmux.send_key("Down");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+TEST(CompanionsInATerminal, OpeningEndsOnAKeyPressedWhileItsTitleIsShown) {
+    TmuxOptions options;
+    options.rows = 30;  // the picture of the graphics screen takes 80 x 30 cells
+    TmuxSession tmux(program_path("opening"), options);
+    ASSERT_TRUE(tmux.started());
+    // Well inside its ten seconds: the key is what ends it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(tmux.query("#{pane_dead}"), "0");
+    tmux.send_text("q");
+    EXPECT_EQ(tmux.wait_for_exit(3000), 0) << tmux.capture().text();
+}
