@@ -1,0 +1,158 @@
+#include "tests/shell/tutor_harness.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "console/cp866.h"
+
+namespace tutor_test {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Byte offset of character `column` (1-based) of a UTF-8 row.
+std::size_t offset_of(const std::string& row, int column) {
+    std::size_t at = 0;
+    for (int c = 1; c < column && at < row.size(); ++c) {
+        ++at;
+        while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return at;
+}
+
+std::string hex(std::uint8_t attribute) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    return {kDigits[attribute >> 4], kDigits[attribute & 0x0F]};
+}
+
+int rows_of(const shell::PageLine& line) {
+    return static_cast<int>(line.text.size() / 80) + 1;
+}
+
+}  // namespace
+
+std::string columns(const std::string& row, int from, int count) {
+    std::size_t begin = offset_of(row, from);
+    std::size_t end = offset_of(row, from + count);
+    return row.substr(begin, end - begin);
+}
+
+testing::AssertionResult ShowsMenu(const Snapshot& screen, const MenuLabels& menu, int column,
+                                   int selected) {
+    for (int n = 1; n <= 7; ++n) {
+        int row = n + 3;
+        std::string expected = menu[static_cast<std::size_t>(n - 1)].text();
+        std::string shown = columns(screen.row(row), column, 25);
+        if (shown != expected) {
+            return testing::AssertionFailure()
+                   << "row " << row << " shows [" << shown << "], not [" << expected << "]\n"
+                   << screen.text();
+        }
+        std::uint8_t colours = n == selected ? kHighlighted : kPlain;
+        for (int x = column; x < column + 25; ++x) {
+            if (screen.attr(x, row) != colours) {
+                return testing::AssertionFailure()
+                       << "row " << row << " column " << x << " has colours "
+                       << hex(screen.attr(x, row)) << ", not " << hex(colours);
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ShowsOnlyMenu(const Snapshot& screen, const MenuLabels& menu, int column,
+                                       int selected) {
+    if (auto menu_shown = ShowsMenu(screen, menu, column, selected); !menu_shown)
+        return menu_shown;
+    for (int row = 1; row <= 25; ++row) {
+        for (int x = 1; x <= 80; ++x) {
+            if (row >= 4 && row <= 10 && x >= column && x < column + 25)
+                continue;
+            if (columns(screen.row(row), x, 1) != " ") {
+                return testing::AssertionFailure()
+                       << "row " << row << " is not blank around the menu\n"
+                       << screen.text();
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+std::string page_row(shell::Page page, int row) {
+    // A line of 80 characters or more wraps: the console goes on in the next row, and the
+    // line break after it moves down once more.
+    int at_row = 1;
+    for (const shell::PageLine& line : page) {
+        int rows = rows_of(line);
+        if (row < at_row + rows) {
+            int start = (row - at_row) * 80;
+            return padded(columns(console::cp866_to_utf8(line.text), start + 1, 80));
+        }
+        at_row += rows;
+    }
+    return padded("");
+}
+
+testing::AssertionResult ShowsPage(const Snapshot& screen, shell::Page page) {
+    for (int row = 1; row <= 25; ++row) {
+        std::string expected = page_row(page, row);
+        if (screen.row(row) != expected) {
+            return testing::AssertionFailure() << "row " << row << " shows\n[" << screen.row(row)
+                                               << "]\nnot\n[" << expected << "]";
+        }
+    }
+    // Colours: each line in its own, on black.
+    int row = 1;
+    for (const shell::PageLine& line : page) {
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            int y = row + static_cast<int>(i / 80);
+            int x = static_cast<int>(i % 80) + 1;
+            if (line.text[i] != ' ' && screen.attr(x, y) != line.color) {
+                return testing::AssertionFailure()
+                       << "row " << y << " column " << x << " has colours "
+                       << hex(screen.attr(x, y)) << ", not " << hex(line.color);
+            }
+        }
+        row += rows_of(line);
+    }
+    return testing::AssertionSuccess();
+}
+
+std::string choose(int from, int to) {
+    std::string keys;
+    for (int n = from; n != to; n = n % 7 + 1)
+        keys += keys::kDown;
+    return keys + std::string(keys::kEnter);
+}
+
+Installation::Installation() {
+    std::string name = (fs::temp_directory_path() / "tutor-install-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    folder_ = name;
+    add("tutor", "tutor");
+}
+
+Installation::~Installation() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+void Installation::add(std::string_view as, std::string_view from) {
+    fs::copy_file(program_path(from), folder_ / as, fs::copy_options::overwrite_existing);
+    fs::permissions(folder_ / as, fs::perms::owner_all, fs::perm_options::add);
+}
+
+void Installation::add_stand_ins(const std::vector<std::string_view>& names) {
+    for (std::string_view name : names)
+        add(name, "stand_in");
+}
+
+RunResult Installation::run(std::string_view keys, RunOptions options) const {
+    return run_headless((folder_ / "tutor").string(), keys, options);
+}
+
+}  // namespace tutor_test
