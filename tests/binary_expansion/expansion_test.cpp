@@ -67,7 +67,7 @@ void ExpectPassStart(const Snapshot& s, const Tool& tool) {
 }
 
 // The worked example: AD.A in hexbin; 17.5 in octbin.
-TEST(Expansion, DemonstrationScreen) {
+TEST(BinaryExpansion, DemonstrationScreen) {
     struct Case {
         const Tool& tool;
         const char *integer, *fraction, *integer_groups, *fraction_groups;
@@ -97,7 +97,7 @@ TEST(Expansion, DemonstrationScreen) {
 
 // Practice mode asks for the learner's answer to each part, takes anything, an empty answer
 // too, and then shows the program's own groups under a label that says so.
-TEST(Expansion, PracticeScreen) {
+TEST(BinaryExpansion, PracticeScreen) {
     for (const Tool& tool : {kHexBin, kOctBin}) {
         SCOPED_TRACE(tool.program);
         RunResult run = run_headless(tool.program, "y17\r?? x\r\r\r");
@@ -126,7 +126,7 @@ struct Expansion {
 
 // Every digit gives its whole group, zeros included; lower-case letters read as capitals and
 // are echoed as typed; an empty part is the label and one blank.
-TEST(Expansion, GroupsOfEachDigit) {
+TEST(BinaryExpansion, GroupsOfEachDigit) {
     for (Expansion e :
          {Expansion{kHexBin, "af", " 1010 1111 "}, Expansion{kHexBin, "0A", " 0000 1010 "},
           Expansion{kHexBin, "", " "}, Expansion{kHexBin, "00", " 0000 0000 "},
@@ -153,7 +153,7 @@ TEST(Expansion, GroupsOfEachDigit) {
 
 // A part of exactly one blank is echoed and passed over: no check, no practice answer, no
 // result line.
-TEST(Expansion, OneBlankSkipsThePart) {
+TEST(BinaryExpansion, OneBlankSkipsThePart) {
     for (const char* mode : {"n", "y"}) {
         SCOPED_TRACE(mode);
         RunResult run = run_headless("hexbin", std::string(mode) + " \r \r");
@@ -170,7 +170,7 @@ TEST(Expansion, OneBlankSkipsThePart) {
 
 // The mode question takes only a lower-case y or n; any other key writes the title and the
 // question again below, on the same screen.
-TEST(Expansion, ModeQuestionTakesOnlyLowerCaseYOrN) {
+TEST(BinaryExpansion, ModeQuestionTakesOnlyLowerCaseYOrN) {
     for (const Tool& tool : {kHexBin, kOctBin}) {
         SCOPED_TRACE(tool.program);
         RunResult run = run_headless(tool.program, "YN1");
@@ -186,7 +186,7 @@ TEST(Expansion, ModeQuestionTakesOnlyLowerCaseYOrN) {
 
 // A character that is no digit of the base: the part's message in light red below the echo,
 // nothing expanded; then any key clears the screen and the pass starts again from the title.
-TEST(Expansion, BadDigitStartsThePassAgain) {
+TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
     struct Case {
         const Tool& tool;
         const char* integer;
@@ -226,7 +226,7 @@ TEST(Expansion, BadDigitStartsThePassAgain) {
 
 // After a bad digit in the fraction part the finished integer part is gone, and both parts
 // are asked for again.
-TEST(Expansion, BadFractionThrowsAwayTheIntegerPart) {
+TEST(BinaryExpansion, BadFractionThrowsAwayTheIntegerPart) {
     RunResult run = run_headless("hexbin", Demo("AD", "X") + "\r" + Demo("1", "2"));
     const Snapshot& s = OnlySnapshot(run);
     ExpectPassStart(s, kHexBin);
@@ -238,7 +238,7 @@ TEST(Expansion, BadFractionThrowsAwayTheIntegerPart) {
 
 // Only n at the repeat question ends the program, on a cleared screen; any other key, N and
 // y included, clears the screen and starts a new pass.
-TEST(Expansion, RepeatQuestion) {
+TEST(BinaryExpansion, RepeatQuestion) {
     for (const char* key : {"y", "N", "x", "\r"}) {
         SCOPED_TRACE(key);
         RunResult run = run_headless("octbin", Demo("1", "2") + key);
@@ -257,7 +257,7 @@ TEST(Expansion, RepeatQuestion) {
 
 // The longest line the console takes, 126 digits (more typed are refused), expands to 126
 // groups wrapped over several rows; nothing is lost and nothing runs over.
-TEST(Expansion, LongestLineGivesAllItsGroups) {
+TEST(BinaryExpansion, LongestLineGivesAllItsGroups) {
     struct Case {
         const Tool& tool;
         char digit;

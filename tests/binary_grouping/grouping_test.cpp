@@ -56,7 +56,7 @@ void PrintTo(const Tool& tool, std::ostream* out) {
 }
 
 class BothTools : public testing::TestWithParam<Tool> {};
-INSTANTIATE_TEST_SUITE_P(Grouping, BothTools, testing::Values(kBinHex, kBinOct),
+INSTANTIATE_TEST_SUITE_P(BinaryGrouping, BothTools, testing::Values(kBinHex, kBinOct),
                          [](const auto& test) { return std::string(test.param.program); });
 
 // The worked example, 1011.1, through to the continue question.
@@ -139,7 +139,7 @@ class Groups : public testing::TestWithParam<Grouping> {};
 // Padding goes only to the leftmost integer group and the rightmost fraction group; zeros
 // typed by the learner stay; an empty part is one group of zeros.
 INSTANTIATE_TEST_SUITE_P(
-    Grouping, Groups,
+    BinaryGrouping, Groups,
     testing::Values(
         Grouping{"binhex", "", "", " 0000", " 0000", " 0. 0"},
         Grouping{"binoct", "", "", " 000", " 000", " 0. 0"},
@@ -166,7 +166,7 @@ TEST_P(Groups, ShowsGroupsAndDigits) {
 
 // Anything but 0 and 1 in either part: the message in light red below the typed line, a key
 // (any key), and the mode question again, below, on the same screen; nothing converted.
-TEST(GroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
+TEST(BinaryGroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
     struct Case {
         const char* integer;
         const char* fraction;  // nullptr: the integer part is the bad one
@@ -197,7 +197,7 @@ TEST(GroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
 }
 
 // After a bad digit the chosen mode clears the screen and both parts are asked for again.
-TEST(GroupingBadDigit, NextPassStartsOnACleanScreen) {
+TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
     RunResult run = run_headless("binhex", "n1\r102\rx" + Demo("1", "1"));
     const Snapshot& s = OnlySnapshot(run);
     EXPECT_TRUE(RowShows(s, 1, {{kIntegerPrompt, kCyan}}));
@@ -208,7 +208,7 @@ TEST(GroupingBadDigit, NextPassStartsOnACleanScreen) {
 
 // The continue question takes only y or n: y asks for the mode below the result, n ends
 // the program and leaves its screen as it stands.
-TEST(GroupingContinue, RepeatsUntilYOrN) {
+TEST(BinaryGroupingContinue, RepeatsUntilYOrN) {
     RunResult again = run_headless("binoct", Demo("1", "1") + "NxY" + "y");
     const Snapshot& s = OnlySnapshot(again);
     EXPECT_TRUE(RowShows(s, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
@@ -225,7 +225,7 @@ TEST(GroupingContinue, RepeatsUntilYOrN) {
 }
 
 // A second pass shows only its own groups and digits, none left over from a longer first one.
-TEST(GroupingContinue, SecondPassShowsOnlyItsOwnGroups) {
+TEST(BinaryGroupingContinue, SecondPassShowsOnlyItsOwnGroups) {
     RunResult run = run_headless("binhex", Demo("111100001010", "10101") + "y" + Demo("1", ""));
     const Snapshot& s = OnlySnapshot(run);
     EXPECT_TRUE(RowShows(s, 8, {{" 0001", kLightGreen}}));
@@ -235,7 +235,7 @@ TEST(GroupingContinue, SecondPassShowsOnlyItsOwnGroups) {
 
 // The longest line the console takes, 126 characters (more typed are refused), is 32 groups
 // of four or 42 of three, wrapped over several rows.
-TEST(GroupingLongestLine, GivesAllItsGroups) {
+TEST(BinaryGroupingLongestLine, GivesAllItsGroups) {
     const std::string typed(130, '1');
     const std::string kept(126, '1');
     struct Case {
