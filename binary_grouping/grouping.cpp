@@ -86,8 +86,8 @@ int Run(const Tool& tool) {
             TextColor(kCyan);
             WriteLn(tool.practice_prompt);
             TextColor(kLightGreen);
-            [[maybe_unused]] const std::string Y =
-                ReadLn(kLineCapacity);  // compared by the learner, by eye
+            // The learner compares the answer with the result by eye.
+            [[maybe_unused]] const std::string Y = ReadLn(kLineCapacity);
             TextColor(kLightCyan);
             WriteLn(kTexts.practice_remark);
             WriteLn();
