@@ -11,6 +11,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 #include "console/palette.h"
@@ -212,7 +213,7 @@ std::string PaneCapture::text() const {
 
 PaneCapture parse_capture(std::string_view captured, int columns) {
     PaneCapture capture;
-    PaneCell pen;  // tmux starts every line afresh from the default colours
+    PaneCell pen;  // tmux writes only changes, and carries them on across lines
     std::vector<PaneCell> row;
     auto end_row = [&] {
         row.resize(static_cast<std::size_t>(columns));
@@ -223,7 +224,6 @@ PaneCapture parse_capture(std::string_view captured, int columns) {
         auto c = static_cast<unsigned char>(captured[i]);
         if (c == '\n') {
             end_row();
-            pen = PaneCell{};
             ++i;
         } else if (c == 0x1b && i + 1 < captured.size() && captured[i + 1] == '[') {
             std::size_t end = i + 2;
@@ -285,7 +285,10 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
     for (const auto& [name, value] : options.environment) {
         arguments.insert(arguments.end(), {"-e", name + "=" + value});
     }
-    arguments.push_back(command);
+    // The shell that runs the command notes its exit status (128 + n for signal n).
+    status_file_ = "/tmp/" + socket_ + ".status";
+    std::remove(status_file_.c_str());
+    arguments.push_back("(" + command + "); echo $? > " + status_file_);
     run_tmux(arguments);
     started_ = !query("#{pane_pid}").empty();
 }
@@ -341,18 +344,18 @@ bool TmuxSession::wait_for_text_gone(std::string_view utf8, int timeout_ms) {
     return eventually([&] { return capture().text().find(utf8) == std::string::npos; }, timeout_ms);
 }
 
-bool TmuxSession::running() {
-    return query("#{pane_dead}") == "0";
-}
-
 std::optional<int> TmuxSession::wait_for_exit(int timeout_ms) {
-    if (!eventually([&] { return query("#{pane_dead}") == "1"; }, timeout_ms))
-        return std::nullopt;
-    std::string status = query("#{pane_dead_status}");
-    signal_ = number(query("#{pane_dead_signal}"));
-    if (status.empty())
-        return std::nullopt;
-    return number(status);
+    std::optional<int> status;
+    eventually(
+        [&] {
+            std::ifstream in(status_file_);
+            int value = 0;
+            if (in >> value)
+                status = value;
+            return status.has_value();
+        },
+        timeout_ms);
+    return status;
 }
 
 void TmuxSession::resize(int columns, int rows) {

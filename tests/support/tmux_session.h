@@ -55,6 +55,7 @@ class TmuxSession {
   public:
     // Starts `command` (a /bin/sh command line) in a new tmux server of its own. The pane
     // stays after the command ends, so its last screen and exit status can be read.
+    // A command that execs its program in place of the shell has no exit status here.
     explicit TmuxSession(const std::string& command, const TmuxOptions& options = {});
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
@@ -75,11 +76,9 @@ class TmuxSession {
     bool wait_for_text(std::string_view utf8, int timeout_ms = 5000);
     // Waits until `utf8` is gone from the pane; false on timeout.
     bool wait_for_text_gone(std::string_view utf8, int timeout_ms = 5000);
-    // Waits until the command has ended; its exit status, or nothing on timeout (or when a
-    // signal ended it: then `ended_by_signal` says which).
+    // Waits until the command has ended; its exit status (128 + n when signal n ended it),
+    // or nothing on timeout.
     std::optional<int> wait_for_exit(int timeout_ms = 5000);
-    int ended_by_signal() const { return signal_; }
-    bool running();
 
     void resize(int columns, int rows);
     // A tmux format (e.g. "#{alternate_on}") for the pane.
@@ -91,8 +90,8 @@ class TmuxSession {
 
   private:
     std::string socket_;
+    std::string status_file_;
     bool started_ = false;
-    int signal_ = 0;
 };
 
 // Waits until `condition` holds, checking every 20 ms; false on timeout.

@@ -1,0 +1,260 @@
+// The console through a real terminal, as a learner sees it: the programs run in tmux and
+// the pane is read back cell by cell.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/headless_run.h"
+#include "tests/support/tmux_session.h"
+
+using namespace tutor_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// A folder of its own for a test's files.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        path_ = fs::temp_directory_path() /
+                ("tutor-terminal-" + std::to_string(getpid()) + "-" + std::to_string(count_++));
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() { fs::remove_all(path_); }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    fs::path path_;
+    static inline int count_ = 0;
+};
+
+// A shell in the pane, the way a learner starts a tool.
+TmuxOptions shell_options(int columns = 80, int rows = 25) {
+    TmuxOptions options;
+    options.columns = columns;
+    options.rows = rows;
+    options.environment = {{"PS1", "$ "}, {"ENV", ""}};
+    return options;
+}
+
+// The program the shell in the pane is running now: the newest of its descendants.
+int running_program(int pane_process) {
+    int pid = pane_process;
+    for (;;) {
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                               "/children");
+        int child = 0;
+        if (!(children >> child)) return pid;
+        pid = child;
+    }
+}
+
+}  // namespace
+
+TEST(TerminalConsole, ShowsTextColoursAndCursorAsWritten) {
+    TmuxSession tmux(program_path("console_probe"));
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    PaneCapture screen = tmux.capture();
+    EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем"));
+    EXPECT_EQ(screen.attr(1, 1), 0x1E);   // yellow on blue
+    EXPECT_EQ(screen.attr(33, 1), 0x1E);  // the last letter
+    EXPECT_EQ(screen.attr(34, 1), 0x07);  // the normal attribute after it
+    PaneCursor cursor = tmux.cursor();
+    EXPECT_EQ(cursor.x, 16);
+    EXPECT_EQ(cursor.y, 2);
+    EXPECT_TRUE(cursor.visible);
+
+    tmux.send_text("Жук 12");
+    tmux.send_bytes(
+        "\x7f"
+        "3\r");
+    tmux.send_bytes("\x1b[A");
+    ASSERT_TRUE(tmux.wait_for_text("key 0 scan 72")) << tmux.capture().text();
+    screen = tmux.capture();
+    EXPECT_EQ(screen.row_trimmed(2), "Введите строку:Жук 13");
+    EXPECT_EQ(screen.attr(16, 2), 0x0A);  // the echo in light green
+    EXPECT_EQ(screen.row_trimmed(3), "[Жук 13]");
+    EXPECT_EQ(screen.attr(1, 3), 0x8C);  // light red, blinking
+    EXPECT_EQ(screen.attr(2, 3), 0x8C);
+    EXPECT_EQ(screen.attr(1, 4), 0x0B);
+    EXPECT_EQ(screen.row(10).substr(40), padded("window text that wra", 40));
+    EXPECT_EQ(screen.row(11).substr(40), padded("ps and scrolls insid", 40));
+    EXPECT_EQ(screen.attr(41, 12), 0x2F);  // white on green
+    EXPECT_EQ(screen.attr(60, 12), 0x27);  // cleared before the white text
+    EXPECT_EQ(screen.attr(61, 12), 0x07);
+    EXPECT_EQ(screen.row_trimmed(20), "Нажмите q для выхода");
+    EXPECT_EQ(screen.attr(1, 20), 0x0D);
+    cursor = tmux.cursor();
+    EXPECT_EQ(cursor.x, 21);
+    EXPECT_EQ(cursor.y, 20);
+
+    tmux.send_text("q");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+TEST(TerminalConsole, ShowsEveryCodePage866CharacterAsItsGlyph) {
+    // The probe echoes what is typed; the control glyphs are on the screen only, so they are
+    // checked in the frame tests. Here: every Cyrillic letter typed comes back as itself.
+    TmuxSession tmux(program_path("console_probe"));
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:"));
+    const std::string letters =
+        "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё";
+    tmux.send_text(letters);
+    ASSERT_TRUE(tmux.wait_for_text("ЮЯабв"));
+    PaneCapture screen = tmux.capture();
+    EXPECT_EQ(screen.row_trimmed(2) + screen.row_trimmed(3), "Введите строку:" + letters);
+}
+
+TEST(TerminalConsole, CtrlCEndsTheToolAndLeavesTheTerminalUsable) {
+    ScratchFolder folder;
+    TmuxSession tmux("exec sh", shell_options());
+    ASSERT_TRUE(tmux.wait_for_text("$"));
+    tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path("console_probe") +
+                   "; echo \"status $?\"; stty -g > " + folder.file("after"));
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    tmux.send_text("ab");
+    tmux.send_key("C-c");
+    ASSERT_TRUE(tmux.wait_for_text("status 130")) << tmux.capture().text();
+    // The tool's last screen stands above the shell's lines.
+    PaneCapture screen = tmux.capture(30);
+    EXPECT_NE(screen.text().find("Введите строку:ab\n"), std::string::npos) << screen.text();
+    ASSERT_TRUE(eventually([&] { return fs::exists(folder.file("after")); }));
+    EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
+
+    // Typing echoes again, and a command runs.
+    tmux.send_text("echo typed back");
+    ASSERT_TRUE(tmux.wait_for_text("$ echo typed back"));
+    tmux.send_key("Enter");
+    EXPECT_TRUE(tmux.wait_for_text("\ntyped back\n")) << tmux.capture().text();
+    EXPECT_TRUE(tmux.cursor().visible);
+}
+
+TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* keys;  // empty: the program is sent SIGTERM
+        int status;
+    };
+    const Case cases[] = {
+        {"normal end", "terminal_fault_probe", "x", 0},
+        {"run-time error", "terminal_fault_probe", "e", 100},
+        {"crash", "terminal_fault_probe", "a", 128 + SIGABRT},
+        {"SIGTERM", "console_probe", "", 128 + SIGTERM},
+        {"SIGHUP", "console_probe", "\x01", 128 + SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        TmuxSession tmux("exec sh", shell_options());
+        ASSERT_TRUE(tmux.wait_for_text("$"));
+        tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path(c.program) +
+                       "; echo \"status $?\"; stty -g > " + folder.file("after"));
+        tmux.send_key("Enter");
+        ASSERT_TRUE(eventually([&] {
+            std::string text = tmux.capture().text();
+            return text.find("Введите") != std::string::npos ||
+                   text.find("конец") != std::string::npos;
+        })) << tmux.capture().text();
+        if (std::string_view(c.keys).empty()) {
+            kill(running_program(tmux.pane_pid()), SIGTERM);
+        } else if (std::string_view(c.keys) == "\x01") {
+            kill(running_program(tmux.pane_pid()), SIGHUP);
+        } else {
+            tmux.send_text(c.keys);
+        }
+        EXPECT_TRUE(tmux.wait_for_text("status " + std::to_string(c.status)))
+            << tmux.capture().text();
+        ASSERT_TRUE(eventually([&] { return fs::exists(folder.file("after")); }));
+        EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
+        EXPECT_TRUE(tmux.cursor().visible);
+    }
+}
+
+TEST(TerminalConsole, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
+    TmuxOptions options;
+    options.columns = 60;
+    options.rows = 20;
+    TmuxSession tmux(program_path("console_probe"), options);
+    ASSERT_TRUE(tmux.wait_for_text("Окно терминала мало: нужно 80 × 25, сейчас 60 × 20."))
+        << tmux.capture().text();
+    EXPECT_NE(tmux.capture().text().find("The terminal window is too small"), std::string::npos);
+
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for_text("Проверка консоли")) << tmux.capture().text();
+    PaneCapture screen = tmux.capture();
+    EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем"));
+    EXPECT_EQ(screen.row_trimmed(2), "Введите строку:");
+    EXPECT_EQ(screen.row_trimmed(3), "");
+    EXPECT_EQ(screen.attr(1, 1), 0x1E);
+    EXPECT_EQ(tmux.cursor().x, 16);
+
+    // Typed while too small, the keys still count; the notice names the new size.
+    tmux.resize(79, 25);
+    ASSERT_TRUE(tmux.wait_for_text("сейчас 79 × 25")) << tmux.capture().text();
+    tmux.send_text("abc\r");
+    tmux.resize(100, 30);  // larger than needed: the screen at the top left
+    ASSERT_TRUE(tmux.wait_for_text("[abc]")) << tmux.capture().text();
+    screen = tmux.capture();
+    EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем", 100));
+    EXPECT_EQ(screen.attr(1, 1), 0x1E);
+    EXPECT_EQ(screen.row_trimmed(3), "[abc]");
+    EXPECT_EQ(screen.row_trimmed(26), "");
+    EXPECT_EQ(screen.text().find("Окно"), std::string::npos);
+}
+
+TEST(TerminalConsole, ASessionUsesTheAlternateScreenAndAToolAloneLeavesItsScreen) {
+    TmuxSession tmux("exec sh", shell_options(80, 30));
+    ASSERT_TRUE(tmux.wait_for_text("$"));
+    tmux.send_text("echo learner-line; " + program_path("terminal_starter") + "; echo ended");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
+    // The probe started by the session draws over the session's screen.
+    EXPECT_EQ(tmux.capture().row_trimmed(1), "Проверка консоли: жёлтый на синем");
+    tmux.send_bytes("x\r");
+    ASSERT_TRUE(tmux.wait_for_text("Нажмите клавишу"));
+    tmux.send_text("k");
+    ASSERT_TRUE(tmux.wait_for_text("Нажмите q"));
+    tmux.send_text("q");
+    // The starter goes on from what the probe left on the screen.
+    ASSERT_TRUE(tmux.wait_for_text("Снова дома")) << tmux.capture().text();
+    PaneCapture screen = tmux.capture();
+    EXPECT_EQ(screen.row_trimmed(3), "[x]");
+    EXPECT_EQ(screen.row_trimmed(5), "key 107");
+    EXPECT_EQ(screen.row_trimmed(20), "Нажмите q для выхода");
+    EXPECT_EQ(screen.row_trimmed(22), "Снова дома");
+    EXPECT_EQ(screen.attr(1, 22), 0x0A);
+    EXPECT_EQ(screen.attr(1, 3), 0x8C);
+    tmux.send_text("z");
+    ASSERT_TRUE(tmux.wait_for_text("ended")) << tmux.capture().text();
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+    screen = tmux.capture();
+    EXPECT_EQ(screen.text().find("Снова дома"), std::string::npos) << screen.text();
+    EXPECT_NE(screen.text().find("\nlearner-line\n"), std::string::npos) << screen.text();
+
+    // A tool alone: its last screen stands, the shell goes on below it.
+    tmux.send_text(program_path("console_probe") + "; echo ended-alone");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:"));
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+    tmux.send_bytes("y\rkq");
+    ASSERT_TRUE(tmux.wait_for_text("ended-alone")) << tmux.capture().text();
+    screen = tmux.capture();
+    EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем"));
+    EXPECT_EQ(screen.row_trimmed(20), "Нажмите q для выхода");
+    EXPECT_EQ(screen.row_trimmed(26), "ended-alone");
+    EXPECT_EQ(screen.attr(1, 26), -1);  // the terminal's own colours again
+}
