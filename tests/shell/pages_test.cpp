@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "console/cp866.h"
 #include "tests/support/headless_run.h"
@@ -56,15 +55,18 @@ PageShape ShapeOf(PageId id) {
     return {};
 }
 
-// Theory page 3 is one character wider on the rows that run on into page 4's width.
+// Theory page 3 is 77 wide but for rows 9 and 22-24, which are 78.
 std::size_t WidthOf(PageId id, std::size_t row) {
     if (id == kTheory3 && (row == 9 || row >= 22))
         return 78;
     return ShapeOf(id).width;
 }
 
+// A row past the end of a page reads as a line that no check accepts.
 const PageLine& Line(PageId id, std::size_t row) {
-    return ShapeOf(id).page[row - 1];
+    static const PageLine missing{0, "(no such row)"};
+    Page page = ShapeOf(id).page;
+    return row >= 1 && row <= page.size() ? page[row - 1] : missing;
 }
 
 std::string Utf8(std::string_view cp866) {
