@@ -33,16 +33,16 @@ struct Drawn {
 
 // The one number written in the four systems, as the theory pages show it.
 constexpr auto kDrawing = std::to_array<Drawn>({
-    {180, 28, 14, kTriplex, "NUMBER SYSTEMS"},
-    {150, 125, 11, kSansSerif, "DEC"},
-    {260, 125, 15, kSansSerif, "173.625"},
-    {150, 165, 11, kSansSerif, "BIN"},
-    {260, 165, 15, kSansSerif, "10101101.101"},
-    {150, 205, 11, kSansSerif, "OCT"},
-    {260, 205, 15, kSansSerif, "255.5"},
-    {150, 245, 11, kSansSerif, "HEX"},
-    {260, 245, 15, kSansSerif, "AD.A"},
-    {20, 425, 2, kTriplex, "0 1 2 3 4 5 6 7 8 9 A B C D E F"},
+    {183, 30, 14, kTriplex, "NUMBER SYSTEMS"},
+    {165, 140, 11, kSansSerif, "DEC"},
+    {275, 140, 15, kSansSerif, "173.625"},
+    {165, 180, 11, kSansSerif, "BIN"},
+    {275, 180, 15, kSansSerif, "10101101.101"},
+    {165, 220, 11, kSansSerif, "OCT"},
+    {275, 220, 15, kSansSerif, "255.5"},
+    {165, 260, 11, kSansSerif, "HEX"},
+    {275, 260, 15, kSansSerif, "AD.A"},
+    {64, 425, 2, kTriplex, "0 1 2 3 4 5 6 7 8 9 A B C D E F"},
 });
 
 // Console text over the drawing, in the rows the lettering leaves free (16 pixels a row).

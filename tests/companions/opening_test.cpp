@@ -63,6 +63,35 @@ TEST(Opening, DrawsItsTitleOnTheGraphicsScreenAndEndsByItselfAfterTenSeconds) {
         EXPECT_EQ(run.row(r), padded("")) << "row " << r << " is for the lettering";
     }
 
+    // The lettering, in the bands between those rows: the name, centred, in yellow ...
+    Picture picture = run.picture();
+    const PixelBox name_band{0, 0, 639, 79};
+    PixelBox name = picture.lit_box(name_band);
+    EXPECT_EQ(picture.count(name_band, 14), picture.count_not(name_band));
+    EXPECT_GT(picture.count(name_band, 14), 300);
+    EXPECT_TRUE(name.top >= 25 && name.bottom <= 70) << name.top << ".." << name.bottom;
+    EXPECT_NEAR((name.left + name.right) / 2, 320, 10);
+    EXPECT_GT(name.width(), 200);
+    // ... the one number in the four systems, the system in light cyan, the number in white
+    // beside it, a line for each ...
+    for (int line = 0; line < 4; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line + 1));
+        const int top = 140 + 40 * line;
+        const PixelBox band{0, top - 5, 639, top + 34};
+        const PixelBox system{160, top - 5, 250, top + 34};
+        const PixelBox number{270, top - 5, 500, top + 34};
+        EXPECT_GT(picture.count(system, 11), 50);
+        EXPECT_GT(picture.count(number, 15), 50);
+        EXPECT_EQ(picture.count(system, 11) + picture.count(number, 15), picture.count_not(band));
+    }
+    // ... and the sixteen digits below the console band, whole and centred, in green.
+    const PixelBox digits_band{0, 400, 639, 479};
+    PixelBox digits = picture.lit_box(digits_band);
+    EXPECT_EQ(picture.count(digits_band, 2), picture.count_not(digits_band));
+    EXPECT_GT(digits.left, 20);
+    EXPECT_LT(digits.right, 620);
+    EXPECT_NEAR((digits.left + digits.right) / 2, 320, 10);
+
     EXPECT_EQ(run.wait_for_exit(15000), 0);
     auto shown_for = run.running_for() - shown_at;
     EXPECT_GE(shown_for, 9500ms);
