@@ -31,7 +31,9 @@ struct Drawn {
     std::string_view text;
 };
 
-// The one number written in the four systems, as the theory pages show it.
+// The lettering: the package's name, the number of the theory pages' examples in the four
+// systems, and the sixteen digits. The stroked fonts have Latin letters only, so the Russian
+// lines are console text (below).
 constexpr auto kDrawing = std::to_array<Drawn>({
     {183, 30, 14, kTriplex, "NUMBER SYSTEMS"},
     {165, 140, 11, kSansSerif, "DEC"},
@@ -45,23 +47,32 @@ constexpr auto kDrawing = std::to_array<Drawn>({
     {64, 425, 2, kTriplex, "0 1 2 3 4 5 6 7 8 9 A B C D E F"},
 });
 
+// What the package is, in Russian: on either screen.
+constexpr std::string_view kSubtitle = "обучающий пакет программ"_cp866;
+constexpr std::array<std::string_view, 3> kAbout{
+    "Двоичная, восьмеричная, десятичная и шестнадцатеричная системы счисления:"_cp866,
+    "запись чисел, правила перевода и десять программ, которые переводят"_cp866,
+    "целые числа и дроби шаг за шагом."_cp866,
+};
+constexpr std::string_view kKeyHint = "Нажмите любую клавишу"_cp866;
+
 // Console text over the drawing, in the rows the lettering leaves free (16 pixels a row).
 constexpr auto kGraphicsTexts = std::to_array<PlacedText>({
     {6, 32, colours(11), "СИСТЕМЫ СЧИСЛЕНИЯ"_cp866},
-    {7, 28, colours(7), "обучающий пакет программ"_cp866},
-    {20, 4, colours(10),
-     "Двоичная, восьмеричная, десятичная и шестнадцатеричная системы счисления:"_cp866},
-    {21, 6, colours(10),
-     "запись чисел, правила перевода и десять программ, которые переводят"_cp866},
-    {22, 24, colours(10), "целые числа и дроби шаг за шагом."_cp866},
-    {24, 30, colours(3), "Нажмите любую клавишу"_cp866},
+    {7, 28, colours(7), kSubtitle},
+    {20, 4, colours(10), kAbout[0]},
+    {21, 6, colours(10), kAbout[1]},
+    {22, 24, colours(10), kAbout[2]},
+    {24, 30, colours(3), kKeyHint},
 });
 
 // The same title on the text screen.
 constexpr auto kTextTitle = std::to_array<PlacedText>({
     {3, 11, colours(14), "╔══════════════════════════════════════════════════════════╗"_cp866},
     {4, 11, colours(14), "║                    СИСТЕМЫ СЧИСЛЕНИЯ                     ║"_cp866},
-    {5, 11, colours(14), "║                 обучающий пакет программ                 ║"_cp866},
+    {5, 11, colours(14), "║                 "_cp866},
+    {5, kAfterPrevious, colours(14), kSubtitle},
+    {5, kAfterPrevious, colours(14), "                 ║"_cp866},
     {6, 11, colours(14), "╚══════════════════════════════════════════════════════════╝"_cp866},
     {9, 30, colours(11), "DEC"_cp866},
     {9, kAfterPrevious, colours(15), "   173.625"_cp866},
@@ -71,12 +82,10 @@ constexpr auto kTextTitle = std::to_array<PlacedText>({
     {13, kAfterPrevious, colours(15), "   255.5"_cp866},
     {15, 30, colours(11), "HEX"_cp866},
     {15, kAfterPrevious, colours(15), "   AD.A"_cp866},
-    {18, 4, colours(10),
-     "Двоичная, восьмеричная, десятичная и шестнадцатеричная системы счисления:"_cp866},
-    {19, 6, colours(10),
-     "запись чисел, правила перевода и десять программ, которые переводят"_cp866},
-    {20, 24, colours(10), "целые числа и дроби шаг за шагом."_cp866},
-    {23, 30, colours(3), "Нажмите любую клавишу"_cp866},
+    {18, 4, colours(10), kAbout[0]},
+    {19, 6, colours(10), kAbout[1]},
+    {20, 24, colours(10), kAbout[2]},
+    {23, 30, colours(3), kKeyHint},
 });
 
 bool start_graphics() {
