@@ -1,11 +1,16 @@
 // The speaker: a tone through the sound server when one can be reached, silence otherwise.
-// Nothing here ever blocks the program or fails it.
+// Nothing here ever blocks the program or fails it: the tone is played by a thread of its
+// own, which alone waits for the sound server.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
 
 namespace console {
 
 class Speaker {
-public:
+  public:
     Speaker();
     ~Speaker();
     Speaker(const Speaker&) = delete;
@@ -15,9 +20,13 @@ public:
     void no_sound();
     void beep();  // code 7: a short tone that does not hold the program up
 
-private:
+  private:
     struct Impl;
-    Impl* impl_ = nullptr;
+    std::shared_ptr<Impl> impl_;
 };
+
+// Square-wave samples of a tone, going on from `phase` (a period is 2^32) and updating it.
+void fill_square_wave(std::span<std::int16_t> samples, int hz, int sample_rate,
+                      std::uint32_t& phase);
 
 }  // namespace console

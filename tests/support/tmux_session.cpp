@@ -57,7 +57,7 @@ std::vector<int> parameters_of(std::string_view body) {
     return result;
 }
 
-void apply_sgr(PaneCell& pen, const std::vector<int>& p) {
+void apply_sgr_numbers(PaneCell& pen, const std::vector<int>& p) {
     for (std::size_t i = 0; i < p.size(); ++i) {
         int n = p[i];
         auto extended = [&](int& target) {
@@ -179,6 +179,10 @@ std::string without_newline(std::string text) {
 
 }  // namespace
 
+void apply_sgr(PaneCell& pen, std::string_view parameters) {
+    apply_sgr_numbers(pen, parameters_of(parameters));
+}
+
 const PaneCell& PaneCapture::cell(int x, int y) const {
     return cells.at(static_cast<std::size_t>(y - 1)).at(static_cast<std::size_t>(x - 1));
 }
@@ -230,7 +234,7 @@ PaneCapture parse_capture(std::string_view captured, int columns) {
             while (end < captured.size() && !(captured[end] >= 0x40 && captured[end] <= 0x7e))
                 ++end;
             if (end < captured.size() && captured[end] == 'm') {
-                apply_sgr(pen, parameters_of(captured.substr(i + 2, end - i - 2)));
+                apply_sgr(pen, captured.substr(i + 2, end - i - 2));
             }
             i = end + 1;
         } else if (c == 0x1b) {

@@ -36,6 +36,9 @@ struct PaneCapture {
     std::string text() const;
 };
 
+// Applies the parameters of an SGR sequence ("ESC [ parameters m") to the colours of `pen`.
+void apply_sgr(PaneCell& pen, std::string_view parameters);
+
 // Reads `capture-pane -p -e` output: text with SGR sequences, a row a line.
 PaneCapture parse_capture(std::string_view captured, int columns);
 

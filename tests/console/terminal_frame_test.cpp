@@ -1,0 +1,367 @@
+// What the terminal presenter writes: fed into a small model of a terminal, the bytes must
+// make it show the screen, touching only what changed.
+#include "console/terminal_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/cp866.h"
+#include "tests/support/tmux_session.h"
+
+using namespace console;
+using tutor_test::PaneCell;
+
+namespace {
+
+// The part of an xterm the presenter relies on: CUP, CUF, ED 2, SGR, DECTCEM, UTF-8 text.
+// Writes outside the terminal, and any sequence it does not know, are recorded as faults.
+class TerminalModel {
+  public:
+    TerminalModel(int columns = kColumns, int rows = kRows)
+        : columns_(columns),
+          rows_(rows),
+          cells_(static_cast<std::size_t>(rows),
+                 std::vector<PaneCell>(static_cast<std::size_t>(columns))) {}
+
+    void feed(std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            if (bytes[i] == '\x1b') {
+                if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+                    faults.push_back("escape not CSI");
+                    i += 2;
+                    continue;
+                }
+                std::size_t end = i + 2;
+                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e))
+                    ++end;
+                control(bytes.substr(i + 2, end - i - 2), end < bytes.size() ? bytes[end] : '?');
+                i = end + 1;
+                continue;
+            }
+            std::size_t length = 1;
+            while (i + length < bytes.size() &&
+                   (static_cast<unsigned char>(bytes[i + length]) & 0xC0) == 0x80) {
+                ++length;
+            }
+            put(std::string(bytes.substr(i, length)));
+            i += length;
+        }
+    }
+
+    const PaneCell& cell(int x, int y) const {
+        return cells_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    }
+    // The attribute byte the cell shows, -1 in the terminal's default colours.
+    int attr(int x, int y) const {
+        const PaneCell& c = cell(x, y);
+        if (c.foreground < 0 || c.background < 0)
+            return -1;
+        return (c.blink ? 0x80 : 0) | (c.background << 4) | c.foreground;
+    }
+    // Sets what the terminal shows as the glass says it shows.
+    void show(const Glass& glass) {
+        for (int y = 0; y < kRows; ++y) {
+            for (int x = 0; x < kColumns; ++x) {
+                PaneCell& c = cells_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+                std::uint8_t a = glass.cells[y][x].attr;
+                c.text = cp866_to_utf8(std::string(1, static_cast<char>(glass.cells[y][x].ch)));
+                c.foreground = a & 15;
+                c.background = (a >> 4) & 7;
+                c.blink = (a & 0x80) != 0;
+            }
+        }
+        cursor_x = glass.cursor_x;
+        cursor_y = glass.cursor_y;
+        cursor_visible = glass.cursor_visible;
+    }
+
+    int cursor_x = 0, cursor_y = 0;
+    bool cursor_visible = true;
+    std::set<std::pair<int, int>> written;
+    std::vector<std::string> faults;
+
+  private:
+    void put(std::string text) {
+        if (cursor_x >= columns_ || cursor_y >= rows_) {
+            faults.push_back("write outside at " + std::to_string(cursor_x) + "," +
+                             std::to_string(cursor_y));
+            return;
+        }
+        PaneCell c = pen_;
+        c.text = std::move(text);
+        cells_[static_cast<std::size_t>(cursor_y)][static_cast<std::size_t>(cursor_x)] = c;
+        written.insert({cursor_x, cursor_y});
+        ++cursor_x;  // past the last column: the next write is a fault, as nothing may wrap
+    }
+
+    void control(std::string_view parameters, char final_byte) {
+        auto number = [&](std::size_t index, int fallback) {
+            std::vector<int> values;
+            std::size_t start = 0;
+            for (;;) {
+                std::size_t end = parameters.find(';', start);
+                std::string part(
+                    parameters.substr(start, end == std::string_view::npos ? end : end - start));
+                values.push_back(part.empty() ? fallback : std::stoi(part));
+                if (end == std::string_view::npos)
+                    break;
+                start = end + 1;
+            }
+            return index < values.size() ? values[index] : fallback;
+        };
+        if (final_byte == 'm') {
+            tutor_test::apply_sgr(pen_, parameters);
+        } else if (final_byte == 'H') {
+            cursor_y = number(0, 1) - 1;
+            cursor_x = number(1, 1) - 1;
+        } else if (final_byte == 'C') {
+            cursor_x += number(0, 1);
+        } else if (final_byte == 'J' && parameters == "2") {
+            for (auto& row : cells_) {
+                for (PaneCell& c : row) {
+                    c = PaneCell{};
+                    c.foreground = pen_.foreground;
+                    c.background = pen_.background;
+                }
+            }
+        } else if (parameters == "?25" && (final_byte == 'h' || final_byte == 'l')) {
+            cursor_visible = final_byte == 'h';
+        } else {
+            faults.push_back("unknown sequence " + std::string(parameters) + final_byte);
+        }
+    }
+
+    int columns_, rows_;
+    std::vector<std::vector<PaneCell>> cells_;
+    PaneCell pen_;
+};
+
+// A screen with every character and every attribute somewhere on it.
+Screen varied_screen() {
+    Screen screen;
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kColumns; ++x) {
+            int n = y * kColumns + x;
+            screen.cells[y][x] =
+                Cell{static_cast<std::uint8_t>(n % 256), static_cast<std::uint8_t>((n / 7) % 256)};
+        }
+    }
+    screen.cursor_x = 33;
+    screen.cursor_y = 12;
+    return screen;
+}
+
+void expect_shows(const TerminalModel& terminal, const Screen& screen) {
+    EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kColumns; ++x) {
+            const Cell& c = screen.cells[y][x];
+            std::string glyph;
+            append_utf8(glyph, kCp866ToUnicode[c.ch]);
+            ASSERT_EQ(terminal.cell(x, y).text, glyph) << "at " << x << "," << y;
+            ASSERT_EQ(terminal.attr(x, y), c.attr) << "at " << x << "," << y;
+        }
+    }
+    if (screen.cursor_visible) {
+        EXPECT_EQ(terminal.cursor_x, screen.cursor_x);
+        EXPECT_EQ(terminal.cursor_y, screen.cursor_y);
+    }
+    EXPECT_EQ(terminal.cursor_visible, screen.cursor_visible);
+}
+
+}  // namespace
+
+TEST(TerminalFrame, APaintOnAFreshGlassShowsEveryCellInBothColourForms) {
+    for (bool truecolor : {false, true}) {
+        SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+        Screen screen = varied_screen();
+        Glass glass;
+        term::Pen pen;
+        std::string out;
+        term::append_text_frame(out, screen, glass, pen, truecolor);
+        TerminalModel terminal;
+        terminal.feed(out);
+        expect_shows(terminal, screen);
+        EXPECT_TRUE(glass.valid);
+        EXPECT_EQ(glass.cells, screen.cells);
+    }
+}
+
+TEST(TerminalFrame, OnlyChangedCellsAreWrittenAndTheResultIsTheScreen) {
+    Screen screen = varied_screen();
+    Glass glass;
+    term::Pen pen;
+    std::string first;
+    term::append_text_frame(first, screen, glass, pen, false);
+
+    std::string unchanged;
+    term::append_text_frame(unchanged, screen, glass, pen, false);
+    EXPECT_EQ(unchanged, "");
+
+    // A few scattered changes, one in the last column, one at the very end.
+    const std::vector<std::pair<int, int>> places = {{0, 0}, {5, 3}, {7, 3}, {79, 10}, {79, 24}};
+    for (auto [x, y] : places)
+        screen.cells[y][x] = Cell{0x8F, 0x4E};  // 'П' yellow on red
+    screen.cursor_x = 2;
+    screen.cursor_y = 24;
+    TerminalModel terminal;
+    terminal.show(glass);
+    std::string out;
+    term::append_text_frame(out, screen, glass, pen, false);
+    terminal.feed(out);
+    expect_shows(terminal, screen);
+    // Only the changed cells, and the one unchanged cell between two close ones when writing
+    // it through is shorter than a move.
+    for (auto place : terminal.written) {
+        bool changed = std::find(places.begin(), places.end(), place) != places.end();
+        EXPECT_TRUE(changed || place == std::pair(6, 3)) << place.first << "," << place.second;
+    }
+    EXPECT_GE(terminal.written.size(), places.size());
+}
+
+TEST(TerminalFrame, MovingAMenuHighlightWritesOnlyTheTwoRows) {
+    // A 7-row menu block of 25-character items; the bar moves from item 3 to item 4.
+    Screen screen;
+    auto item = [&](int row, std::uint8_t attribute) {
+        for (int x = 27; x < 52; ++x)
+            screen.cells[row][x] = Cell{'a', attribute};
+    };
+    for (int row = 9; row < 16; ++row)
+        item(row, 0x1F);
+    item(11, 0x4E);
+    screen.cursor_visible = false;
+    Glass glass;
+    term::Pen pen;
+    std::string first;
+    term::append_text_frame(first, screen, glass, pen, false);
+
+    item(11, 0x1F);
+    item(12, 0x4E);
+    TerminalModel terminal;
+    terminal.show(glass);
+    std::string out;
+    term::append_text_frame(out, screen, glass, pen, false);
+    terminal.feed(out);
+    expect_shows(terminal, screen);
+    EXPECT_EQ(terminal.written.size(), 50u);
+    for (auto [x, y] : terminal.written)
+        EXPECT_TRUE(y == 11 || y == 12);
+    // Two moves, two colour changes, fifty characters.
+    EXPECT_LE(out.size(), 50u + 2 * 9 + 2 * 10);
+}
+
+TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {
+    struct Case {
+        std::uint8_t from, to;
+        bool truecolor;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x07, 0x01, false, "\x1b[34m"},  // PC 1 blue is ANSI 4
+        {0x07, 0x04, false, "\x1b[31m"},  // PC 4 red is ANSI 1
+        {0x07, 0x06, false, "\x1b[33m"},  // brown
+        {0x07, 0x03, false, "\x1b[36m"},  // cyan
+        {0x07, 0x09, false, "\x1b[94m"},  // light blue
+        {0x07, 0x0C, false, "\x1b[91m"},  // light red
+        {0x07, 0x0E, false, "\x1b[93m"},  // yellow
+        {0x07, 0x0F, false, "\x1b[97m"},          {0x07, 0x08, false, "\x1b[90m"},
+        {0x07, 0x17, false, "\x1b[44m"},  // blue background
+        {0x07, 0x67, false, "\x1b[43m"},  // brown background
+        {0x07, 0x87, false, "\x1b[5m"},   // blinking
+        {0x8C, 0x0C, false, "\x1b[25m"},  // blinking no more
+        {0x07, 0xCE, false, "\x1b[5;93;41m"},     {0x07, 0x06, true, "\x1b[38;2;170;85;0m"},
+        {0x07, 0x17, true, "\x1b[48;2;0;0;170m"}, {0x07, 0x07, false, ""},
+    };
+    for (const Case& c : cases) {
+        term::Pen pen = c.from;
+        std::string out;
+        term::append_attribute(out, pen, c.to, c.truecolor);
+        EXPECT_EQ(out, c.sgr) << std::hex << int(c.from) << " -> " << int(c.to);
+        EXPECT_EQ(pen, c.to);
+    }
+    // Not knowing what the terminal writes with: everything, after a reset.
+    term::Pen unknown;
+    std::string out;
+    term::append_attribute(out, unknown, 0x1E, false);
+    EXPECT_EQ(out, "\x1b[0;93;44m");
+}
+
+TEST(TerminalFrame, TheCursorIsShownHiddenAndPlacedAsTheScreenSays) {
+    Screen screen;
+    Glass glass;
+    term::Pen pen;
+    std::string out;
+    term::append_text_frame(out, screen, glass, pen, false);
+
+    screen.cursor_visible = false;
+    out.clear();
+    term::append_text_frame(out, screen, glass, pen, false);
+    EXPECT_EQ(out, "\x1b[?25l");
+    screen.cursor_x = 10;  // a hidden cursor is not moved
+    out.clear();
+    term::append_text_frame(out, screen, glass, pen, false);
+    EXPECT_EQ(out, "");
+
+    screen.cursor_visible = true;
+    screen.cursor_y = 4;
+    out.clear();
+    term::append_text_frame(out, screen, glass, pen, false);
+    EXPECT_EQ(out, "\x1b[5;11H\x1b[?25h");
+    screen.cursor_x = 20;
+    out.clear();
+    term::append_text_frame(out, screen, glass, pen, false);
+    EXPECT_EQ(out, "\x1b[10C");  // forward on the same row
+}
+
+TEST(TerminalFrame, TheSizeNoticeFitsAnyTerminal) {
+    const std::pair<int, int> sizes[] = {{79, 25}, {40, 10}, {12, 3}, {1, 1}, {0, 0}};
+    for (auto [columns, rows] : sizes) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        std::string out;
+        term::append_size_notice(out, columns, rows, 80, 25);
+        TerminalModel terminal(std::max(columns, 1), std::max(rows, 1));
+        terminal.feed(out);
+        EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+        EXPECT_FALSE(terminal.cursor_visible);
+    }
+    std::string out;
+    term::append_size_notice(out, 79, 25, 80, 25);
+    EXPECT_NE(out.find("Окно терминала мало: нужно 80 × 25, сейчас 79 × 25."), std::string::npos);
+    EXPECT_NE(out.find("too small: 80 × 25 needed, 79 × 25 now."), std::string::npos);
+}
+
+TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool kitty, sixel, complete;
+        int cell_width, cell_height;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", true, false, true, 10, 20, ""},
+        {"kitty refuses", "\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", false, false, true, 0, 0, ""},
+        {"sixel", "\x1b[?63;1;2;4;6c", false, true, true, 0, 0, ""},
+        {"class 4 is not sixel", "\x1b[?4;2c", false, false, true, 0, 0, ""},
+        {"keys around", "a\x1b[A\x1b[?1;2cz", false, false, true, 0, 0, "a\x1b[Az"},
+        {"no answer yet", "\x1b_Gi=31;O", false, false, false, 0, 0, "\x1b_Gi=31;O"},
+        {"escape then a key", "\x1bq\x1b[?1;2c", false, false, true, 0, 0, "\x1bq"},
+        {"absurd cell size", "\x1b[6;0;99999t\x1b[?1c", false, false, true, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        term::ProbeReader reader;
+        for (char b : c.bytes)
+            reader.feed(static_cast<std::uint8_t>(b));
+        EXPECT_EQ(reader.kitty_graphics, c.kitty);
+        EXPECT_EQ(reader.sixel, c.sixel);
+        EXPECT_EQ(reader.complete(), c.complete);
+        EXPECT_EQ(reader.cell_width_px, c.cell_width);
+        EXPECT_EQ(reader.cell_height_px, c.cell_height);
+        EXPECT_EQ(reader.take_keys(), c.keys);
+    }
+}

@@ -1,0 +1,68 @@
+// The speaker never holds the program up, with or without a sound server to play on.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <chrono>
+
+#include "console/speaker.h"
+
+using namespace console;
+
+namespace {
+
+template <typename Action>
+std::chrono::milliseconds time_of(Action action) {
+    auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
+}  // namespace
+
+TEST(Speaker, TheSquareWaveHasTheAskedPitch) {
+    struct Case {
+        int hz;
+        int sample_rate;
+    };
+    for (Case c : {Case{100, 22050}, Case{440, 22050}, Case{1000, 8000}, Case{5000, 22050}}) {
+        std::array<std::int16_t, 22050> samples{};
+        std::uint32_t phase = 0;
+        std::span<std::int16_t> one_second(samples.data(), static_cast<std::size_t>(c.sample_rate));
+        // In two halves, so the phase is seen to carry on across calls.
+        fill_square_wave(one_second.first(one_second.size() / 2), c.hz, c.sample_rate, phase);
+        fill_square_wave(one_second.subspan(one_second.size() / 2), c.hz, c.sample_rate, phase);
+        int rises = 0;
+        for (std::size_t i = 1; i < one_second.size(); ++i) {
+            rises += one_second[i - 1] < 0 && one_second[i] > 0;
+        }
+        EXPECT_NEAR(rises, c.hz, 1) << c.hz << " Hz at " << c.sample_rate;
+    }
+}
+
+TEST(Speaker, TonesNeverHoldTheProgramUp) {
+    // A sound server that cannot be reached, and one the machine may have: either way every
+    // call returns at once.
+    for (const char* server : {"unix:/nonexistent/tutor-test-socket", ""}) {
+        SCOPED_TRACE(server);
+        if (*server != '\0') {
+            setenv("PULSE_SERVER", server, 1);
+        } else {
+            unsetenv("PULSE_SERVER");
+        }
+        auto total = time_of([] {
+            Speaker speaker;
+            for (int i = 0; i < 20; ++i) {
+                speaker.sound(100 + i * 50);
+                speaker.no_sound();
+                speaker.beep();
+            }
+            speaker.sound(18);  // too low to sound
+            speaker.sound(1'000'000);
+            speaker.no_sound();
+        });  // and the speaker goes while its player may still be connecting
+        EXPECT_LT(total.count(), 50);
+    }
+    unsetenv("PULSE_SERVER");
+}
