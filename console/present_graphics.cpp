@@ -1,10 +1,396 @@
 #include "console/present_graphics.h"
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "console/cp866.h"
+#include "console/palette.h"
+#include "console/png.h"
+#include "console/terminal_output.h"
+
 namespace console {
+namespace {
 
-// Placeholder until the graphics presentation is written: nothing is shown.
-GraphicsArea graphics_area(const TerminalAbilities&) { return {}; }
+// The cell rendering: each terminal cell shows an 8 x 16 block of the frame, so rows 1..25
+// are the console's own rows, and a block becomes a braille character of 2 x 4 dots, each dot
+// standing for 4 x 4 pixels and lit when any of them is. A one-pixel stroke therefore always
+// shows.
+constexpr int kCellColumns = kFrameWidth / kCellWidth;  // 80
+constexpr int kCellRows = kFrameHeight / kCellHeight;   // 30
+constexpr int kDotWidth = kCellWidth / 2;               // 4
+constexpr int kDotHeight = kCellHeight / 4;             // 4
+constexpr char32_t kBrailleBlank = 0x2800;
 
-void append_graphics(std::string&, const Screen&, Glass&, const TerminalAbilities&, bool) {}
+// A picture on the terminal is updated in tiles of this many cells of one row, each its own
+// small picture over the whole one.
+constexpr int kTileCells = 8;
+
+// Kitty image numbers of ours: the whole picture, and the tiles above it.
+constexpr int kWholeImageId = 6400;
+constexpr int kFirstTileId = 6401;
+constexpr std::size_t kKittyChunk = 4096;  // the most payload one escape sequence may carry
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+int ceil_div(int a, int b) {
+    return (a + b - 1) / b;
+}
+
+bool same_pixels(const Frame& a, const Frame& b, Rect r) {
+    for (int y = r.top; y < r.top + r.height; ++y) {
+        if (std::memcmp(&a[y][r.left], &b[y][r.left], static_cast<std::size_t>(r.width)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool cell_size_known(const TerminalAbilities& abilities) {
+    return abilities.cell_width_px > 0 && abilities.cell_height_px > 0;
+}
+
+// ---- Cell rendering -------------------------------------------------------------------
+
+bool blank(std::uint8_t ch) {
+    return ch == ' ' || ch == 0x00 || ch == 0xFF;
+}
+
+// The colours the terminal writes with, as far as this output has set them.
+class Colours {
+  public:
+    explicit Colours(bool truecolor) : truecolor_(truecolor) {}
+    void use(std::string& out, int foreground, int background, bool blink) {
+        if (known_ && foreground == foreground_ && background == background_ && blink == blink_) {
+            return;
+        }
+        term::append_colors(out, foreground, background, blink, truecolor_);
+        known_ = true;
+        foreground_ = foreground;
+        background_ = background;
+        blink_ = blink;
+    }
+    // A blank needs only the background right.
+    void use_for_blank(std::string& out, int background) {
+        if (known_ && background == background_ && !blink_)
+            return;
+        use(out, known_ ? foreground_ : 7, background, false);
+    }
+
+    bool used() const { return known_; }
+
+  private:
+    bool truecolor_;
+    bool known_ = false;
+    int foreground_ = 0, background_ = 0;
+    bool blink_ = false;
+};
+
+struct BrailleCell {
+    int foreground = 7, background = 0;
+    unsigned dots = 0;  // bit i: dot i + 1 of the braille pattern
+};
+
+// The block's most common colour is its background; the most common of the others draws
+// the dots, which light wherever a pixel is not the background.
+BrailleCell braille_of(const Frame& frame, int column, int row) {
+    std::array<int, 16> count{};
+    int x0 = column * kCellWidth, y0 = row * kCellHeight;
+    for (int y = y0; y < y0 + kCellHeight; ++y)
+        for (int x = x0; x < x0 + kCellWidth; ++x)
+            ++count[frame[y][x] & 0x0F];
+    BrailleCell cell;
+    for (int c = 1; c < 16; ++c)
+        if (count[c] > count[cell.background])
+            cell.background = c;
+    int best = -1;
+    for (int c = 0; c < 16; ++c) {
+        if (c != cell.background && count[c] > 0 && (best < 0 || count[c] > count[best]))
+            best = c;
+    }
+    if (best < 0)
+        return cell;
+    cell.foreground = best;
+    // Dot numbering of braille: 1 2 3 7 down the left column, 4 5 6 8 down the right.
+    static constexpr unsigned kDotBit[4][2] = {
+        {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    for (int dy = 0; dy < 4; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+            bool lit = false;
+            for (int y = 0; y < kDotHeight && !lit; ++y) {
+                const auto& pixels = frame[y0 + dy * kDotHeight + y];
+                for (int x = 0; x < kDotWidth && !lit; ++x)
+                    lit = (pixels[x0 + dx * kDotWidth + x] & 0x0F) != cell.background;
+            }
+            if (lit)
+                cell.dots |= kDotBit[dy][dx];
+        }
+    }
+    return cell;
+}
+
+void append_cells(std::string& out, const Screen& screen, Glass& glass,
+                  const TerminalAbilities& abilities, bool full) {
+    Colours colours(abilities.truecolor);
+    for (int row = 0; row < kCellRows; ++row) {
+        int cursor = -1;  // the column the terminal's cursor is in, when known
+        for (int column = 0; column < kCellColumns; ++column) {
+            bool console_row = row < kRows;
+            Rect block{column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight};
+            bool changed = full || !same_pixels(screen.frame, glass.frame, block) ||
+                           (console_row && screen.cells[row][column] != glass.cells[row][column]);
+            if (!changed)
+                continue;
+            if (cursor != column)
+                term::append_move(out, row + 1, column + 1);
+            const Cell* text = console_row ? &screen.cells[row][column] : nullptr;
+            if (text != nullptr && !blank(text->ch)) {
+                // Console text is shown as the characters themselves.
+                colours.use(out, text->attr & 0x0F, (text->attr >> 4) & 0x07,
+                            (text->attr & 0x80) != 0);
+                append_utf8(out, kCp866ToUnicode[text->ch]);
+            } else {
+                BrailleCell cell = braille_of(screen.frame, column, row);
+                if (cell.dots == 0) {
+                    colours.use_for_blank(out, cell.background);
+                    out += ' ';
+                } else {
+                    colours.use(out, cell.foreground, cell.background, false);
+                    append_utf8(out, kBrailleBlank + cell.dots);
+                }
+            }
+            cursor = column + 1;
+        }
+    }
+    if (colours.used())
+        out += "\x1b[0m";  // the presenter's own text starts from plain colours
+    glass.cells = screen.cells;
+}
+
+// ---- Pictures -------------------------------------------------------------------------
+
+// Where the picture is updated in pieces: tiles of whole cells, one cell row high.
+struct TileGrid {
+    int width_px = 0, height_px = 0, columns = 0, rows = 0;
+    Rect tile(int column, int row) const {
+        Rect r{column * width_px, row * height_px, width_px, height_px};
+        if (r.left + r.width > kFrameWidth)
+            r.width = kFrameWidth - r.left;
+        if (r.top + r.height > kFrameHeight)
+            r.height = kFrameHeight - r.top;
+        return r;
+    }
+};
+
+TileGrid tile_grid(const TerminalAbilities& abilities) {
+    TileGrid grid;
+    grid.width_px = kTileCells * abilities.cell_width_px;
+    grid.height_px = abilities.cell_height_px;
+    grid.columns = ceil_div(kFrameWidth, grid.width_px);
+    grid.rows = ceil_div(kFrameHeight, grid.height_px);
+    return grid;
+}
+
+void append_base64(std::string& out, std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                     static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                     static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+}
+
+// Kitty graphics: an APC sequence "ESC _ G keys ; payload ESC \". Every command says q=2 so
+// that the terminal answers nothing (an answer would arrive as keys); pictures are PNG
+// (f=100), put at the cursor without moving it (C=1).
+void append_kitty_delete(std::string& out, int id) {
+    out += "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
+}
+
+void append_kitty_picture(std::string& out, const Frame& frame, Rect r, int id, int z,
+                          std::string_view scaling) {
+    std::string encoded;
+    append_base64(encoded, encode_frame_png(frame, r.left, r.top, r.width, r.height));
+    std::string keys = "a=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",z=" + std::to_string(z);
+    keys += scaling;
+    std::size_t done = 0;
+    do {
+        std::size_t length = std::min(kKittyChunk, encoded.size() - done);
+        bool more = done + length < encoded.size();
+        out += "\x1b_G";
+        if (done == 0)
+            out += keys + ",";
+        out += more ? "m=1;" : "m=0;";
+        out.append(encoded, done, length);
+        out += "\x1b\\";
+        done += length;
+    } while (done < encoded.size());
+}
+
+void append_kitty(std::string& out, const Screen& screen, const Glass& glass,
+                  const TerminalAbilities& abilities, bool full) {
+    Rect whole{0, 0, kFrameWidth, kFrameHeight};
+    if (!cell_size_known(abilities)) {
+        // Pixels cannot be matched to cells: the whole picture, scaled to 80 x 30 cells.
+        if (!full && same_pixels(screen.frame, glass.frame, whole))
+            return;
+        if (full)
+            out += "\x1b_Ga=d,d=A,q=2\x1b\\";
+        else
+            append_kitty_delete(out, kWholeImageId);
+        term::append_move(out, 1, 1);
+        append_kitty_picture(out, screen.frame, whole, kWholeImageId, 0, ",c=80,r=30");
+        return;
+    }
+    if (full) {
+        out += "\x1b_Ga=d,d=A,q=2\x1b\\";
+        term::append_move(out, 1, 1);
+        append_kitty_picture(out, screen.frame, whole, kWholeImageId, 0, "");
+        return;
+    }
+    TileGrid grid = tile_grid(abilities);
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            Rect tile = grid.tile(column, row);
+            if (same_pixels(screen.frame, glass.frame, tile))
+                continue;
+            int id = kFirstTileId + row * grid.columns + column;
+            append_kitty_delete(out, id);
+            term::append_move(out, row + 1, column * kTileCells + 1);
+            append_kitty_picture(out, screen.frame, tile, id, 1, "");
+        }
+    }
+}
+
+// Sixel: "ESC P 0;1;0 q", 1:1 pixels of the given size, the 16 colours, then bands of six
+// pixel rows, each a run of characters per colour whose six bits are the band's pixels of
+// that colour. Background 1 keeps what is under pixels not painted, so a picture whose height
+// is not a multiple of six leaves the rows below it alone.
+// Repeats of four or more are written "!count character".
+void append_run_length(std::string& out, std::string_view sixels) {
+    for (std::size_t i = 0; i < sixels.size();) {
+        std::size_t j = i;
+        while (j < sixels.size() && sixels[j] == sixels[i])
+            ++j;
+        std::size_t length = j - i;
+        if (length > 3) {
+            out += "!" + std::to_string(length) + sixels[i];
+        } else {
+            out.append(length, sixels[i]);
+        }
+        i = j;
+    }
+}
+
+void append_sixel(std::string& out, const Frame& frame, Rect r) {
+    out += "\x1bP0;1;0q\"1;1;" + std::to_string(r.width) + ";" + std::to_string(r.height);
+    for (int c = 0; c < 16; ++c) {
+        auto percent = [](int v) { return std::to_string((v * 100 + 127) / 255); };
+        out += "#" + std::to_string(c) + ";2;" + percent(kPalette[c].r) + ";" +
+               percent(kPalette[c].g) + ";" + percent(kPalette[c].b);
+    }
+    for (int band = r.top; band < r.top + r.height; band += 6) {
+        int rows = std::min(6, r.top + r.height - band);
+        std::array<bool, 16> present{};
+        for (int y = band; y < band + rows; ++y)
+            for (int x = r.left; x < r.left + r.width; ++x)
+                present[frame[y][x] & 0x0F] = true;
+        bool first = true;
+        for (int c = 0; c < 16; ++c) {
+            if (!present[c])
+                continue;
+            if (!first)
+                out += '$';  // back to the band's start for the next colour
+            first = false;
+            out += "#" + std::to_string(c);
+            std::string sixels;
+            for (int x = r.left; x < r.left + r.width; ++x) {
+                int bits = 0;
+                for (int k = 0; k < rows; ++k)
+                    if ((frame[band + k][x] & 0x0F) == c)
+                        bits |= 1 << k;
+                sixels += static_cast<char>('?' + bits);
+            }
+            sixels.erase(sixels.find_last_not_of('?') + 1);  // nothing to paint at the end
+            append_run_length(out, sixels);
+        }
+        out += '-';
+    }
+    out += "\x1b\\";
+}
+
+void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
+                   const TerminalAbilities& abilities, bool full) {
+    Rect whole{0, 0, kFrameWidth, kFrameHeight};
+    if (full || !cell_size_known(abilities)) {
+        if (!full && same_pixels(screen.frame, glass.frame, whole))
+            return;
+        term::append_move(out, 1, 1);
+        append_sixel(out, screen.frame, whole);
+        return;
+    }
+    TileGrid grid = tile_grid(abilities);
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            Rect tile = grid.tile(column, row);
+            if (same_pixels(screen.frame, glass.frame, tile))
+                continue;
+            term::append_move(out, row + 1, column * kTileCells + 1);
+            append_sixel(out, screen.frame, tile);
+        }
+    }
+}
+
+}  // namespace
+
+GraphicsArea graphics_area(const TerminalAbilities& abilities) {
+    if (abilities.pixels == PixelProtocol::None)
+        return {kCellColumns, kCellRows};
+    // Without the cell size the picture is taken to be 80 x 30 cells of 8 x 16 pixels.
+    int columns = kCellColumns, rows = kCellRows;
+    if (cell_size_known(abilities)) {
+        columns = ceil_div(kFrameWidth, abilities.cell_width_px);
+        rows = ceil_div(kFrameHeight, abilities.cell_height_px);
+    }
+    // After a sixel picture the cursor goes below it: a row is kept free there, so that the
+    // terminal never scrolls the picture up.
+    if (abilities.pixels == PixelProtocol::Sixel)
+        ++rows;
+    return {columns, rows};
+}
+
+void append_graphics(std::string& out, const Screen& screen, Glass& glass,
+                     const TerminalAbilities& abilities, bool full) {
+    switch (abilities.pixels) {
+        case PixelProtocol::Kitty:
+            append_kitty(out, screen, glass, abilities, full);
+            break;
+        case PixelProtocol::Sixel:
+            append_sixels(out, screen, glass, abilities, full);
+            break;
+        case PixelProtocol::None:
+            append_cells(out, screen, glass, abilities, full);
+            break;
+    }
+    glass.frame = screen.frame;
+    glass.graphics_shown = true;
+}
 
 }  // namespace console

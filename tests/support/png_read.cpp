@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -39,8 +40,23 @@ struct Decoded {
     std::vector<png_color> colours;
 };
 
-// Only plain data lives across setjmp here; the error is reported by the caller.
-bool decode(FILE* file, Decoded& out) {
+struct Memory {
+    const std::string* bytes;
+    std::size_t offset;
+};
+
+void read_memory(png_structp png, png_bytep data, png_size_t length) {
+    auto* memory = static_cast<Memory*>(png_get_io_ptr(png));
+    if (memory->offset + length > memory->bytes->size())
+        png_error(png, "truncated");
+    std::memcpy(data, memory->bytes->data() + memory->offset, length);
+    memory->offset += length;
+}
+
+// Only plain data lives across setjmp here; the error is reported by the caller. Reads from
+// the file, or from memory when `file` is null; pictures of another size are read only when
+// `any_size`.
+bool decode(FILE* file, Memory* memory, bool any_size, Decoded& out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr)
         return false;
@@ -49,7 +65,11 @@ bool decode(FILE* file, Decoded& out) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_init_io(png, file);
+    if (file != nullptr) {
+        png_init_io(png, file);
+    } else {
+        png_set_read_fn(png, memory, read_memory);
+    }
     png_read_info(png, info);
     int type = png_get_color_type(png, info);
     out.width = png_get_image_width(png, info);
@@ -72,8 +92,8 @@ bool decode(FILE* file, Decoded& out) {
     png_read_update_info(png, info);
     out.channels = png_get_channels(png, info);
     std::size_t stride = png_get_rowbytes(png, info);
-    if (out.width == static_cast<png_uint_32>(Picture::kWidth) &&
-        out.height == static_cast<png_uint_32>(Picture::kHeight)) {
+    if (any_size || (out.width == static_cast<png_uint_32>(Picture::kWidth) &&
+                     out.height == static_cast<png_uint_32>(Picture::kHeight))) {
         out.bytes.resize(stride * out.height);
         for (png_uint_32 y = 0; y < out.height; ++y)
             png_read_row(png, &out.bytes[y * stride], nullptr);
@@ -152,7 +172,7 @@ Picture read_png(const std::string& path) {
     if (!file)
         throw std::runtime_error("cannot open " + path);
     Decoded decoded;
-    if (!decode(file.get(), decoded))
+    if (!decode(file.get(), nullptr, false, decoded))
         throw std::runtime_error("not a readable PNG: " + path);
     if (decoded.width != static_cast<png_uint_32>(Picture::kWidth) ||
         decoded.height != static_cast<png_uint_32>(Picture::kHeight)) {
@@ -189,6 +209,23 @@ Picture read_png(const std::string& path) {
         }
     }
     return picture;
+}
+
+IndexedImage decode_png(const std::string& bytes) {
+    Memory memory{&bytes, 0};
+    Decoded decoded;
+    if (!decode(nullptr, &memory, true, decoded) || !decoded.palette) {
+        throw std::runtime_error("not a palette PNG");
+    }
+    IndexedImage image;
+    image.width = static_cast<int>(decoded.width);
+    image.height = static_cast<int>(decoded.height);
+    std::size_t stride = decoded.bytes.size() / decoded.height;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.pixels.push_back(
+                decoded.bytes[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]);
+    return image;
 }
 
 void write_png(const std::string& path, const Picture& picture) {

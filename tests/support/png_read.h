@@ -48,6 +48,15 @@ inline constexpr PixelBox kWholePicture{0, 0, Picture::kWidth - 1, Picture::kHei
 // true-colour one is matched to the nearest of the 16 colours. Throws std::runtime_error when
 // the file is missing, unreadable or of another size.
 Picture read_png(const std::string& path);
+// Any palette PNG held in memory (a terminal picture, say), as its width, height and colour
+// numbers row by row; throws std::runtime_error when it is not one.
+struct IndexedImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+IndexedImage decode_png(const std::string& bytes);
+
 // Writes the picture as the snapshots do (for making reference pictures); throws on failure.
 void write_png(const std::string& path, const Picture& picture);
 

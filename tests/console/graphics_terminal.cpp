@@ -1,0 +1,430 @@
+#include "tests/console/graphics_terminal.h"
+
+#include <algorithm>
+#include <map>
+
+#include "console/palette.h"
+
+namespace tutor_test {
+namespace {
+
+int pc_of_ansi(int ansi) {
+    constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kPcOfAnsi[ansi & 7] + (ansi & 8);
+}
+
+int pc_of_rgb(int r, int g, int b) {
+    for (int c = 0; c < 16; ++c) {
+        if (console::kPalette[c].r == r && console::kPalette[c].g == g &&
+            console::kPalette[c].b == b) {
+            return c;
+        }
+    }
+    return -2;  // not one of ours
+}
+
+std::vector<int> numbers(std::string_view text, char separator) {
+    std::vector<int> result;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find(separator, start);
+        std::string_view piece = text.substr(start, end - start);
+        result.push_back(piece.empty() ? 0 : std::stoi(std::string(piece)));
+        if (end == std::string_view::npos)
+            return result;
+        start = end + 1;
+    }
+}
+
+std::string unbase64(std::string_view text) {
+    std::string out;
+    unsigned value = 0;
+    int bits = 0;
+    for (char c : text) {
+        int digit;
+        if (c >= 'A' && c <= 'Z')
+            digit = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            digit = c - '0' + 52;
+        else if (c == '+')
+            digit = 62;
+        else if (c == '/')
+            digit = 63;
+        else
+            continue;
+        value = (value << 6) | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TerminalDouble::TerminalDouble(int columns, int rows, int cell_width_px, int cell_height_px)
+    : columns_(columns),
+      rows_(rows),
+      cell_width_(cell_width_px),
+      cell_height_(cell_height_px),
+      cells_(static_cast<std::size_t>(columns * rows)),
+      sixel_pixels_(static_cast<std::size_t>(columns * cell_width_px * rows * cell_height_px), -1) {
+}
+
+const TerminalDouble::Cell& TerminalDouble::cell(int column, int row) const {
+    return cells_.at(static_cast<std::size_t>(row * columns_ + column));
+}
+
+std::vector<std::pair<int, int>> TerminalDouble::take_written() {
+    std::vector<std::pair<int, int>> result;
+    result.swap(written_);
+    return result;
+}
+
+void TerminalDouble::feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x1b) {
+            if (i + 1 >= bytes.size()) {
+                problems.push_back("a lone ESC at the end");
+                return;
+            }
+            char kind = bytes[i + 1];
+            if (kind == '[') {
+                std::size_t j = i + 2;
+                while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e))
+                    ++j;
+                if (j >= bytes.size()) {
+                    problems.push_back("an unfinished CSI");
+                    return;
+                }
+                csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
+                i = j + 1;
+            } else if (kind == '_' || kind == 'P') {
+                std::size_t end = bytes.find("\x1b\\", i + 2);
+                if (end == std::string_view::npos) {
+                    problems.push_back("an unfinished string sequence");
+                    return;
+                }
+                std::string_view body = bytes.substr(i + 2, end - i - 2);
+                if (kind == '_')
+                    apc(body);
+                else
+                    dcs(body);
+                i = end + 2;
+            } else {
+                problems.push_back(std::string("ESC ") + kind);
+                i += 2;
+            }
+            continue;
+        }
+        if (b < 0x20) {
+            if (b == '\r') {
+                column_ = 0;
+                wrap_pending_ = false;
+            } else if (b == '\n') {
+                if (++row_ >= rows_) {
+                    problems.push_back("scrolled by a line feed");
+                    row_ = rows_ - 1;
+                }
+            } else {
+                problems.push_back("control byte " + std::to_string(b));
+            }
+            ++i;
+            continue;
+        }
+        std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        put(bytes.substr(i, length));
+        i += length;
+    }
+}
+
+void TerminalDouble::put(std::string_view character) {
+    if (wrap_pending_) {
+        wrap_pending_ = false;
+        column_ = 0;
+        if (++row_ >= rows_) {
+            problems.push_back("scrolled by writing past the last cell");
+            row_ = rows_ - 1;
+        }
+    }
+    Cell& target = cells_[static_cast<std::size_t>(row_ * columns_ + column_)];
+    target = pen_;
+    target.text = std::string(character);
+    written_.emplace_back(column_, row_);
+    if (++column_ >= columns_) {
+        column_ = columns_ - 1;
+        wrap_pending_ = true;
+    }
+}
+
+void TerminalDouble::csi(std::string_view body, char final) {
+    if (!body.empty() && body[0] == '?')
+        return;  // modes: cursor shown or hidden, and such
+    wrap_pending_ = false;
+    switch (final) {
+        case 'H': {
+            std::vector<int> at = numbers(body, ';');
+            int row = at.size() > 0 && at[0] > 0 ? at[0] : 1;
+            int column = at.size() > 1 && at[1] > 0 ? at[1] : 1;
+            row_ = std::min(row, rows_) - 1;
+            column_ = std::min(column, columns_) - 1;
+            break;
+        }
+        case 'J':
+            if (body == "2") {
+                for (Cell& c : cells_)
+                    c = Cell{};
+                std::fill(sixel_pixels_.begin(), sixel_pixels_.end(), -1);
+            }
+            break;
+        case 'm':
+            sgr(body);
+            break;
+        default:
+            problems.push_back("CSI " + std::string(body) + final);
+    }
+}
+
+void TerminalDouble::sgr(std::string_view parameters) {
+    std::vector<int> p = numbers(parameters, ';');
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        int n = p[i];
+        if (n == 0)
+            pen_ = Cell{};
+        else if (n == 5)
+            pen_.blink = true;
+        else if (n == 25)
+            pen_.blink = false;
+        else if (n >= 30 && n <= 37)
+            pen_.foreground = pc_of_ansi(n - 30);
+        else if (n >= 90 && n <= 97)
+            pen_.foreground = pc_of_ansi(n - 90 + 8);
+        else if (n >= 40 && n <= 47)
+            pen_.background = pc_of_ansi(n - 40);
+        else if (n >= 100 && n <= 107)
+            pen_.background = pc_of_ansi(n - 100 + 8);
+        else if (n == 39)
+            pen_.foreground = -1;
+        else if (n == 49)
+            pen_.background = -1;
+        else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+            int colour = pc_of_rgb(p[i + 2], p[i + 3], p[i + 4]);
+            (n == 38 ? pen_.foreground : pen_.background) = colour;
+            i += 4;
+        } else {
+            problems.push_back("SGR " + std::to_string(n));
+        }
+    }
+}
+
+void TerminalDouble::apc(std::string_view body) {
+    if (body.empty() || body[0] != 'G') {
+        problems.push_back("an APC that is not kitty graphics");
+        return;
+    }
+    std::size_t semicolon = body.find(';');
+    std::string_view keys =
+        body.substr(1, semicolon == std::string_view::npos ? body.size() - 1 : semicolon - 1);
+    std::string_view payload =
+        semicolon == std::string_view::npos ? std::string_view{} : body.substr(semicolon + 1);
+    std::map<std::string, std::string> key;
+    std::size_t start = 0;
+    while (start < keys.size()) {
+        std::size_t end = keys.find(',', start);
+        std::string_view pair = keys.substr(start, end - start);
+        std::size_t eq = pair.find('=');
+        key[std::string(pair.substr(0, eq))] =
+            eq == std::string_view::npos ? "" : std::string(pair.substr(eq + 1));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    bool more = key["m"] == "1";
+    if (kitty_receiving_) {
+        kitty_payload_ += payload;
+        if (more)
+            return;
+        kitty_receiving_ = false;
+    } else {
+        kitty_keys_ = std::string(keys);
+        kitty_payload_ = std::string(payload);
+        if (more) {
+            kitty_receiving_ = true;
+            return;
+        }
+    }
+    // The whole command is in: its keys are those of its first chunk.
+    std::map<std::string, std::string> first;
+    start = 0;
+    while (start < kitty_keys_.size()) {
+        std::size_t end = kitty_keys_.find(',', start);
+        std::string pair = kitty_keys_.substr(start, end - start);
+        std::size_t eq = pair.find('=');
+        first[pair.substr(0, eq)] = eq == std::string::npos ? "" : pair.substr(eq + 1);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (first["q"] != "2")
+        problems.push_back("a kitty command that will be answered");
+    std::string action = first.count("a") ? first["a"] : "t";
+    if (action == "d") {
+        std::string what = first.count("d") ? first["d"] : "a";
+        if (what == "a" || what == "A") {
+            images_.clear();
+        } else if (what == "i" || what == "I") {
+            int id = std::stoi(first["i"]);
+            std::erase_if(images_, [id](const KittyImage& image) { return image.id == id; });
+        } else {
+            problems.push_back("kitty delete d=" + what);
+        }
+        return;
+    }
+    if (action != "T") {
+        problems.push_back("kitty action a=" + action);
+        return;
+    }
+    if (first["f"] != "100")
+        problems.push_back("a kitty picture that is not PNG");
+    if (first["C"] != "1")
+        problems.push_back("a kitty picture that moves the cursor");
+    KittyImage image;
+    image.id = first.count("i") ? std::stoi(first["i"]) : 0;
+    image.z = first.count("z") ? std::stoi(first["z"]) : 0;
+    image.column = column_;
+    image.row = row_;
+    image.scaled_columns = first.count("c") ? std::stoi(first["c"]) : 0;
+    image.scaled_rows = first.count("r") ? std::stoi(first["r"]) : 0;
+    try {
+        image.image = decode_png(unbase64(kitty_payload_));
+    } catch (const std::exception& e) {
+        problems.push_back(std::string("kitty payload: ") + e.what());
+        return;
+    }
+    std::erase_if(images_, [&](const KittyImage& shown) { return shown.id == image.id; });
+    images_.push_back(std::move(image));
+    ++kitty_pictures;
+}
+
+void TerminalDouble::dcs(std::string_view body) {
+    std::size_t q = body.find('q');
+    if (q == std::string_view::npos) {
+        problems.push_back("a DCS that is not sixel");
+        return;
+    }
+    std::vector<int> parameters = numbers(body.substr(0, q), ';');
+    bool transparent = parameters.size() > 1 && parameters[1] == 1;
+    if (!transparent)
+        problems.push_back("a sixel picture that paints its background");
+    int width_px = columns_ * cell_width_;
+    int height_px = rows_ * cell_height_;
+    int x0 = column_ * cell_width_, y0 = row_ * cell_height_;
+    int x = 0, band = 0, colour = 0, declared_height = 0, lowest = 0;
+    std::map<int, int> registers;  // sixel colour register -> PC colour
+    std::size_t i = q + 1;
+    auto number_at = [&](std::size_t& k) {
+        std::size_t start = k;
+        while (k < body.size() && ((body[k] >= '0' && body[k] <= '9') || body[k] == ';'))
+            ++k;
+        return numbers(body.substr(start, k - start), ';');
+    };
+    auto paint = [&](char sixel, int count) {
+        int bits = sixel - '?';
+        for (int n = 0; n < count; ++n, ++x) {
+            for (int k = 0; k < 6; ++k) {
+                if (!(bits & (1 << k)))
+                    continue;
+                int px = x0 + x, py = y0 + band * 6 + k;
+                lowest = std::max(lowest, band * 6 + k + 1);
+                if (px >= width_px || py >= height_px) {
+                    problems.push_back("a sixel pixel off the glass");
+                    return;
+                }
+                auto found = registers.find(colour);
+                sixel_pixels_[static_cast<std::size_t>(py * width_px + px)] =
+                    found == registers.end() ? -2 : found->second;
+            }
+        }
+    };
+    while (i < body.size()) {
+        char c = body[i];
+        if (c == '"') {
+            ++i;
+            std::vector<int> raster = number_at(i);
+            if (raster.size() < 4 || raster[0] != 1 || raster[1] != 1) {
+                problems.push_back("sixel pixels that are not square");
+            }
+            if (raster.size() >= 4)
+                declared_height = raster[3];
+        } else if (c == '#') {
+            ++i;
+            std::vector<int> colour_command = number_at(i);
+            colour = colour_command[0];
+            if (colour_command.size() == 5 && colour_command[1] == 2) {
+                // Percentages: matched to the palette colour they round from.
+                int best = -2;
+                for (int pc = 0; pc < 16; ++pc) {
+                    auto percent = [](int v) { return (v * 100 + 127) / 255; };
+                    if (percent(console::kPalette[pc].r) == colour_command[2] &&
+                        percent(console::kPalette[pc].g) == colour_command[3] &&
+                        percent(console::kPalette[pc].b) == colour_command[4]) {
+                        best = pc;
+                    }
+                }
+                registers[colour] = best;
+            }
+        } else if (c == '!') {
+            ++i;
+            int count = number_at(i)[0];
+            paint(body[i], count);
+            ++i;
+        } else if (c == '$') {
+            x = 0;
+            ++i;
+        } else if (c == '-') {
+            x = 0;
+            ++band;
+            ++i;
+        } else if (c >= '?' && c <= '~') {
+            paint(c, 1);
+            ++i;
+        } else {
+            problems.push_back(std::string("sixel byte ") + c);
+            ++i;
+        }
+    }
+    ++sixel_pictures;
+    // The cursor goes to the row below the picture; past the last row the terminal scrolls.
+    int height = std::max(declared_height, lowest);
+    int below = row_ + (height + cell_height_ - 1) / cell_height_;
+    if (below >= rows_)
+        problems.push_back("a sixel picture that scrolls the glass");
+    row_ = std::min(below, rows_ - 1);
+}
+
+int TerminalDouble::pixel(int x, int y) const {
+    int width_px = columns_ * cell_width_;
+    int value = sixel_pixels_.at(static_cast<std::size_t>(y * width_px + x));
+    std::vector<const KittyImage*> order;
+    for (const KittyImage& image : images_)
+        order.push_back(&image);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const KittyImage* a, const KittyImage* b) { return a->z < b->z; });
+    for (const KittyImage* image : order) {
+        if (image->scaled_columns != 0 || image->scaled_rows != 0)
+            continue;
+        int ix = x - image->column * cell_width_, iy = y - image->row * cell_height_;
+        if (ix >= 0 && iy >= 0 && ix < image->image.width && iy < image->image.height) {
+            value = image->image.at(ix, iy);
+        }
+    }
+    return value;
+}
+
+}  // namespace tutor_test

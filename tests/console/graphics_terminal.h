@@ -1,0 +1,65 @@
+// A terminal for the graphics presentation's tests: it takes the bytes written to it and keeps
+// what a terminal would show: cells with their characters and colours, and the pictures sent
+// by the kitty graphics protocol or as sixels, in pixels. What it does not understand, and
+// anything that would make a real terminal scroll or answer, is noted as a problem.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/png_read.h"
+
+namespace tutor_test {
+
+class TerminalDouble {
+  public:
+    TerminalDouble(int columns, int rows, int cell_width_px = 8, int cell_height_px = 16);
+
+    void feed(std::string_view bytes);
+
+    struct Cell {
+        std::string text = " ";  // UTF-8
+        int foreground = -1;     // PC colour; -1: the terminal's default
+        int background = -1;
+        bool blink = false;
+    };
+    const Cell& cell(int column, int row) const;  // 0-based
+
+    struct KittyImage {
+        int id = 0, column = 0, row = 0, z = 0;
+        int scaled_columns = 0, scaled_rows = 0;  // 0: shown at its own size
+        IndexedImage image;
+    };
+    // The pictures shown, in the order they were placed.
+    const std::vector<KittyImage>& kitty_images() const { return images_; }
+    // The colour of a pixel of the glass as the pictures (kitty at their own size, sixels) made
+    // it; -1 where none painted.
+    int pixel(int x, int y) const;
+
+    // Cells written to since the last call, as (column, row).
+    std::vector<std::pair<int, int>> take_written();
+    int sixel_pictures = 0;
+    int kitty_pictures = 0;
+    std::vector<std::string> problems;
+
+  private:
+    void csi(std::string_view body, char final);
+    void sgr(std::string_view parameters);
+    void apc(std::string_view body);
+    void dcs(std::string_view body);
+    void put(std::string_view character);
+
+    int columns_, rows_, cell_width_, cell_height_;
+    int column_ = 0, row_ = 0;
+    bool wrap_pending_ = false;
+    Cell pen_;
+    std::vector<Cell> cells_;
+    std::vector<int> sixel_pixels_;
+    std::vector<KittyImage> images_;
+    std::string kitty_keys_, kitty_payload_;
+    bool kitty_receiving_ = false;
+    std::vector<std::pair<int, int>> written_;
+};
+
+}  // namespace tutor_test
