@@ -54,7 +54,8 @@ int running_program(int pane_process) {
         std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
                                "/children");
         int child = 0;
-        if (!(children >> child)) return pid;
+        if (!(children >> child))
+            return pid;
         pid = child;
     }
 }
@@ -130,7 +131,7 @@ TEST(TerminalConsole, CtrlCEndsTheToolAndLeavesTheTerminalUsable) {
     // The tool's last screen stands above the shell's lines.
     PaneCapture screen = tmux.capture(30);
     EXPECT_NE(screen.text().find("Введите строку:ab\n"), std::string::npos) << screen.text();
-    ASSERT_TRUE(eventually([&] { return fs::exists(folder.file("after")); }));
+    ASSERT_TRUE(eventually([&] { return !read_file(folder.file("after")).empty(); }));
     EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
 
     // Typing echoes again, and a command runs.
@@ -177,7 +178,7 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
         }
         EXPECT_TRUE(tmux.wait_for_text("status " + std::to_string(c.status)))
             << tmux.capture().text();
-        ASSERT_TRUE(eventually([&] { return fs::exists(folder.file("after")); }));
+        ASSERT_TRUE(eventually([&] { return !read_file(folder.file("after")).empty(); }));
         EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
         EXPECT_TRUE(tmux.cursor().visible);
     }
@@ -257,4 +258,44 @@ TEST(TerminalConsole, ASessionUsesTheAlternateScreenAndAToolAloneLeavesItsScreen
     EXPECT_EQ(screen.row_trimmed(20), "Нажмите q для выхода");
     EXPECT_EQ(screen.row_trimmed(26), "ended-alone");
     EXPECT_EQ(screen.attr(1, 26), -1);  // the terminal's own colours again
+}
+
+TEST(TerminalConsole, CtrlZSuspendsTheWholeRunAndFgRepaintsIt) {
+    ScratchFolder folder;
+    TmuxSession tmux("exec sh", shell_options());
+    ASSERT_TRUE(tmux.wait_for_text("$"));
+    tmux.send_text("stty -g > " + folder.file("before"));
+    tmux.send_key("Enter");
+    // The probe started by a session: both programs stop together, and come back together.
+    tmux.send_text(program_path("terminal_starter"));
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    tmux.send_text("ab");
+    ASSERT_TRUE(tmux.wait_for_text("строку:ab"));
+    tmux.send_key("C-z");
+    ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture().text();
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+    EXPECT_TRUE(tmux.cursor().visible);
+    tmux.send_text("stty -g > " + folder.file("stopped"));
+    tmux.send_key("Enter");
+    ASSERT_TRUE(eventually([&] { return !read_file(folder.file("stopped")).empty(); }));
+    EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("stopped")));
+
+    tmux.send_text("fg");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Проверка консоли")) << tmux.capture().text();
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
+    PaneCapture screen = tmux.capture();
+    EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем"));
+    EXPECT_EQ(screen.attr(1, 1), 0x1E);
+    EXPECT_EQ(screen.row_trimmed(2), "Введите строку:ab");
+    EXPECT_EQ(tmux.cursor().x, 18);
+    tmux.send_bytes("c\rkq");
+    ASSERT_TRUE(tmux.wait_for_text("Снова дома")) << tmux.capture().text();
+    EXPECT_EQ(tmux.capture().row_trimmed(3), "[abc]");
+    tmux.send_text("z");
+    ASSERT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "0"; }));
+    tmux.send_text("echo \"status $?\"");
+    tmux.send_key("Enter");
+    EXPECT_TRUE(tmux.wait_for_text("\nstatus 0\n")) << tmux.capture().text();
 }
