@@ -1,9 +1,6 @@
 // The companions in a real terminal, as a learner's terminal shows them.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "tests/support/headless_run.h"
 #include "tests/support/tmux_session.h"
 
@@ -31,9 +28,8 @@ TEST(CompanionsInATerminal, OpeningEndsOnAKeyPressedWhileItsTitleIsShown) {
     options.rows = 30;  // the picture of the graphics screen takes 80 x 30 cells
     TmuxSession tmux(program_path("opening"), options);
     ASSERT_TRUE(tmux.started());
-    // Well inside its ten seconds: the key is what ends it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_EQ(tmux.query("#{pane_dead}"), "0");
+    ASSERT_TRUE(tmux.wait_for_text("Нажмите любую клавишу")) << tmux.capture().text();
+    EXPECT_NE(tmux.capture().text().find("СИСТЕМЫ СЧИСЛЕНИЯ"), std::string::npos);
     tmux.send_text("q");
     EXPECT_EQ(tmux.wait_for_exit(3000), 0) << tmux.capture().text();
 }
