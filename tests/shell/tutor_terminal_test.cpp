@@ -1,0 +1,110 @@
+// The shell in a real terminal of 80 x 25, as a learner sees it: through the opening and the
+// theory pages into the main menu, the highlight moved both ways round, `help` started and
+// the menu drawn back over it, and "Выход" giving the terminal back as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/cp866.h"
+#include "shell/pages.h"
+#include "tests/shell/tutor_harness.h"
+#include "tests/support/tmux_session.h"
+
+namespace {
+
+using namespace tutor_test;
+
+// The menu rows 4..10 of the pane: the texts, and which item has the highlight colours.
+testing::AssertionResult PaneShowsMenu(const PaneCapture& pane, const MenuLabels& menu, int column,
+                                       int selected) {
+    for (int n = 1; n <= 7; ++n) {
+        int row = n + 3;
+        std::string shown = columns(pane.row(row), column, 25);
+        if (shown != menu[static_cast<std::size_t>(n - 1)].text()) {
+            return testing::AssertionFailure() << "row " << row << ": [" << shown << "]\n"
+                                               << pane.text();
+        }
+        int colours = n == selected ? kHighlighted : kPlain;
+        for (int x = column; x < column + 25; ++x) {
+            if (pane.attr(x, row) != colours) {
+                return testing::AssertionFailure()
+                       << "row " << row << " column " << x << ": colours " << pane.attr(x, row);
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(TutorTerminal, PagesMenuHelpAndExit) {
+    for (std::string_view program : {"opening", "help"}) {
+        if (!std::filesystem::exists(program_path(program)))
+            GTEST_SKIP() << program << " is not built";
+    }
+    TmuxSession tmux(program_path("tutor"));
+    ASSERT_TRUE(tmux.started());
+    ASSERT_EQ(tmux.query("#{alternate_on}"), "1");
+
+    // The opening program shows something, and a key ends it.
+    ASSERT_TRUE(eventually(
+        [&] { return tmux.capture().text().find_first_not_of(" \n") != std::string::npos; }));
+    tmux.send_text(" ");
+    const shell::Page first = shell::TheoryPages[0];
+    std::string page_one_start = console::cp866_to_utf8(first[1].text).substr(0, 40);
+    ASSERT_TRUE(tmux.wait_for_text(page_one_start)) << tmux.capture().text();
+    PaneCapture pane = tmux.capture();
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(pane.row(row), page_row(first, row)) << row;
+    }
+    EXPECT_EQ(pane.attr(7, 2), first[1].color);
+    EXPECT_FALSE(tmux.cursor().visible);
+
+    // Pages 2 to 4, one key each, then the menu over page 4.
+    tmux.send_text("   ");
+    ASSERT_TRUE(tmux.wait_for_text("Рассмотрим их:")) << tmux.capture().text();
+    tmux.send_text(" ");
+    ASSERT_TRUE(eventually([&] {
+        return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1));
+    })) << PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1).message();
+    pane = tmux.capture();
+    const shell::Page fourth = shell::TheoryPages[3];
+    EXPECT_EQ(columns(pane.row(5), 1, 24), columns(page_row(fourth, 5), 1, 24));
+    EXPECT_EQ(pane.row(19), page_row(fourth, 19));
+
+    // Up past the top, Down past the bottom.
+    tmux.send_key("Up");
+    EXPECT_TRUE(
+        eventually([&] { return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
+    tmux.send_key("Down");
+    EXPECT_TRUE(
+        eventually([&] { return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1)); }));
+
+    // help runs on a cleared screen, showing what it shows anywhere; after its key the menu
+    // comes back over its last screen.
+    const Snapshot help_alone = run_headless("help", " ").last();
+    tmux.send_key("Enter");
+    ASSERT_TRUE(eventually([&] {
+        PaneCapture now = tmux.capture();
+        return now.row(1) == help_alone.row(1) && now.row(25) == help_alone.row(25);
+    })) << tmux.capture().text();
+    PaneCapture help = tmux.capture();
+    tmux.send_text(" ");
+    ASSERT_TRUE(eventually([&] {
+        return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1));
+    })) << tmux.capture().text();
+    pane = tmux.capture();
+    EXPECT_EQ(pane.row(1), help.row(1));
+    EXPECT_EQ(columns(pane.row(4), 1, 24), columns(help.row(4), 1, 24));
+    EXPECT_EQ(pane.row(20), help.row(20));
+
+    // "Выход": the shell ends with 0 and the learner's own screen is back.
+    tmux.send_key("Up");
+    EXPECT_TRUE(
+        eventually([&] { return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
+    tmux.send_key("Enter");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+    EXPECT_TRUE(tmux.cursor().visible);
+}
+
+}  // namespace
