@@ -1,0 +1,114 @@
+// bindec, octdec, hexdec: a number typed in base 2, 8 or 16, integer part and fraction part
+// apart, shown in decimal as the sum of its digits times the powers of the base, the way it
+// is worked out by hand. In practice mode the learner works it out first and types the answer,
+// then compares it with the tool's result.
+//
+// One source for the three tools: RADIX picks the tool's row of the profile table.
+#include <string>
+#include <string_view>
+
+#include "base_to_decimal/expansion.h"
+#include "base_to_decimal/radix_profile.h"
+#include "base_to_decimal/real48.h"
+#include "console/console.h"
+
+using namespace console;
+using namespace base_to_decimal;
+
+namespace {
+
+// Writes the question until the learner answers with a lower-case y or n. Every key read is
+// an answer: a key without a character is two of them, 0 and its scan code.
+unsigned char AskYesNo(std::string_view question) {
+    for (;;) {
+        TextColor(kLightCyan);
+        WriteLn(question);
+        const unsigned char G = ReadKey();
+        if (G == 'y' || G == 'n')
+            return G;
+    }
+}
+
+// Reads one part of the number under its prompt; false, once the learner has read the error
+// lines and pressed a key, when it holds anything but digits of the base.
+bool ReadPart(const RadixProfile& profile, std::string_view prompt, std::string& part) {
+    TextColor(kCyan);
+    WriteLn(prompt);
+    TextColor(kGreen);
+    part = ReadLn(kPartCapacity);
+    if (IsNumeral(profile, part))
+        return true;
+    TextColor(kLightRed);
+    for (std::string_view line : profile.error_lines)
+        WriteLn(line);
+    ReadKey();
+    return false;
+}
+
+int Run(const RadixProfile& profile) {
+    TextMode(3);
+    TextBackground(kBlack);
+    TextColor(kYellow);
+    WriteLn(profile.title);
+
+    for (;;) {
+        const unsigned char G = AskYesNo(kTexts.mode_question);
+        ClrScr();
+        HIDECURSOR();
+
+        std::string T, U;
+        if (!ReadPart(profile, profile.integer_prompt, T))
+            continue;
+        if (!ReadPart(profile, profile.fraction_prompt, U))
+            continue;
+
+        TextColor(kLightGreen);
+        Write(profile.echo_label);
+        Write(T);
+        Write('.');
+        WriteLn(U);
+        WriteLn();
+
+        if (G == 'y') {
+            TextColor(kCyan);
+            WriteLn(kTexts.practice_prompt);
+            TextColor(kLightGreen);
+            [[maybe_unused]] const std::string Z = ReadLn(kPartCapacity);  // compared by eye
+            TextColor(kLightCyan);
+            WriteLn(kTexts.practice_remark);
+            WriteLn();
+        }
+
+        const Expansion expansion = Expand(profile, T, U);
+        TextColor(kCyan);
+        Write(kTexts.result_label);
+        TextColor(kLightGreen);
+        if (G == 'n') {
+            for (const Term& term : expansion.integer_terms) {
+                Write(term.digit);
+                Write(profile.integer_term);
+                Write(term.power);
+                Write(kTexts.integer_term_end);
+            }
+            for (const Term& term : expansion.fraction_terms) {
+                Write(term.digit);
+                Write(profile.fraction_term);
+                Write(term.power);
+                Write(kTexts.fraction_term_end);
+            }
+        }
+        Write(kTexts.result_sign);
+        Write(ExponentForm(expansion.S + expansion.D));
+        WriteLn();
+        ReadKey();
+
+        if (AskYesNo(kTexts.continue_question) == 'n')
+            return 0;
+    }
+}
+
+}  // namespace
+
+int main() {
+    return Run(ProfileForBase(RADIX));
+}
