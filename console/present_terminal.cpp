@@ -501,10 +501,10 @@ void TerminalPresenter::show(Screen& screen) {
             pen_.reset();
         }
         append_graphics(out, screen, glass, screen.terminal, full);
+        pen_.reset();  // the picture is drawn in colours of its own
         glass.graphics_shown = true;
         glass.cursor_visible = false;
-        // The cells under the picture are not what the text screen will need.
-        glass.valid = false;
+        glass.valid = true;  // the picture; back in text mode the cells are painted afresh
     } else {
         if (glass.graphics_shown) {
             if (screen.terminal.pixels == PixelProtocol::Kitty)

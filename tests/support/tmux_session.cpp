@@ -289,10 +289,12 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
     for (const auto& [name, value] : options.environment) {
         arguments.insert(arguments.end(), {"-e", name + "=" + value});
     }
-    // The shell that runs the command notes its exit status (128 + n for signal n).
+    // The shell that runs the command notes its exit status (128 + n for signal n), then
+    // waits quietly, so the pane goes on showing exactly what the command left: its last
+    // screen, its cursor.
     status_file_ = "/tmp/" + socket_ + ".status";
     std::remove(status_file_.c_str());
-    arguments.push_back("(" + command + "); echo $? > " + status_file_);
+    arguments.push_back("(" + command + "); echo $? > " + status_file_ + "; exec sleep 86400");
     run_tmux(arguments);
     started_ = !query("#{pane_pid}").empty();
 }

@@ -57,7 +57,8 @@ struct TmuxOptions {
 class TmuxSession {
   public:
     // Starts `command` (a /bin/sh command line) in a new tmux server of its own. The pane
-    // stays after the command ends, so its last screen and exit status can be read.
+    // stays as the command leaves it after it ends, so its last screen, its cursor and its
+    // exit status can be read.
     // A command that execs its program in place of the shell has no exit status here.
     explicit TmuxSession(const std::string& command, const TmuxOptions& options = {});
     ~TmuxSession();
