@@ -41,7 +41,9 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
         if (!std::filesystem::exists(program_path(program)))
             GTEST_SKIP() << program << " is not built";
     }
-    TmuxSession tmux(program_path("tutor"));
+    // The learner's shell stays after tutor, as a terminal's would, so the terminal state
+    // tutor leaves can be read from a live pane.
+    TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10");
     ASSERT_TRUE(tmux.started());
     ASSERT_EQ(tmux.query("#{alternate_on}"), "1");
 
@@ -102,7 +104,7 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     EXPECT_TRUE(
         eventually([&] { return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
     tmux.send_key("Enter");
-    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_TRUE(tmux.wait_for_text("tutor ended: 0")) << tmux.capture().text();
     EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
     EXPECT_TRUE(tmux.cursor().visible);
 }
