@@ -186,6 +186,17 @@ bool mode_from_text(std::string_view text, termios& mode) {
     return true;
 }
 
+// A descriptor numbered above the standard streams: when one of them was closed, its number
+// must stay free, so that nothing of ours is read as keys.
+int above_standard_streams(int fd) {
+    if (fd > STDERR_FILENO)
+        return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (moved >= 0)
+        close(fd);
+    return moved >= 0 ? moved : fd;
+}
+
 bool same_terminal(int a, int b) {
     struct stat sa {
     }, sb{};
@@ -351,8 +362,8 @@ TerminalPresenter::TerminalPresenter(Screen& screen) : screen_(screen) {
 
     int wake[2];
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
-        g_state.wake_read = wake[0];
-        g_state.wake_write = wake[1];
+        g_state.wake_read = above_standard_streams(wake[0]);
+        g_state.wake_write = above_standard_streams(wake[1]);
     }
     struct sigaction action {};
     sigemptyset(&action.sa_mask);

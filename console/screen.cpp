@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,14 @@ Screen* create_shared() {
     // Not close-on-exec: started programs inherit the descriptor.
     int fd = memfd_create("tutor-screen", 0);
     if (fd < 0) return nullptr;
+    if (fd <= STDERR_FILENO) {
+        // A standard stream was closed: keep its number free, so that the screen is never
+        // read as keys or written over as output.
+        int moved = fcntl(fd, F_DUPFD, STDERR_FILENO + 1);
+        close(fd);
+        if (moved < 0) return nullptr;
+        fd = moved;
+    }
     if (ftruncate(fd, sizeof(Screen)) != 0) {
         close(fd);
         return nullptr;

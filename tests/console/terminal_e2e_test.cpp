@@ -145,37 +145,37 @@ TEST(TerminalConsole, CtrlCEndsTheToolAndLeavesTheTerminalUsable) {
 TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
     struct Case {
         const char* name;
-        const char* program;
-        const char* keys;  // empty: the program is sent SIGTERM
+        const char* command;  // after the program's path
+        const char* keys;
+        int signal;  // sent to the program once it shows its screen
         int status;
     };
     const Case cases[] = {
-        {"normal end", "terminal_fault_probe", "x", 0},
-        {"run-time error", "terminal_fault_probe", "e", 100},
-        {"crash", "terminal_fault_probe", "a", 128 + SIGABRT},
-        {"SIGTERM", "console_probe", "", 128 + SIGTERM},
-        {"SIGHUP", "console_probe", "\x01", 128 + SIGHUP},
+        {"normal end", "terminal_fault_probe", "x", 0, 0},
+        {"run-time error", "terminal_fault_probe", "e", 0, 100},
+        {"crash", "terminal_fault_probe", "a", 0, 128 + SIGABRT},
+        {"SIGTERM", "console_probe", "", SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", "console_probe", "", SIGHUP, 128 + SIGHUP},
+        {"input closed", "console_probe <&-", "", 0, 100},
+        {"input from a file", "console_probe </dev/null", "", 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
         TmuxSession tmux("exec sh", shell_options());
         ASSERT_TRUE(tmux.wait_for_text("$"));
-        tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path(c.program) +
+        tmux.send_text("stty -g > " + folder.file("before") + "; " + TUTOR_BIN_DIR "/" + c.command +
                        "; echo \"status $?\"; stty -g > " + folder.file("after"));
         tmux.send_key("Enter");
         ASSERT_TRUE(eventually([&] {
             std::string text = tmux.capture().text();
             return text.find("Введите") != std::string::npos ||
-                   text.find("конец") != std::string::npos;
+                   text.find("конец") != std::string::npos ||
+                   text.find("\nstatus ") != std::string::npos;
         })) << tmux.capture().text();
-        if (std::string_view(c.keys).empty()) {
-            kill(running_program(tmux.pane_pid()), SIGTERM);
-        } else if (std::string_view(c.keys) == "\x01") {
-            kill(running_program(tmux.pane_pid()), SIGHUP);
-        } else {
-            tmux.send_text(c.keys);
-        }
+        if (c.signal != 0)
+            kill(running_program(tmux.pane_pid()), c.signal);
+        tmux.send_text(c.keys);
         EXPECT_TRUE(tmux.wait_for_text("status " + std::to_string(c.status)))
             << tmux.capture().text();
         ASSERT_TRUE(eventually([&] { return !read_file(folder.file("after")).empty(); }));
