@@ -14,8 +14,7 @@ namespace {
 
 // The cell rendering: each terminal cell shows an 8 x 16 block of the frame, so rows 1..25
 // are the console's own rows, and a block becomes a braille character of 2 x 4 dots, each dot
-// standing for 4 x 4 pixels and lit when any of them is. A one-pixel stroke therefore always
-// shows.
+// standing for 4 x 4 pixels.
 constexpr int kCellColumns = kFrameWidth / kCellWidth;  // 80
 constexpr int kCellRows = kFrameHeight / kCellHeight;   // 30
 constexpr int kDotWidth = kCellWidth / 2;               // 4
@@ -93,8 +92,123 @@ struct BrailleCell {
     unsigned dots = 0;  // bit i: dot i + 1 of the braille pattern
 };
 
-// The block's most common colour is its background; the most common of the others draws
-// the dots, which light wherever a pixel is not the background.
+// The most common colour of a cell's 8 x 16 pixels (the lower number on a tie).
+int cell_background(const Frame& frame, int column, int row) {
+    std::array<int, 16> count{};
+    int x0 = column * kCellWidth, y0 = row * kCellHeight;
+    for (int y = y0; y < y0 + kCellHeight; ++y)
+        for (int x = x0; x < x0 + kCellWidth; ++x)
+            ++count[frame[y][x] & 0x0F];
+    int background = 0;
+    for (int c = 1; c < 16; ++c)
+        if (count[c] > count[background])
+            background = c;
+    return background;
+}
+
+// The ink around a cell (the pixels that differ from their own cell's background), thinned to
+// strokes one pixel wide by Zhang and Suen's method. A dot stands for 4 x 4 pixels, so a
+// triplex stroke three pixels wide would fill its dots and close the digits up; its thinned
+// line keeps them apart. The work is done on the cell and a margin around it, so a stroke
+// that crosses the cell's edge thins the same way whichever cell is being drawn.
+class ThinnedInk {
+  public:
+    static constexpr int kMargin = 8;
+    static constexpr int kWidth = kCellWidth + 2 * kMargin;
+    static constexpr int kHeight = kCellHeight + 2 * kMargin;
+
+    ThinnedInk(const Frame& frame, int column, int row) {
+        x0_ = column * kCellWidth - kMargin;
+        y0_ = row * kCellHeight - kMargin;
+        int backgrounds[3][3];
+        for (int dr = -1; dr <= 1; ++dr) {
+            for (int dc = -1; dc <= 1; ++dc) {
+                int c = column + dc, r = row + dr;
+                bool inside = c >= 0 && r >= 0 && c < kCellColumns && r < kCellRows;
+                backgrounds[dr + 1][dc + 1] = inside ? cell_background(frame, c, r) : -1;
+            }
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                int fx = x0_ + x, fy = y0_ + y;
+                if (fx < 0 || fy < 0 || fx >= kFrameWidth || fy >= kFrameHeight)
+                    continue;
+                int background = backgrounds[(y + kCellHeight - kMargin) / kCellHeight]
+                                            [(x + kCellWidth - kMargin) / kCellWidth];
+                ink_[y][x] = (frame[fy][fx] & 0x0F) != background;
+                raw_[y][x] = ink_[y][x];
+            }
+        }
+        thin();
+    }
+
+    // Whether the thinned ink touches the 4 x 4 pixels of a dot of the cell; a bit of ink
+    // that thinning took away altogether (a blob of two by two, say) still shows.
+    bool dot(int dx, int dy) const {
+        int left = kMargin + dx * kDotWidth, top = kMargin + dy * kDotHeight;
+        bool raw = false;
+        for (int y = top; y < top + kDotHeight; ++y) {
+            for (int x = left; x < left + kDotWidth; ++x) {
+                if (ink_[y][x])
+                    return true;
+                raw = raw || raw_[y][x];
+            }
+        }
+        if (!raw)
+            return false;
+        for (int y = top - kDotHeight; y < top + 2 * kDotHeight; ++y)
+            for (int x = left - kDotWidth; x < left + 2 * kDotWidth; ++x)
+                if (ink_[y][x])
+                    return false;  // its stroke shows in a dot nearby
+        return true;
+    }
+
+  private:
+    bool at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < kWidth && y < kHeight && ink_[y][x];
+    }
+
+    void thin() {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int pass = 0; pass < 2; ++pass) {
+                std::array<std::pair<int, int>, kWidth * kHeight> doomed;
+                std::size_t count = 0;
+                for (int y = 0; y < kHeight; ++y) {
+                    for (int x = 0; x < kWidth; ++x) {
+                        if (!ink_[y][x])
+                            continue;
+                        // The neighbours clockwise from the one above.
+                        bool p[8] = {at(x, y - 1),     at(x + 1, y - 1), at(x + 1, y),
+                                     at(x + 1, y + 1), at(x, y + 1),     at(x - 1, y + 1),
+                                     at(x - 1, y),     at(x - 1, y - 1)};
+                        int neighbours = 0, rises = 0;
+                        for (int i = 0; i < 8; ++i) {
+                            neighbours += p[i];
+                            rises += !p[i] && p[(i + 1) % 8];
+                        }
+                        if (neighbours < 2 || neighbours > 6 || rises != 1)
+                            continue;
+                        bool keep = pass == 0 ? (p[0] && p[2] && p[4]) || (p[2] && p[4] && p[6])
+                                              : (p[0] && p[2] && p[6]) || (p[0] && p[4] && p[6]);
+                        if (!keep)
+                            doomed[count++] = {x, y};
+                    }
+                }
+                for (std::size_t i = 0; i < count; ++i)
+                    ink_[doomed[i].second][doomed[i].first] = false;
+                changed = changed || count > 0;
+            }
+        }
+    }
+
+    int x0_ = 0, y0_ = 0;
+    bool ink_[kHeight][kWidth] = {};
+    bool raw_[kHeight][kWidth] = {};
+};
+
+// The cell's background is its most common colour and its dots are drawn in the most
+// common of the others; the dots follow the thinned ink.
 BrailleCell braille_of(const Frame& frame, int column, int row) {
     std::array<int, 16> count{};
     int x0 = column * kCellWidth, y0 = row * kCellHeight;
@@ -102,32 +216,23 @@ BrailleCell braille_of(const Frame& frame, int column, int row) {
         for (int x = x0; x < x0 + kCellWidth; ++x)
             ++count[frame[y][x] & 0x0F];
     BrailleCell cell;
-    for (int c = 1; c < 16; ++c)
-        if (count[c] > count[cell.background])
-            cell.background = c;
+    cell.background = cell_background(frame, column, row);
     int best = -1;
     for (int c = 0; c < 16; ++c) {
         if (c != cell.background && count[c] > 0 && (best < 0 || count[c] > count[best]))
             best = c;
     }
     if (best < 0)
-        return cell;
+        return cell;  // no ink: a blank
     cell.foreground = best;
+    ThinnedInk ink(frame, column, row);
     // Dot numbering of braille: 1 2 3 7 down the left column, 4 5 6 8 down the right.
     static constexpr unsigned kDotBit[4][2] = {
         {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-    for (int dy = 0; dy < 4; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) {
-            bool lit = false;
-            for (int y = 0; y < kDotHeight && !lit; ++y) {
-                const auto& pixels = frame[y0 + dy * kDotHeight + y];
-                for (int x = 0; x < kDotWidth && !lit; ++x)
-                    lit = (pixels[x0 + dx * kDotWidth + x] & 0x0F) != cell.background;
-            }
-            if (lit)
+    for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 2; ++dx)
+            if (ink.dot(dx, dy))
                 cell.dots |= kDotBit[dy][dx];
-        }
-    }
     return cell;
 }
 
@@ -291,7 +396,9 @@ void append_run_length(std::string& out, std::string_view sixels) {
             ++j;
         std::size_t length = j - i;
         if (length > 3) {
-            out += "!" + std::to_string(length) + sixels[i];
+            out += '!';
+            out += std::to_string(length);
+            out += sixels[i];
         } else {
             out.append(length, sixels[i]);
         }
@@ -299,13 +406,32 @@ void append_run_length(std::string& out, std::string_view sixels) {
     }
 }
 
-void append_sixel(std::string& out, const Frame& frame, Rect r) {
-    out += "\x1bP0;1;0q\"1;1;" + std::to_string(r.width) + ";" + std::to_string(r.height);
-    for (int c = 0; c < 16; ++c) {
+// The 16 colours as sixel colour registers 0..15: "#n;2;r;g;b" in percent.
+const std::string& sixel_palette() {
+    static const std::string palette = [] {
+        std::string text;
         auto percent = [](int v) { return std::to_string((v * 100 + 127) / 255); };
-        out += "#" + std::to_string(c) + ";2;" + percent(kPalette[c].r) + ";" +
-               percent(kPalette[c].g) + ";" + percent(kPalette[c].b);
-    }
+        for (int c = 0; c < 16; ++c) {
+            text += '#';
+            text += std::to_string(c);
+            text += ";2;";
+            text += percent(kPalette[c].r);
+            text += ';';
+            text += percent(kPalette[c].g);
+            text += ';';
+            text += percent(kPalette[c].b);
+        }
+        return text;
+    }();
+    return palette;
+}
+
+void append_sixel(std::string& out, const Frame& frame, Rect r) {
+    out += "\x1bP0;1;0q\"1;1;";
+    out += std::to_string(r.width);
+    out += ';';
+    out += std::to_string(r.height);
+    out += sixel_palette();
     for (int band = r.top; band < r.top + r.height; band += 6) {
         int rows = std::min(6, r.top + r.height - band);
         std::array<bool, 16> present{};
@@ -319,7 +445,8 @@ void append_sixel(std::string& out, const Frame& frame, Rect r) {
             if (!first)
                 out += '$';  // back to the band's start for the next colour
             first = false;
-            out += "#" + std::to_string(c);
+            out += '#';
+            out += std::to_string(c);
             std::string sixels;
             for (int x = r.left; x < r.left + r.width; ++x) {
                 int bits = 0;

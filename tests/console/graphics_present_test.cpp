@@ -4,6 +4,7 @@
 // send only the part of the picture that changed.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -72,6 +73,23 @@ int picture_difference(const TerminalDouble& glass, const Screen& screen) {
     return wrong;
 }
 
+tutor_test::Picture picture_of(const Screen& screen) {
+    tutor_test::Picture picture;
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x)
+            picture.set(x, y, screen.frame[y][x]);
+    return picture;
+}
+
+std::string braille_problems(const TerminalDouble& glass, const Screen& screen, int first_row) {
+    return tutor_test::braille_problems(
+        [&](int column, int row) {
+            const TerminalDouble::Cell& cell = glass.cell(column, row);
+            return tutor_test::ShownCell{cell.text, cell.foreground, cell.background};
+        },
+        picture_of(screen), first_row);
+}
+
 TEST(GraphicsArea, IsThePictureInCellsOfTheTerminal) {
     struct Case {
         PixelProtocol pixels;
@@ -89,7 +107,7 @@ TEST(GraphicsArea, IsThePictureInCellsOfTheTerminal) {
     }
 }
 
-TEST(GraphicsCells, ConsoleTextAsCharactersAndEveryDrawnPixelInABrailleDot) {
+TEST(GraphicsCells, ConsoleTextAsCharactersAndTheDrawingAsBrailleDots) {
     auto screen = layout_screen();
     TerminalAbilities abilities = abilities_of(PixelProtocol::None, 0, 0);
     TerminalDouble glass(80, 30);
@@ -106,47 +124,41 @@ TEST(GraphicsCells, ConsoleTextAsCharactersAndEveryDrawnPixelInABrailleDot) {
     EXPECT_EQ(glass.cell(0, 1).foreground, 14);
     EXPECT_EQ(glass.cell(0, 1).background, 1);
 
-    // Every other cell is a braille pattern (or a blank) for its 8 x 16 pixels: a pixel that
-    // is not the cell's background always lights its dot, in the drawing's colour, and no dot
-    // is lit over background alone.
-    int lit_dots = 0;
-    for (int row = 0; row < 30; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            if (row < 25 && screen->cells[row][column].ch != ' ')
-                continue;
-            const TerminalDouble::Cell& cell = glass.cell(column, row);
-            unsigned dots = 0;
-            if (cell.text != " ") {
-                ASSERT_EQ(cell.text.size(), 3u) << column << "," << row;
-                char32_t cp = (cell.text[0] & 0x0F) << 12 | (cell.text[1] & 0x3F) << 6 |
-                              (cell.text[2] & 0x3F);
-                ASSERT_GE(cp, 0x2800u);
-                ASSERT_LE(cp, 0x28FFu);
-                dots = cp - 0x2800;
+    // Every other cell is a braille pattern (or a blank) for its 8 x 16 pixels, each dot
+    // standing for 4 x 4 of them. The strokes are thinned first, so a lit dot always has ink
+    // under it but ink need not light its own dot; it always lights one next to it, so that
+    // nothing drawn goes missing.
+    EXPECT_EQ(braille_problems(glass, *screen, 2), "");
+}
+
+TEST(GraphicsCells, EveryDigitKeepsAShapeOfItsOwnAtTheToolsPlaces) {
+    // At each place the tools draw digits, the sixteen digits come out as different patterns
+    // of dots: none closes up into another's blob. Only 6 and 8 may look alike: what tells
+    // them apart, the top of the 8's upper bowl, is smaller than a dot.
+    for (auto [x, y] : {std::pair{620, 190}, {600, 190}, {25, 270}, {45, 270}}) {
+        std::map<std::string, std::string> shapes;  // pattern -> the digits showing it
+        std::string all;
+        for (char digit : std::string_view("0123456789ABCDEF")) {
+            auto screen = std::make_unique<Screen>();
+            screen->mode = VideoMode::Graphics;
+            draw_text(screen->frame, x, y, 14, kTriplex, std::string(1, digit));
+            TerminalDouble glass(80, 30);
+            glass.feed(show(*screen, abilities_of(PixelProtocol::None, 0, 0), true));
+            std::string shape;
+            for (int row = y / 16; row <= (y + 29) / 16; ++row) {
+                for (int column = x / 8; column <= (x + 19) / 8 && column < 80; ++column)
+                    shape += glass.cell(column, row).text;
+                shape += "\n";
             }
-            static constexpr unsigned kBit[4][2] = {
-                {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-            for (int dy = 0; dy < 4; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    bool drawn = false;
-                    for (int y = 0; y < 4; ++y)
-                        for (int x = 0; x < 4; ++x) {
-                            int colour =
-                                screen->frame[row * 16 + dy * 4 + y][column * 8 + dx * 4 + x];
-                            if (colour != cell.background) {
-                                drawn = true;
-                                EXPECT_EQ(colour, cell.foreground) << column << "," << row;
-                            }
-                        }
-                    bool lit = (dots & kBit[dy][dx]) != 0;
-                    EXPECT_EQ(lit, drawn)
-                        << "cell " << column << "," << row << " dot " << dx << "," << dy;
-                    lit_dots += lit;
-                }
-            }
+            shapes[shape] += digit;
+            all += std::string(1, digit) + ":\n" + shape;
+        }
+        for (const auto& [shape, digits] : shapes) {
+            EXPECT_TRUE(digits.size() == 1 || digits == "68")
+                << digits << " look alike at " << x << "," << y << "\n"
+                << all;
         }
     }
-    EXPECT_GT(lit_dots, 300);
 }
 
 TEST(GraphicsCells, OneMoreDigitRewritesOnlyTheCellsItTouches) {

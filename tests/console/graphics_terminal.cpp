@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "console/palette.h"
 
@@ -425,6 +426,69 @@ int TerminalDouble::pixel(int x, int y) const {
         }
     }
     return value;
+}
+
+std::string braille_problems(const std::function<ShownCell(int column, int row)>& cell,
+                             const Picture& picture, int first_row) {
+    static constexpr unsigned kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    std::vector<std::vector<int>> dot(120, std::vector<int>(160, -1));  // colour, -1 unlit
+    std::vector<std::vector<int>> background(30, std::vector<int>(80, -1));
+    std::string problems;
+    for (int row = first_row; row < 30; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            ShownCell shown = cell(column, row);
+            background[row][column] = shown.background;
+            if (shown.text == " ")
+                continue;
+            const std::string& t = shown.text;
+            char32_t cp = t.size() == 3 ? static_cast<char32_t>((t[0] & 0x0F) << 12 |
+                                                                (t[1] & 0x3F) << 6 | (t[2] & 0x3F))
+                                        : 0;
+            if (cp < 0x2800 || cp > 0x28FF) {
+                problems += "not braille: '" + t + "' at cell " + std::to_string(column) + "," +
+                            std::to_string(row) + "\n";
+                continue;
+            }
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    if ((cp - 0x2800) & kBit[dy][dx])
+                        dot[row * 4 + dy][column * 2 + dx] = shown.foreground;
+        }
+    }
+    // A cell has one colour for its dots: that of some of its ink, not always of the dot's.
+    auto cell_ink = [&](int column, int row) {
+        std::set<int> colours;
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = column * 8; x < column * 8 + 8; ++x)
+                if (picture.at(x, y) != background[row][column])
+                    colours.insert(picture.at(x, y));
+        return colours;
+    };
+    for (int dy = first_row * 4; dy < 120; ++dy) {
+        for (int dx = 0; dx < 160; ++dx) {
+            std::set<int> ink;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) {
+                    int colour = picture.at(dx * 4 + x, dy * 4 + y);
+                    if (colour != background[dy / 4][dx / 2])
+                        ink.insert(colour);
+                }
+            std::string where = "dot " + std::to_string(dx) + "," + std::to_string(dy);
+            if (dot[dy][dx] >= 0 && ink.empty())
+                problems += "lit over no ink: " + where + "\n";
+            if (dot[dy][dx] >= 0 && !ink.empty() && !cell_ink(dx / 2, dy / 4).count(dot[dy][dx]))
+                problems += "in a colour not drawn in its cell: " + where + "\n";
+            if (ink.empty())
+                continue;
+            bool near = false;
+            for (int y = std::max(dy - 1, first_row * 4); y <= std::min(dy + 1, 119); ++y)
+                for (int x = std::max(dx - 1, 0); x <= std::min(dx + 1, 159); ++x)
+                    near = near || dot[y][x] >= 0;
+            if (!near)
+                problems += "ink with no dot at or next to it: " + where + "\n";
+        }
+    }
+    return problems;
 }
 
 }  // namespace tutor_test

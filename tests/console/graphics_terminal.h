@@ -4,6 +4,7 @@
 // anything that would make a real terminal scroll or answer, is noted as a problem.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,19 @@ class TerminalDouble {
     bool kitty_receiving_ = false;
     std::vector<std::pair<int, int>> written_;
 };
+
+// A terminal cell as shown, for checking a braille rendering.
+struct ShownCell {
+    std::string text;  // UTF-8
+    int foreground = -1, background = -1;
+};
+
+// What is wrong with the cells (80 x 30, from `first_row` down, 0-based) as a braille
+// rendering of the picture, each dot standing for 4 x 4 pixels: a dot lit over no ink (a
+// pixel not the cell's background), ink with no lit dot at or next to its own, a dot in a
+// colour that no ink of its cell has, a cell that is neither braille nor blank. "" when
+// nothing is.
+std::string braille_problems(const std::function<ShownCell(int column, int row)>& cell,
+                             const Picture& picture, int first_row);
 
 }  // namespace tutor_test

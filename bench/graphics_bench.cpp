@@ -1,0 +1,65 @@
+// The graphics screen in the terminal: what drawing one digit costs in bytes sent and in time,
+// for each way the terminal presenter shows the picture. Each round draws a digit in the
+// tools' place and size and sends the change; the next round draws it over in black.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "console/lettering.h"
+#include "console/present_graphics.h"
+
+namespace {
+
+using namespace console;
+
+TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_height) {
+    TerminalAbilities abilities;
+    abilities.probed = true;
+    abilities.pixels = pixels;
+    abilities.cell_width_px = static_cast<std::uint16_t>(cell_width);
+    abilities.cell_height_px = static_cast<std::uint16_t>(cell_height);
+    return abilities;
+}
+
+void draw_one_digit(benchmark::State& state, TerminalAbilities abilities) {
+    auto screen = std::make_unique<Screen>();
+    screen->mode = VideoMode::Graphics;
+    constexpr Lettering kTriplex{FontKind::Triplex, 4};
+    draw_text(screen->frame, 5, 160, 14, kTriplex, "The whole part of Hex. number is");
+    std::string out;
+    append_graphics(out, *screen, screen->glass, abilities, true);
+    std::size_t bytes = 0;
+    std::uint8_t colour = 14;
+    for (auto _ : state) {
+        out.clear();
+        draw_text(screen->frame, 600, 190, colour, kTriplex, "8");
+        append_graphics(out, *screen, screen->glass, abilities, false);
+        benchmark::DoNotOptimize(out.data());
+        bytes += out.size();
+        colour = colour == 0 ? 14 : 0;
+    }
+    state.counters["bytes_per_digit"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_DigitInBrailleCells(benchmark::State& state) {
+    draw_one_digit(state, abilities_of(PixelProtocol::None, 0, 0));
+}
+void BM_DigitAsKittyTiles(benchmark::State& state) {
+    draw_one_digit(state, abilities_of(PixelProtocol::Kitty, 8, 16));
+}
+void BM_DigitAsSixelTiles(benchmark::State& state) {
+    draw_one_digit(state, abilities_of(PixelProtocol::Sixel, 10, 20));
+}
+// Without the cell size a terminal gets the whole picture again.
+void BM_DigitAsWholeKittyPicture(benchmark::State& state) {
+    draw_one_digit(state, abilities_of(PixelProtocol::Kitty, 0, 0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_DigitInBrailleCells);
+BENCHMARK(BM_DigitAsKittyTiles);
+BENCHMARK(BM_DigitAsSixelTiles);
+BENCHMARK(BM_DigitAsWholeKittyPicture);
