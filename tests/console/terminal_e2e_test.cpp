@@ -299,3 +299,13 @@ TEST(TerminalConsole, CtrlZSuspendsTheWholeRunAndFgRepaintsIt) {
     tmux.send_key("Enter");
     EXPECT_TRUE(tmux.wait_for_text("\nstatus 0\n")) << tmux.capture().text();
 }
+
+TEST(TerminalConsole, KeysTypedAheadReachTheProgramThatReadsNext) {
+    // All at once: the probe takes "x", Enter, "k" and "q" and ends; "z" is left for the
+    // starter, which ends on it.
+    TmuxSession tmux(program_path("terminal_starter"));
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    tmux.send_bytes("x\rkqz");
+    EXPECT_EQ(tmux.wait_for_exit(), 0) << tmux.capture().text();
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+}
