@@ -40,29 +40,6 @@ std::string columns(const std::string& row, int from, int count) {
     return row.substr(begin, end - begin);
 }
 
-testing::AssertionResult ShowsMenu(const Snapshot& screen, const MenuLabels& menu, int column,
-                                   int selected) {
-    for (int n = 1; n <= 7; ++n) {
-        int row = n + 3;
-        std::string expected = menu[static_cast<std::size_t>(n - 1)].text();
-        std::string shown = columns(screen.row(row), column, 25);
-        if (shown != expected) {
-            return testing::AssertionFailure()
-                   << "row " << row << " shows [" << shown << "], not [" << expected << "]\n"
-                   << screen.text();
-        }
-        std::uint8_t colours = n == selected ? kHighlighted : kPlain;
-        for (int x = column; x < column + 25; ++x) {
-            if (screen.attr(x, row) != colours) {
-                return testing::AssertionFailure()
-                       << "row " << row << " column " << x << " has colours "
-                       << hex(screen.attr(x, row)) << ", not " << hex(colours);
-            }
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
 testing::AssertionResult ShowsOnlyMenu(const Snapshot& screen, const MenuLabels& menu, int column,
                                        int selected) {
     if (auto menu_shown = ShowsMenu(screen, menu, column, selected); !menu_shown)

@@ -64,8 +64,10 @@ inline constexpr std::uint8_t kPlain = 0x21;        // blue on green
 // `count` characters of a UTF-8 row from column `from` (1-based).
 std::string columns(const std::string& row, int from, int count);
 
-// Whether rows 4..10 from `column` show the menu, item `selected` highlighted.
-testing::AssertionResult ShowsMenu(const Snapshot& screen, const MenuLabels& menu, int column,
+// Whether rows 4..10 from `column` show the menu, item `selected` highlighted: on a snapshot
+// or on a terminal's pane, anything with row(r) as UTF-8 and attr(x, y).
+template <typename Screen>
+testing::AssertionResult ShowsMenu(const Screen& screen, const MenuLabels& menu, int column,
                                    int selected);
 
 // Whether the screen shows nothing but the menu.
@@ -106,5 +108,29 @@ inline std::string page_keys(int n) {
 
 // Keys that move a menu's highlight from item `from` to item `to` with Down, then Enter.
 std::string choose(int from, int to);
+
+template <typename Screen>
+testing::AssertionResult ShowsMenu(const Screen& screen, const MenuLabels& menu, int column,
+                                   int selected) {
+    for (int n = 1; n <= 7; ++n) {
+        int row = n + 3;
+        std::string expected = menu[static_cast<std::size_t>(n - 1)].text();
+        std::string shown = columns(screen.row(row), column, 25);
+        if (shown != expected) {
+            return testing::AssertionFailure()
+                   << "row " << row << " shows [" << shown << "], not [" << expected << "]\n"
+                   << screen.text();
+        }
+        int colours = n == selected ? kHighlighted : kPlain;
+        for (int x = column; x < column + 25; ++x) {
+            if (static_cast<int>(screen.attr(x, row)) != colours) {
+                return testing::AssertionFailure()
+                       << "row " << row << " column " << x << " has colours "
+                       << static_cast<int>(screen.attr(x, row)) << ", not " << colours;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
 
 }  // namespace tutor_test

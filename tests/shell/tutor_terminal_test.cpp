@@ -15,27 +15,6 @@ namespace {
 
 using namespace tutor_test;
 
-// The menu rows 4..10 of the pane: the texts, and which item has the highlight colours.
-testing::AssertionResult PaneShowsMenu(const PaneCapture& pane, const MenuLabels& menu, int column,
-                                       int selected) {
-    for (int n = 1; n <= 7; ++n) {
-        int row = n + 3;
-        std::string shown = columns(pane.row(row), column, 25);
-        if (shown != menu[static_cast<std::size_t>(n - 1)].text()) {
-            return testing::AssertionFailure() << "row " << row << ": [" << shown << "]\n"
-                                               << pane.text();
-        }
-        int colours = n == selected ? kHighlighted : kPlain;
-        for (int x = column; x < column + 25; ++x) {
-            if (pane.attr(x, row) != colours) {
-                return testing::AssertionFailure()
-                       << "row " << row << " column " << x << ": colours " << pane.attr(x, row);
-            }
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
 TEST(TutorTerminal, PagesMenuHelpAndExit) {
     for (std::string_view program : {"opening", "help"}) {
         if (!std::filesystem::exists(program_path(program)))
@@ -66,8 +45,8 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     ASSERT_TRUE(tmux.wait_for_text("Рассмотрим их:")) << tmux.capture().text();
     tmux.send_text(" ");
     ASSERT_TRUE(eventually([&] {
-        return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1));
-    })) << PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1).message();
+        return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1));
+    })) << ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1).message();
     pane = tmux.capture();
     const shell::Page fourth = shell::TheoryPages[3];
     EXPECT_EQ(columns(pane.row(5), 1, 24), columns(page_row(fourth, 5), 1, 24));
@@ -76,10 +55,10 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     // Up past the top, Down past the bottom.
     tmux.send_key("Up");
     EXPECT_TRUE(
-        eventually([&] { return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
+        eventually([&] { return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
     tmux.send_key("Down");
     EXPECT_TRUE(
-        eventually([&] { return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1)); }));
+        eventually([&] { return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1)); }));
 
     // help runs on a cleared screen, showing what it shows anywhere; after its key the menu
     // comes back over its last screen.
@@ -92,7 +71,7 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     PaneCapture help = tmux.capture();
     tmux.send_text(" ");
     ASSERT_TRUE(eventually([&] {
-        return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1));
+        return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1));
     })) << tmux.capture().text();
     pane = tmux.capture();
     EXPECT_EQ(pane.row(1), help.row(1));
@@ -102,7 +81,7 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     // "Выход": the shell ends with 0 and the learner's own screen is back.
     tmux.send_key("Up");
     EXPECT_TRUE(
-        eventually([&] { return bool(PaneShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
+        eventually([&] { return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
     tmux.send_key("Enter");
     EXPECT_TRUE(tmux.wait_for_text("tutor ended: 0")) << tmux.capture().text();
     EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
