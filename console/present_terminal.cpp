@@ -272,7 +272,7 @@ class TerminalPresenter final : public Presenter {
 
   private:
     void probe(TerminalAbilities& abilities);
-    void read_size();
+    bool read_size();  // whether the size changed
     void set_up_screen(std::string& out);
     std::string leave_bytes() const;
     void send(std::string_view bytes);
@@ -433,13 +433,15 @@ void TerminalPresenter::probe(TerminalAbilities& abilities) {
     }
 }
 
-void TerminalPresenter::read_size() {
+bool TerminalPresenter::read_size() {
     g_state.resized = 0;
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        columns_ = size.ws_col;
-        rows_ = size.ws_row;
-    }
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return false;
+    bool changed = size.ws_col != columns_ || size.ws_row != rows_;
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+    return changed;
 }
 
 std::string TerminalPresenter::leave_bytes() const {
@@ -471,8 +473,9 @@ void TerminalPresenter::show(Screen& screen) {
         return;
     Glass& glass = screen.glass;
     std::string out;
-    if (g_state.resized)
-        read_size();
+    // A terminal that changed size may have moved or rewrapped what it shows.
+    if (g_state.resized && read_size())
+        glass.valid = false;
     if (g_state.resumed) {
         g_state.resumed = 0;
         if (glass.alternate_screen)
