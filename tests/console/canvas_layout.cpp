@@ -1,6 +1,7 @@
 // A small program that draws the decimal-to-base screen as the tools lay it out (their
-// texts, places, colours and fonts) under two lines of console text, then waits for a key
-// and leaves graphics. The picture and terminal tests run it.
+// texts, places, colours and fonts) under two lines of console text, then waits for keys:
+// 'd' draws one more digit, any other key leaves graphics and ends. The picture and terminal
+// tests run it.
 #include <cstdint>
 
 #include "console/canvas.h"
@@ -44,7 +45,12 @@ int main() {
     outtextxy(5, 350, "Convertion is over");
     outtextxy(5, 400, "Convert another ?");
 
-    conio::getch();
+    // Each 'd' draws one more integer digit to the left; any other key ends.
+    int x = 580;
+    while (conio::getch() == 'd') {
+        outtextxy(x, 190, "7");
+        x -= 20;
+    }
     closegraph();
     return 0;
 }
