@@ -43,6 +43,36 @@ TEST(TheoryPages, ComeInOrderOneKeyEach) {
     }
 }
 
+// A few rows of each page as the learner is to read them, on the screen itself.
+TEST(TheoryPages, ShowTheirQuotedRowsWhereTheyBelong) {
+    struct Row {
+        int page;  // 1..4
+        int row;
+        std::string text;
+        std::uint8_t colour;
+    };
+    const std::vector<Row> rows = {
+        {1, 9, "     I - 1   V - 5   X - 10   L - 50   C -100   D - 500   M - 1000", 0x0A},
+        {1, 14, "             1000+(1000-100)+50+10+10+10+(10-1)=1989", 0x0A},
+        {2, 4, "                         1,2,3,4,5,6,7,8,9,0", 0x0A},
+        {2, 11, "              X=E(r)E(r-1)E(r-2)..E(2)E(1)E(0),E(-1)E(-2)..", 0x0A},
+        {2, 18, " 173,625 = 1 * 10^2 + 7 * 10^1 + 3 * 10^0 + 6 * 10^-1 + 2 * 10^-2 + 5 * 10^-3",
+         0x0A},
+        {3, 4, "      Например,двоичное число:", 0x0C},
+        {3, 16, "      (255.5)O = 2*8^2+5*8^1+5*8^0+5*8^(-1) = (173.625)D", 0x0A},
+        {4, 8, "      (AD.A)H = 10*16^1+13*16^0+10*16^(-1) = 173.625", 0x0A},
+        {4, 15, "     0001 0111 0011 . 0110 0010 0101", 0x0A},
+        {4, 19, "      Рассмотрим их:", 0x0E},
+    };
+    Installation tutor;
+    for (const Row& r : rows) {
+        const Snapshot screen = ShellScreen(tutor.run(page_keys(r.page - 1)));
+        EXPECT_EQ(screen.row(r.row), padded(r.text)) << "page " << r.page << " row " << r.row;
+        EXPECT_EQ(screen.attr(static_cast<int>(r.text.find_first_not_of(' ')) + 1, r.row), r.colour)
+            << "page " << r.page << " row " << r.row;
+    }
+}
+
 TEST(TheoryPages, AKeyWithoutACharacterTurnsTwoPages) {
     Installation tutor;
     // Page 1 takes the 0, page 2 at once the scan code: page 3 waits.
@@ -270,6 +300,40 @@ TEST_P(Section, ShowsItsPagesThenItsMenuWithItemOne) {
         std::string page = page_row(section().pages.back(), row);
         EXPECT_EQ(columns(screen.row(row), 1, 34), columns(page, 1, 34)) << row;
         EXPECT_EQ(columns(screen.row(row), 60, 21), columns(page, 60, 21)) << row;
+    }
+}
+
+TEST(SectionPages, ShowTheirQuotedRowsWhereTheyBelong) {
+    struct Row {
+        std::string keys;  // from the main menu
+        int row;
+        std::string text;
+        std::uint8_t colour;
+    };
+    const std::vector<Row> rows = {
+        {choose(1, 4), 2, "      ОБЩЕЕ ПРАВИЛО:", 0x0C},
+        {choose(1, 4), 22, "              1<2     -->    дв. число = 10101101", 0x0A},
+        {choose(1, 4) + " ", 3, "        173:16=10(A) остаток 13(D)<16    -->   шестн. число = AD",
+         0x0A},
+        // The 81-character lines of the to-decimal page stand on odd rows only.
+        {choose(1, 5), 5,
+         "      Перевод чисел из 2, 8 или 16-ной системы счисления в 10-ную:", 0x0A},
+        {choose(1, 5), 6, "", 0x07},
+        {choose(1, 5), 15,
+         "      (10101101)B=1*2^7+0*2^6+1*2^5+0*2^4+1*2^3+1*2^2+0*2^1+1*2^0=(173)D", 0x0A},
+        {choose(1, 5), 16, "", 0x07},
+        {choose(1, 6), 12, "      ( 10101101 )B=( 010 101 101 )B=( 2 5 5 )O", 0x0A},
+        {choose(1, 6), 19, "      ( 2 5 5 )O=( 010 101 101 )B=( 10101101 )B", 0x0A},
+    };
+    Installation tutor;
+    for (const Row& r : rows) {
+        const Snapshot screen = ShellScreen(tutor.run(kFourPages + r.keys));
+        EXPECT_EQ(screen.row(r.row), padded(r.text)) << r.row << " " << r.text;
+        if (!r.text.empty()) {
+            EXPECT_EQ(screen.attr(static_cast<int>(r.text.find_first_not_of(' ')) + 1, r.row),
+                      r.colour)
+                << r.text;
+        }
     }
 }
 
