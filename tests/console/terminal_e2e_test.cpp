@@ -309,3 +309,17 @@ TEST(TerminalConsole, KeysTypedAheadReachTheProgramThatReadsNext) {
     EXPECT_EQ(tmux.wait_for_exit(), 0) << tmux.capture().text();
     EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
 }
+
+TEST(TerminalConsole, ATruecolorTerminalGetsThePaletteColoursExactly) {
+    TmuxOptions options;
+    options.environment = {{"COLORTERM", "truecolor"}};
+    TmuxSession tmux(program_path("console_probe"), options);
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    tmux.send_bytes("ab\r");
+    ASSERT_TRUE(tmux.wait_for_text("[ab]"));
+    PaneCapture screen = tmux.capture();
+    EXPECT_EQ(screen.attr(1, 1), 0x1E);  // 24-bit colours that are the palette's own
+    EXPECT_EQ(screen.attr(1, 3), 0x8C);
+    EXPECT_EQ(screen.attr(1, 4), 0x0B);
+    EXPECT_EQ(screen.attr(50, 4), 0x07);
+}
