@@ -24,7 +24,8 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     // tutor leaves can be read from a live pane.
     TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10");
     ASSERT_TRUE(tmux.started());
-    ASSERT_EQ(tmux.query("#{alternate_on}"), "1");
+    // The shell keeps its screens off the learner's own: the terminal's alternate screen.
+    ASSERT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "1"; }));
 
     // The opening program shows something, and a key ends it.
     ASSERT_TRUE(eventually(
