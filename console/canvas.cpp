@@ -14,6 +14,7 @@ namespace {
 constexpr std::int16_t kNoError = 0;
 constexpr std::int16_t kHardwareNotDetected = -2;
 constexpr std::int16_t kInvalidMode = -10;
+constexpr std::int16_t kInvalidFont = -14;
 constexpr std::int16_t kDetect = 0;
 constexpr std::int16_t kVgaDriver = 9;
 constexpr std::int16_t kVgaHighMode = 2;  // 640 x 480, 16 colours
@@ -152,8 +153,10 @@ void setcolor(int color) {
 }
 
 void settextstyle(int font, int direction, int size) {
-    if (!font_available(font))
-        return;  // no such font here: the style stays
+    if (!font_available(font)) {
+        canvas().result = kInvalidFont;  // no such font here: the style stays
+        return;
+    }
     canvas().style = TextStyle{font, direction, std::clamp(size, kMinTextSize, kMaxTextSize)};
 }
 

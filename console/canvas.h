@@ -14,13 +14,16 @@ namespace console::graph {
 enum class ErrorFamily { Shell, DecimalTools };
 
 // Driver 0 detects the display and picks its best mode (640 x 480, 16 colours), written back
-// into `mode`. On success the screen is in graphics mode and black; graphresult tells.
+// into `mode`; driver 9 (VGA) with mode 2 asks for that mode itself. On success the screen is
+// in graphics mode and black; graphresult tells. Fails with -2 when the display cannot show
+// graphics or TUTOR_GRAPHICS=off is set.
 void initgraph(std::int16_t* driver, std::int16_t* mode, std::string_view path);
 std::int16_t graphresult();  // of the last operation; 0 is success
 std::string grapherrormsg(std::int16_t code, ErrorFamily family);
 void setcolor(int color);
-// Font 0 (bitmap), 1 (triplex) or 3 (sans-serif); direction 0; a font that cannot be had
-// leaves the style as it was.
+// Font 0 (bitmap), 1 (triplex) or 3 (sans-serif); size 1..10 (others are taken to the
+// nearest); text runs horizontally whatever the direction. A font that cannot be had leaves
+// the style as it was (graphresult then says -14).
 void settextstyle(int font, int direction, int size);
 // Draws code page 866 text with its top-left corner at (x, y), clipped at the edges.
 void outtextxy(int x, int y, std::string_view text);

@@ -265,8 +265,11 @@ TEST_F(Canvas, TextWhollyOffTheScreenDrawsNothingAndIsStillLogged) {
 TEST_F(Canvas, AFontThatIsNotThereLeavesTheStyle) {
     setcolor(10);
     settextstyle(3, 0, 4);
-    for (int font : {2, 4, -1, 11})
+    EXPECT_EQ(graphresult(), 0);
+    for (int font : {2, 4, -1, 11}) {
         settextstyle(font, 0, 2);
+        EXPECT_EQ(graphresult(), -14) << font;  // for whoever asks: "Invalid font number"
+    }
     outtextxy(5, 300, "x");
     settextstyle(0, 0, 1);
     outtextxy(5, 420, "y");
