@@ -34,7 +34,7 @@ Picture layout_picture(std::string_view keys = "") {
 class PlayedTerminal {
   public:
     PlayedTerminal(const std::string& program, std::string_view answers, int columns, int rows,
-                   int cell_width, int cell_height)
+                   int cell_width, int cell_height, const char* term = "xterm-256color")
         : answers_(answers) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
@@ -43,7 +43,7 @@ class PlayedTerminal {
         size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
         child_ = forkpty(&master_, nullptr, nullptr, &size);
         if (child_ == 0) {
-            setenv("TERM", "xterm-256color", 1);
+            setenv("TERM", term, 1);
             unsetenv("TUTOR_DISPLAY");
             unsetenv("TUTOR_SCREEN_FD");
             unsetenv("TUTOR_SNAPSHOT");
@@ -186,4 +186,17 @@ TEST(GraphicsTerminal, ATerminalThatAnswersThePictureQueryGetsThePictureAtItsCel
         terminal.send("x");
         EXPECT_EQ(terminal.wait_for_exit(), 0);
     }
+}
+
+TEST(GraphicsTerminal, ADumbTerminalGetsNoGraphicsAndTheToolSaysSo) {
+    PlayedTerminal terminal(program_path("canvas_layout"), "", 80, 25, 8, 16, "dumb");
+    ASSERT_TRUE(terminal.started());
+    terminal.read_until_quiet();
+    std::string_view shown = terminal.shown();
+    EXPECT_NE(shown.find("Graphics error: Graphics hardware not detected"), std::string_view::npos)
+        << shown;
+    EXPECT_EQ(shown.find("\x1b_G"), std::string_view::npos);
+    EXPECT_EQ(shown.find("\x1bP"), std::string_view::npos);
+    terminal.send("x");
+    EXPECT_EQ(terminal.wait_for_exit(), 1);
 }
