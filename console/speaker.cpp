@@ -18,7 +18,7 @@ namespace {
 // which PipeWire's pulse server answers too). The library is loaded when the first tone is
 // asked for, so a program that never sounds does not pay for it, and a machine without it
 // is simply silent.
-struct PaSampleSpec {
+struct PaSampleFormat {
     int format;
     std::uint32_t rate;
     std::uint8_t channels;
@@ -32,7 +32,7 @@ constexpr std::uint32_t kPaDefault = static_cast<std::uint32_t>(-1);
 
 struct SoundServer {
     using New = void* (*)(const char*, const char*, int, const char*, const char*,
-                          const PaSampleSpec*, const void*, const PaBufferAttr*, int*);
+                          const PaSampleFormat*, const void*, const PaBufferAttr*, int*);
     using Write = int (*)(void*, const void*, std::size_t, int*);
     using Flush = int (*)(void*, int*);
     using Free = void (*)(void*);
@@ -114,11 +114,11 @@ void Speaker::Impl::play(std::shared_ptr<Impl> state) {
     int error = 0;
     void* stream = nullptr;
     if (server.load()) {
-        PaSampleSpec spec{kPaSampleS16le, kSampleRate, 1};
+        PaSampleFormat format{kPaSampleS16le, kSampleRate, 1};
         auto bytes_of = [](std::uint32_t ms) { return kSampleRate * 2 * ms / 1000; };
         PaBufferAttr attributes{kPaDefault, bytes_of(kLatencyMs), kPaDefault, bytes_of(kChunkMs),
                                 kPaDefault};
-        stream = server.open(nullptr, "tutor", kPaStreamPlayback, nullptr, "speaker", &spec,
+        stream = server.open(nullptr, "tutor", kPaStreamPlayback, nullptr, "speaker", &format,
                              nullptr, &attributes, &error);
     }
     if (stream == nullptr) {
