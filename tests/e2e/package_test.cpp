@@ -118,6 +118,18 @@ TEST(Package, TheRoadOfOneConversion) {
     EXPECT_EQ(ended.error_output, "");
 }
 
+// Ctrl-C ends the program that is running: a tool gives the learner back to its menu, the
+// shell's own menu ends the package.
+TEST(Package, CtrlCEndsTheToolAndTheMenuComesBack) {
+    REQUIRE_PROGRAMS("opening", "hexdec");
+    const std::string to_tool = kToMainMenu + choose(1, 5) + page_keys(1) + choose(1, 6);
+    RunResult run = run_headless("tutor", to_tool + "n1a\x03");
+    ASSERT_EQ(run.of("hexdec").size(), 1u) << run.error_output;
+    EXPECT_TRUE(ShowsMenu(run.last(), kToDecimalMenu, kSectionColumn, 6));
+    EXPECT_TRUE(StandsOver(run.last(), *run.of("hexdec")[0], kSectionColumn));
+    EXPECT_EQ(run_headless("tutor", kToMainMenu + "\x03").exit_code, 130);
+}
+
 class Tool : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(Tool, StartsFromItsItemAndTheMenuComesBackOverIt) {
