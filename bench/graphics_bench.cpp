@@ -57,8 +57,27 @@ void BM_DigitAsWholeKittyPicture(benchmark::State& state) {
     draw_one_digit(state, abilities_of(PixelProtocol::Kitty, 0, 0));
 }
 
+// The first showing of a screen of headings and digits, in braille cells.
+void BM_WholeScreenInBrailleCells(benchmark::State& state) {
+    auto screen = std::make_unique<Screen>();
+    screen->mode = VideoMode::Graphics;
+    constexpr Lettering kTriplex{FontKind::Triplex, 4};
+    draw_text(screen->frame, 5, 160, 14, kTriplex, "The whole part of Hex. number is");
+    draw_text(screen->frame, 5, 230, 10, kTriplex, "The fractional part of Hex. number is");
+    draw_text(screen->frame, 25, 270, 10, kTriplex, "1999999999999A");
+    draw_text(screen->frame, 5, 350, 12, kTriplex, "Convertion is over");
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        append_graphics(out, *screen, screen->glass, abilities_of(PixelProtocol::None, 0, 0), true);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_WholeScreenInBrailleCells);
 BENCHMARK(BM_DigitInBrailleCells);
 BENCHMARK(BM_DigitAsKittyTiles);
 BENCHMARK(BM_DigitAsSixelTiles);

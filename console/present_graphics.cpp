@@ -1,5 +1,6 @@
 #include "console/present_graphics.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -106,6 +107,22 @@ int cell_background(const Frame& frame, int column, int row) {
     return background;
 }
 
+// The cells' backgrounds, each found when first wanted.
+class Backgrounds {
+  public:
+    explicit Backgrounds(const Frame& frame) : frame_(frame) { known_.fill(-1); }
+    int of(int column, int row) {
+        std::int8_t& known = known_[static_cast<std::size_t>(row * kCellColumns + column)];
+        if (known < 0)
+            known = static_cast<std::int8_t>(cell_background(frame_, column, row));
+        return known;
+    }
+
+  private:
+    const Frame& frame_;
+    std::array<std::int8_t, kCellColumns * kCellRows> known_;
+};
+
 // The ink around a cell (the pixels that differ from their own cell's background), thinned to
 // strokes one pixel wide by Zhang and Suen's method. A dot stands for 4 x 4 pixels, so a
 // triplex stroke three pixels wide would fill its dots and close the digits up; its thinned
@@ -117,7 +134,7 @@ class ThinnedInk {
     static constexpr int kWidth = kCellWidth + 2 * kMargin;
     static constexpr int kHeight = kCellHeight + 2 * kMargin;
 
-    ThinnedInk(const Frame& frame, int column, int row) {
+    ThinnedInk(const Frame& frame, Backgrounds& cell_backgrounds, int column, int row) {
         x0_ = column * kCellWidth - kMargin;
         y0_ = row * kCellHeight - kMargin;
         int backgrounds[3][3];
@@ -125,7 +142,7 @@ class ThinnedInk {
             for (int dc = -1; dc <= 1; ++dc) {
                 int c = column + dc, r = row + dr;
                 bool inside = c >= 0 && r >= 0 && c < kCellColumns && r < kCellRows;
-                backgrounds[dr + 1][dc + 1] = inside ? cell_background(frame, c, r) : -1;
+                backgrounds[dr + 1][dc + 1] = inside ? cell_backgrounds.of(c, r) : -1;
             }
         }
         for (int y = 0; y < kHeight; ++y) {
@@ -135,8 +152,14 @@ class ThinnedInk {
                     continue;
                 int background = backgrounds[(y + kCellHeight - kMargin) / kCellHeight]
                                             [(x + kCellWidth - kMargin) / kCellWidth];
-                ink_[y][x] = (frame[fy][fx] & 0x0F) != background;
-                raw_[y][x] = ink_[y][x];
+                raw_[y][x] = (frame[fy][fx] & 0x0F) != background;
+                ink_[y + 1][x + 1] = raw_[y][x];
+                if (raw_[y][x]) {
+                    top_ = std::min(top_, y);
+                    bottom_ = std::max(bottom_, y);
+                    left_ = std::min(left_, x);
+                    right_ = std::max(right_, x);
+                }
             }
         }
         thin();
@@ -149,7 +172,7 @@ class ThinnedInk {
         bool raw = false;
         for (int y = top; y < top + kDotHeight; ++y) {
             for (int x = left; x < left + kDotWidth; ++x) {
-                if (ink_[y][x])
+                if (at(x, y))
                     return true;
                 raw = raw || raw_[y][x];
             }
@@ -158,25 +181,24 @@ class ThinnedInk {
             return false;
         for (int y = top - kDotHeight; y < top + 2 * kDotHeight; ++y)
             for (int x = left - kDotWidth; x < left + 2 * kDotWidth; ++x)
-                if (ink_[y][x])
+                if (at(x, y))
                     return false;  // its stroke shows in a dot nearby
         return true;
     }
 
   private:
-    bool at(int x, int y) const {
-        return x >= 0 && y >= 0 && x < kWidth && y < kHeight && ink_[y][x];
-    }
+    // The window has a blank border of one pixel, so that neighbours need no bounds.
+    bool at(int x, int y) const { return ink_[y + 1][x + 1]; }
 
     void thin() {
         for (bool changed = true; changed;) {
             changed = false;
             for (int pass = 0; pass < 2; ++pass) {
-                std::array<std::pair<int, int>, kWidth * kHeight> doomed;
+                std::uint16_t doomed[kWidth * kHeight];  // y * kWidth + x, filled as found
                 std::size_t count = 0;
-                for (int y = 0; y < kHeight; ++y) {
-                    for (int x = 0; x < kWidth; ++x) {
-                        if (!ink_[y][x])
+                for (int y = top_; y <= bottom_; ++y) {  // thinning never leaves the ink's box
+                    for (int x = left_; x <= right_; ++x) {
+                        if (!at(x, y))
                             continue;
                         // The neighbours clockwise from the one above.
                         bool p[8] = {at(x, y - 1),     at(x + 1, y - 1), at(x + 1, y),
@@ -192,31 +214,32 @@ class ThinnedInk {
                         bool keep = pass == 0 ? (p[0] && p[2] && p[4]) || (p[2] && p[4] && p[6])
                                               : (p[0] && p[2] && p[6]) || (p[0] && p[4] && p[6]);
                         if (!keep)
-                            doomed[count++] = {x, y};
+                            doomed[count++] = static_cast<std::uint16_t>(y * kWidth + x);
                     }
                 }
                 for (std::size_t i = 0; i < count; ++i)
-                    ink_[doomed[i].second][doomed[i].first] = false;
+                    ink_[doomed[i] / kWidth + 1][doomed[i] % kWidth + 1] = false;
                 changed = changed || count > 0;
             }
         }
     }
 
     int x0_ = 0, y0_ = 0;
-    bool ink_[kHeight][kWidth] = {};
+    int top_ = kHeight, bottom_ = -1, left_ = kWidth, right_ = -1;  // the box of the ink
+    bool ink_[kHeight + 2][kWidth + 2] = {};                        // thinned
     bool raw_[kHeight][kWidth] = {};
 };
 
 // The cell's background is its most common colour and its dots are drawn in the most
 // common of the others; the dots follow the thinned ink.
-BrailleCell braille_of(const Frame& frame, int column, int row) {
+BrailleCell braille_of(const Frame& frame, Backgrounds& backgrounds, int column, int row) {
     std::array<int, 16> count{};
     int x0 = column * kCellWidth, y0 = row * kCellHeight;
     for (int y = y0; y < y0 + kCellHeight; ++y)
         for (int x = x0; x < x0 + kCellWidth; ++x)
             ++count[frame[y][x] & 0x0F];
     BrailleCell cell;
-    cell.background = cell_background(frame, column, row);
+    cell.background = backgrounds.of(column, row);
     int best = -1;
     for (int c = 0; c < 16; ++c) {
         if (c != cell.background && count[c] > 0 && (best < 0 || count[c] > count[best]))
@@ -225,7 +248,7 @@ BrailleCell braille_of(const Frame& frame, int column, int row) {
     if (best < 0)
         return cell;  // no ink: a blank
     cell.foreground = best;
-    ThinnedInk ink(frame, column, row);
+    ThinnedInk ink(frame, backgrounds, column, row);
     // Dot numbering of braille: 1 2 3 7 down the left column, 4 5 6 8 down the right.
     static constexpr unsigned kDotBit[4][2] = {
         {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
@@ -239,10 +262,17 @@ BrailleCell braille_of(const Frame& frame, int column, int row) {
 void append_cells(std::string& out, const Screen& screen, Glass& glass,
                   const TerminalAbilities& abilities, bool full) {
     Colours colours(abilities.truecolor);
+    Backgrounds backgrounds(screen.frame);
     for (int row = 0; row < kCellRows; ++row) {
+        bool console_row = row < kRows;
+        if (!full &&
+            same_pixels(screen.frame, glass.frame,
+                        {0, row * kCellHeight, kFrameWidth, kCellHeight}) &&
+            (!console_row || screen.cells[row] == glass.cells[row])) {
+            continue;  // nothing changed in this row
+        }
         int cursor = -1;  // the column the terminal's cursor is in, when known
         for (int column = 0; column < kCellColumns; ++column) {
-            bool console_row = row < kRows;
             Rect block{column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight};
             bool changed = full || !same_pixels(screen.frame, glass.frame, block) ||
                            (console_row && screen.cells[row][column] != glass.cells[row][column]);
@@ -257,7 +287,7 @@ void append_cells(std::string& out, const Screen& screen, Glass& glass,
                             (text->attr & 0x80) != 0);
                 append_utf8(out, kCp866ToUnicode[text->ch]);
             } else {
-                BrailleCell cell = braille_of(screen.frame, column, row);
+                BrailleCell cell = braille_of(screen.frame, backgrounds, column, row);
                 if (cell.dots == 0) {
                     colours.use_for_blank(out, cell.background);
                     out += ' ';
