@@ -488,7 +488,8 @@ void append_sixel(std::string& out, const Frame& frame, Rect r) {
             sixels.erase(sixels.find_last_not_of('?') + 1);  // nothing to paint at the end
             append_run_length(out, sixels);
         }
-        out += '-';
+        if (band + 6 < r.top + r.height)
+            out += '-';  // the next band; none after the last, which would add height
     }
     out += "\x1b\\";
 }
