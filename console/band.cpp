@@ -9,8 +9,12 @@
 namespace console {
 namespace {
 
-std::uint8_t foreground(std::uint8_t attribute) { return attribute & 0x0F; }
-std::uint8_t background(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
+std::uint8_t foreground(std::uint8_t attribute) {
+    return attribute & 0x0F;
+}
+std::uint8_t background(std::uint8_t attribute) {
+    return (attribute >> 4) & 0x07;
+}
 
 }  // namespace
 

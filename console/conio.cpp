@@ -17,12 +17,14 @@ int printf(const char* format, ...) {
     int length = std::vsnprintf(nullptr, 0, format, arguments);
     va_end(arguments);
     std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
     va_end(again);
     // "\n" is a line end: back to the first column and down a row.
     std::string console_text;
     for (char c : text) {
-        if (c == '\n') console_text += '\r';
+        if (c == '\n')
+            console_text += '\r';
         console_text += c;
     }
     auto& text_console = Runtime::get().text();
@@ -31,15 +33,19 @@ int printf(const char* format, ...) {
 }
 
 char* gets(std::span<char> buffer) {
-    if (buffer.empty()) return buffer.data();
+    if (buffer.empty())
+        return buffer.data();
     auto& text_console = Runtime::get().text();
-    std::string line = text_console.read_line_in(text_console.normal_attribute(), buffer.size() - 1);
+    std::string line =
+        text_console.read_line_in(text_console.normal_attribute(), buffer.size() - 1);
     std::memcpy(buffer.data(), line.data(), line.size());
     buffer[line.size()] = '\0';
     return buffer.data();
 }
 
-int getch() { return Runtime::get().text().read_key(); }
+int getch() {
+    return Runtime::get().text().read_key();
+}
 
 int getche() {
     Runtime& runtime = Runtime::get();

@@ -27,8 +27,7 @@ void Write(std::string_view cp866_text);
 void Write(char c);
 void WriteNumber(long long n);  // shortest decimal form
 template <std::integral Number>
-    requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
-void Write(Number n) {
+requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void Write(Number n) {
     WriteNumber(static_cast<long long>(n));
 }
 void WriteLn();

@@ -5,7 +5,8 @@ namespace console {
 std::string cp866_to_utf8(std::string_view cp866) {
     std::string out;
     out.reserve(cp866.size() * 2);
-    for (char c : cp866) append_utf8(out, kCp866ToUnicode[static_cast<unsigned char>(c)]);
+    for (char c : cp866)
+        append_utf8(out, kCp866ToUnicode[static_cast<unsigned char>(c)]);
     return out;
 }
 

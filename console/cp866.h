@@ -21,29 +21,38 @@ inline constexpr std::array<char32_t, 256> kCp866ToUnicode = [] {
         0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
         0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
         0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-    for (int i = 0; i < 32; ++i) table[i] = controls[i];
-    for (int i = 32; i < 127; ++i) table[i] = static_cast<char32_t>(i);
+    for (int i = 0; i < 32; ++i)
+        table[i] = controls[i];
+    for (int i = 32; i < 127; ++i)
+        table[i] = static_cast<char32_t>(i);
     table[127] = 0x2302;
-    for (int i = 0; i < 48; ++i) table[0x80 + i] = static_cast<char32_t>(0x0410 + i);  // А..п
-    constexpr char32_t boxes[48] = {
-        0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-        0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-        0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-        0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
-    for (int i = 0; i < 48; ++i) table[0xB0 + i] = boxes[i];
-    for (int i = 0; i < 16; ++i) table[0xE0 + i] = static_cast<char32_t>(0x0440 + i);  // р..я
+    for (int i = 0; i < 48; ++i)
+        table[0x80 + i] = static_cast<char32_t>(0x0410 + i);  // А..п
+    constexpr char32_t boxes[48] = {0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+                                    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+                                    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+                                    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+                                    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+                                    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
+    for (int i = 0; i < 48; ++i)
+        table[0xB0 + i] = boxes[i];
+    for (int i = 0; i < 16; ++i)
+        table[0xE0 + i] = static_cast<char32_t>(0x0440 + i);  // р..я
     constexpr char32_t tail[16] = {0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
                                    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0};
-    for (int i = 0; i < 16; ++i) table[0xF0 + i] = tail[i];
+    for (int i = 0; i < 16; ++i)
+        table[0xF0 + i] = tail[i];
     return table;
 }();
 
 // The code page 866 byte for a typed or written character: printable ASCII and the upper
 // half of the code page only (control glyphs are for display, never for input).
 constexpr std::optional<std::uint8_t> unicode_to_cp866(char32_t code_point) {
-    if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);
+    if (code_point >= 0x20 && code_point < 0x7F)
+        return static_cast<std::uint8_t>(code_point);
     for (int byte = 0x80; byte < 0x100; ++byte) {
-        if (kCp866ToUnicode[byte] == code_point) return static_cast<std::uint8_t>(byte);
+        if (kCp866ToUnicode[byte] == code_point)
+            return static_cast<std::uint8_t>(byte);
     }
     return std::nullopt;
 }
@@ -79,7 +88,8 @@ template <std::size_t N>
 struct Utf8Literal {
     char bytes[N]{};
     consteval Utf8Literal(const char (&text)[N]) {
-        for (std::size_t i = 0; i < N; ++i) bytes[i] = text[i];
+        for (std::size_t i = 0; i < N; ++i)
+            bytes[i] = text[i];
     }
 };
 
@@ -120,7 +130,8 @@ consteval Cp866Text<N> encode_cp866(const Utf8Literal<N>& text) {
             out.bytes[out.size++] = static_cast<char>(cp);  // control codes pass through
         } else {
             auto byte = unicode_to_cp866(cp);
-            if (!byte) character_missing_from_code_page_866();
+            if (!byte)
+                character_missing_from_code_page_866();
             out.bytes[out.size++] = static_cast<char>(*byte);
         }
     }

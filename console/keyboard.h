@@ -45,7 +45,7 @@ struct Key {
 
 // Where the decoder's bytes come from.
 class ByteSource {
-public:
+  public:
     enum class Status : std::uint8_t { Byte, Timeout, End, Error };
     struct Result {
         Status status;
@@ -56,7 +56,7 @@ public:
     // Whether a byte (or the end of input) can be had without waiting; takes nothing.
     virtual bool waiting() { return false; }
 
-protected:
+  protected:
     ~ByteSource() = default;
 };
 
@@ -65,7 +65,7 @@ protected:
 inline constexpr int kSequenceTimeoutMs = 40;
 
 class KeyDecoder {
-public:
+  public:
     explicit KeyDecoder(ByteSource& source) : source_(source) {}
 
     // The next key; input that names no key (an unknown sequence, a character outside
@@ -74,7 +74,7 @@ public:
     // Whether input is waiting to be decoded; takes nothing.
     bool waiting() { return held_.has_value() || source_.waiting(); }
 
-private:
+  private:
     ByteSource::Result take(int timeout_ms);
     std::optional<Key> after_escape();
     std::optional<Key> control_sequence(std::uint8_t introducer);
@@ -87,16 +87,17 @@ private:
 
 // A byte source over bytes in memory, for tests and fuzzing: ends when they run out.
 class MemoryByteSource final : public ByteSource {
-public:
+  public:
     explicit MemoryByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     Result next(int) override {
-        if (position_ >= bytes_.size()) return {Status::End};
+        if (position_ >= bytes_.size())
+            return {Status::End};
         return {Status::Byte, bytes_[position_++]};
     }
     bool waiting() override { return true; }
     std::size_t position() const { return position_; }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::size_t position_ = 0;
 };

@@ -16,19 +16,25 @@ namespace console {
 namespace {
 
 class StandardInput final : public ByteSource {
-public:
+  public:
     Result next(int timeout_ms) override {
         for (;;) {
             pollfd waiting{STDIN_FILENO, POLLIN, 0};
             int ready = poll(&waiting, 1, timeout_ms);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready < 0) return {Status::Error};
-            if (ready == 0) return {Status::Timeout};
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                return {Status::Error};
+            if (ready == 0)
+                return {Status::Timeout};
             std::uint8_t byte = 0;
             ssize_t got = read(STDIN_FILENO, &byte, 1);
-            if (got == 1) return {Status::Byte, byte};
-            if (got == 0) return {Status::End};
-            if (errno == EINTR || errno == EAGAIN) continue;
+            if (got == 1)
+                return {Status::Byte, byte};
+            if (got == 0)
+                return {Status::End};
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
             return {Status::Error};
         }
     }
@@ -40,7 +46,7 @@ public:
 };
 
 class HeadlessPresenter final : public Presenter {
-public:
+  public:
     explicit HeadlessPresenter(Screen&) {
         if (const char* dir = std::getenv("TUTOR_SNAPSHOT"); dir != nullptr && *dir != '\0') {
             snapshot_directory_ = dir;
@@ -55,12 +61,14 @@ public:
         snapshot(screen, record);
     }
     void finish(Screen& screen, const ProgramRecord& record) override {
-        if (!snapshot_is_current_) snapshot(screen, record);
+        if (!snapshot_is_current_)
+            snapshot(screen, record);
     }
 
-private:
+  private:
     void snapshot(Screen& screen, const ProgramRecord& record) {
-        if (snapshot_directory_.empty()) return;
+        if (snapshot_directory_.empty())
+            return;
         // The count lives in the shared screen, so numbering runs on across programs.
         write_snapshot(snapshot_directory_, screen, record);
         snapshot_is_current_ = true;
@@ -81,7 +89,8 @@ std::unique_ptr<Presenter> make_presenter(Screen& screen) {
     const char* display = std::getenv("TUTOR_DISPLAY");
     bool headless = display != nullptr && std::string(display) == "headless";
     if (!headless && isatty(STDOUT_FILENO)) {
-        if (auto terminal = make_terminal_presenter(screen)) return terminal;
+        if (auto terminal = make_terminal_presenter(screen))
+            return terminal;
     }
     return make_headless_presenter(screen);
 }

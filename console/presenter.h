@@ -18,7 +18,7 @@ struct ProgramRecord {
 };
 
 class Presenter {
-public:
+  public:
     virtual ~Presenter() = default;
 
     // Makes the device show the screen as it is now: only what changed is sent.

@@ -24,13 +24,15 @@ constexpr int kBreakExitCode = 130;  // Ctrl-C, as a shell reports an interrupte
 Runtime* g_runtime = nullptr;  // for the signal handlers only
 
 void restore_and_die(int signal_number) {
-    if (g_runtime != nullptr) g_runtime->presenter().restore_from_signal();
+    if (g_runtime != nullptr)
+        g_runtime->presenter().restore_from_signal();
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
 
 void on_ending_signal(int signal_number) {
-    if (g_runtime != nullptr) g_runtime->presenter().restore_from_signal();
+    if (g_runtime != nullptr)
+        g_runtime->presenter().restore_from_signal();
     _exit(128 + signal_number);
 }
 
@@ -42,7 +44,8 @@ void install_signal_handlers() {
     for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         struct sigaction previous {};
         sigaction(s, nullptr, &previous);
-        if (previous.sa_handler != SIG_IGN) sigaction(s, &ending, nullptr);
+        if (previous.sa_handler != SIG_IGN)
+            sigaction(s, &ending, nullptr);
     }
     struct sigaction crash {};
     crash.sa_handler = restore_and_die;
@@ -51,7 +54,8 @@ void install_signal_handlers() {
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         struct sigaction previous {};
         sigaction(s, nullptr, &previous);
-        if (previous.sa_handler == SIG_DFL) sigaction(s, &crash, nullptr);
+        if (previous.sa_handler == SIG_DFL)
+            sigaction(s, &crash, nullptr);
     }
 }
 
@@ -82,15 +86,19 @@ Runtime& Runtime::get() {
     return *instance;
 }
 
-ProgramRecord Runtime::record() const { return {program_name_, drawing_log_}; }
+ProgramRecord Runtime::record() const {
+    return {program_name_, drawing_log_};
+}
 
 void Runtime::flush() {
     presenter_->show(screen_);
-    if (presenter_->write_failed()) runtime_error(101);
+    if (presenter_->write_failed())
+        runtime_error(101);
 }
 
 void Runtime::finish() {
-    if (finished_) return;
+    if (finished_)
+        return;
     finished_ = true;
     speaker_.no_sound();
     presenter_->finish(screen_, record());
@@ -129,23 +137,27 @@ Key Runtime::next_key() {
 }
 
 bool Runtime::run_program(const std::string& path) {
-    if (access(path.c_str(), X_OK) != 0) return false;
+    if (access(path.c_str(), X_OK) != 0)
+        return false;
     presenter_->before_program(screen_);
-    if (presenter_->write_failed()) runtime_error(101);
+    if (presenter_->write_failed())
+        runtime_error(101);
 
     // The program gets default signal handling, whatever this one ignores while it waits.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) sigaddset(&defaults, s);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP})
+        sigaddset(&defaults, s);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
     std::string name = path.substr(path.find_last_of('/') + 1);
     char* arguments[] = {name.data(), nullptr};
     pid_t child = 0;
-    struct sigaction ignore {}, saved_interrupt {}, saved_quit {};
+    struct sigaction ignore {
+    }, saved_interrupt{}, saved_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &saved_interrupt);
@@ -167,48 +179,84 @@ bool Runtime::run_program(const std::string& path) {
 
 // The calls of console.h.
 
-void TextMode(int) { Runtime::get().text().text_mode(); }
-void Window(int x1, int y1, int x2, int y2) { Runtime::get().text().set_window(x1, y1, x2, y2); }
-void GotoXY(int x, int y) { Runtime::get().text().go_to(x, y); }
-void ClrScr() { Runtime::get().text().clear_window(); }
-void TextColor(int color) { Runtime::get().text().text_color(color); }
-void TextBackground(int color) { Runtime::get().text().text_background(color); }
-void Write(std::string_view cp866_text) { Runtime::get().text().write(cp866_text); }
-void Write(char c) { Runtime::get().text().write(c); }
-void WriteNumber(long long n) { Runtime::get().text().write_number(n); }
-void WriteLn() { Runtime::get().text().write_line_break(); }
+void TextMode(int) {
+    Runtime::get().text().text_mode();
+}
+void Window(int x1, int y1, int x2, int y2) {
+    Runtime::get().text().set_window(x1, y1, x2, y2);
+}
+void GotoXY(int x, int y) {
+    Runtime::get().text().go_to(x, y);
+}
+void ClrScr() {
+    Runtime::get().text().clear_window();
+}
+void TextColor(int color) {
+    Runtime::get().text().text_color(color);
+}
+void TextBackground(int color) {
+    Runtime::get().text().text_background(color);
+}
+void Write(std::string_view cp866_text) {
+    Runtime::get().text().write(cp866_text);
+}
+void Write(char c) {
+    Runtime::get().text().write(c);
+}
+void WriteNumber(long long n) {
+    Runtime::get().text().write_number(n);
+}
+void WriteLn() {
+    Runtime::get().text().write_line_break();
+}
 void WriteLn(std::string_view cp866_text) {
     auto& text = Runtime::get().text();
     text.write(cp866_text);
     text.write_line_break();
 }
-std::string ReadLn(std::size_t capacity) { return Runtime::get().text().read_line(capacity); }
-unsigned char ReadKey() { return Runtime::get().text().read_key(); }
+std::string ReadLn(std::size_t capacity) {
+    return Runtime::get().text().read_line(capacity);
+}
+unsigned char ReadKey() {
+    return Runtime::get().text().read_key();
+}
 bool KeyPressed() {
     Runtime& runtime = Runtime::get();
     return runtime.text().scan_code_pending() || runtime.key_waiting();
 }
 
-void Sound(int hz) { Runtime::get().speaker().sound(hz); }
-void NoSound() { Runtime::get().speaker().no_sound(); }
+void Sound(int hz) {
+    Runtime::get().speaker().sound(hz);
+}
+void NoSound() {
+    Runtime::get().speaker().no_sound();
+}
 void Delay(int ms) {
     Runtime& runtime = Runtime::get();
     runtime.flush();
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void HIDECURSOR() { Runtime::get().text().hide_cursor(); }
+void HIDECURSOR() {
+    Runtime::get().text().hide_cursor();
+}
 
-bool RunProgram(const std::string& path) { return Runtime::get().run_program(path); }
+bool RunProgram(const std::string& path) {
+    return Runtime::get().run_program(path);
+}
 
 std::string ExecutableDirectory() {
     char buffer[4096];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return ".";
+    if (length <= 0)
+        return ".";
     std::string path(buffer, static_cast<std::size_t>(length));
     return path.substr(0, path.find_last_of('/'));
 }
 
-void PresentAsSession() { Runtime::get().presenter().present_as_session(); }
+void PresentAsSession() {
+    Runtime::get().presenter().present_as_session();
+}
 
 }  // namespace console

@@ -16,7 +16,7 @@
 namespace console {
 
 class Runtime final : public KeySupply, public Bell {
-public:
+  public:
     // The one console of this program, brought up at the first call.
     static Runtime& get();
 
@@ -49,7 +49,7 @@ public:
 
     bool key_waiting() { return keys_.waiting(); }
 
-private:
+  private:
     Runtime();
     void finish();
     ProgramRecord record() const;

@@ -11,7 +11,8 @@ namespace console {
 std::string screen_text(const Screen& screen) {
     std::string text;
     for (const auto& row : screen.cells) {
-        for (const Cell& cell : row) append_utf8(text, kCp866ToUnicode[cell.ch]);
+        for (const Cell& cell : row)
+            append_utf8(text, kCp866ToUnicode[cell.ch]);
         text += '\n';
     }
     return text;
@@ -49,7 +50,8 @@ bool write_snapshot(const std::string& directory, Screen& screen, const ProgramR
               write_file(base + ".attr", screen_attributes(screen));
     if (screen.mode == VideoMode::Graphics) {
         std::string log;
-        for (const auto& line : record.drawing_log) log += line + "\n";
+        for (const auto& line : record.drawing_log)
+            log += line + "\n";
         ok = write_frame_png(base + ".png", screen.frame) && write_file(base + ".draw", log) && ok;
     }
     return ok;

@@ -14,12 +14,15 @@ void append_move(std::string& out, int row, int column) {
 
 void append_colors(std::string& out, int foreground, int background, bool blink, bool truecolor) {
     out += "\x1b[0";
-    if (blink) out += ";5";
+    if (blink)
+        out += ";5";
     if (truecolor) {
         const Rgb& f = kPalette[foreground & 15];
         const Rgb& b = kPalette[background & 15];
-        out += ";38;2;" + std::to_string(f.r) + ';' + std::to_string(f.g) + ';' + std::to_string(f.b);
-        out += ";48;2;" + std::to_string(b.r) + ';' + std::to_string(b.g) + ';' + std::to_string(b.b);
+        out +=
+            ";38;2;" + std::to_string(f.r) + ';' + std::to_string(f.g) + ';' + std::to_string(f.b);
+        out +=
+            ";48;2;" + std::to_string(b.r) + ';' + std::to_string(b.g) + ';' + std::to_string(b.b);
     } else {
         int fg = ansi_color(foreground);
         int bg = ansi_color(background);

@@ -19,7 +19,8 @@ void TextConsole::text_mode() {
     screen_.mode = VideoMode::Text;
     window_ = TextWindow{};
     attribute_ = normal_attribute_;
-    for (auto& row : screen_.cells) row.fill(Cell{' ', normal_attribute_});
+    for (auto& row : screen_.cells)
+        row.fill(Cell{' ', normal_attribute_});
     screen_.cursor_x = 0;
     screen_.cursor_y = 0;
     screen_.cursor_visible = true;
@@ -35,7 +36,8 @@ void TextConsole::set_window(int left, int top, int right, int bottom) {
 }
 
 void TextConsole::go_to(int x, int y) {
-    if (x < 1 || x > window_.width() || y < 1 || y > window_.height()) return;
+    if (x < 1 || x > window_.width() || y < 1 || y > window_.height())
+        return;
     screen_.cursor_x = static_cast<std::uint8_t>(window_.left - 1 + x - 1);
     screen_.cursor_y = static_cast<std::uint8_t>(window_.top - 1 + y - 1);
 }
@@ -46,20 +48,28 @@ void TextConsole::clear_window() {
             screen_.cells[row][column] = Cell{' ', attribute_};
         }
     }
-    if (screen_.mode == VideoMode::Graphics) fill_band(screen_, window_, attribute_);
+    if (screen_.mode == VideoMode::Graphics)
+        fill_band(screen_, window_, attribute_);
     screen_.cursor_x = static_cast<std::uint8_t>(window_.left - 1);
     screen_.cursor_y = static_cast<std::uint8_t>(window_.top - 1);
 }
 
-void TextConsole::text_color(int color) { attribute_ = with_foreground(attribute_, color); }
+void TextConsole::text_color(int color) {
+    attribute_ = with_foreground(attribute_, color);
+}
 
-void TextConsole::text_background(int color) { attribute_ = with_background(attribute_, color); }
+void TextConsole::text_background(int color) {
+    attribute_ = with_background(attribute_, color);
+}
 
-void TextConsole::hide_cursor() { screen_.cursor_visible = false; }
+void TextConsole::hide_cursor() {
+    screen_.cursor_visible = false;
+}
 
 void TextConsole::set_cell(int column, int row, Cell cell) {
     screen_.cells[row][column] = cell;
-    if (screen_.mode == VideoMode::Graphics) paint_cell(screen_, column, row);
+    if (screen_.mode == VideoMode::Graphics)
+        paint_cell(screen_, column, row);
 }
 
 void TextConsole::scroll_up() {
@@ -69,7 +79,8 @@ void TextConsole::scroll_up() {
     }
     std::fill_n(&screen_.cells[window_.bottom - 1][window_.left - 1], window_.width(),
                 Cell{' ', attribute_});
-    if (screen_.mode == VideoMode::Graphics) scroll_band(screen_, window_, attribute_);
+    if (screen_.mode == VideoMode::Graphics)
+        scroll_band(screen_, window_, attribute_);
 }
 
 void TextConsole::line_feed() {
@@ -83,10 +94,12 @@ void TextConsole::line_feed() {
 void TextConsole::put(std::uint8_t ch) {
     switch (ch) {
         case 7:
-            if (bell_ != nullptr) bell_->ring();
+            if (bell_ != nullptr)
+                bell_->ring();
             return;
         case 8:
-            if (screen_.cursor_x + 1 > window_.left) --screen_.cursor_x;
+            if (screen_.cursor_x + 1 > window_.left)
+                --screen_.cursor_x;
             return;
         case 10:
             line_feed();
@@ -107,10 +120,13 @@ void TextConsole::put(std::uint8_t ch) {
 }
 
 void TextConsole::write(std::string_view cp866_text) {
-    for (char c : cp866_text) put(static_cast<std::uint8_t>(c));
+    for (char c : cp866_text)
+        put(static_cast<std::uint8_t>(c));
 }
 
-void TextConsole::write_number(long long n) { write(std::to_string(n)); }
+void TextConsole::write_number(long long n) {
+    write(std::to_string(n));
+}
 
 void TextConsole::write_in(std::uint8_t attribute, std::string_view cp866_text) {
     std::uint8_t saved = attribute_;
@@ -154,7 +170,8 @@ std::string TextConsole::read_line(std::size_t capacity) {
             read_key();  // the scan code of a key without a character: not part of a line
             continue;
         }
-        if (c == 13) break;
+        if (c == 13)
+            break;
         if (c == 8) {
             if (!line.empty()) {
                 line.pop_back();
@@ -171,7 +188,8 @@ std::string TextConsole::read_line(std::size_t capacity) {
         }
     }
     write_line_break();
-    if (line.size() > capacity) line.resize(capacity);
+    if (line.size() > capacity)
+        line.resize(capacity);
     return line;
 }
 

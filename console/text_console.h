@@ -18,19 +18,19 @@ namespace console {
 // Where a text console's keys come from. Only characters and extended keys arrive here:
 // the end of input, a break and a suspend are dealt with by the supplier.
 class KeySupply {
-public:
+  public:
     virtual Key next_key() = 0;  // Kind::Character or Kind::Extended
 
-protected:
+  protected:
     ~KeySupply() = default;
 };
 
 // Sound for code 7; silent unless the console is given one.
 class Bell {
-public:
+  public:
     virtual void ring() = 0;
 
-protected:
+  protected:
     ~Bell() = default;
 };
 
@@ -55,7 +55,7 @@ struct TextWindow {
 };
 
 class TextConsole {
-public:
+  public:
     TextConsole(Screen& screen, KeySupply& keys, Bell* bell = nullptr);
 
     // 80 x 25 colour text: cleared, cursor visible at the top left, whole-screen window,
@@ -65,8 +65,8 @@ public:
     void set_window(int left, int top, int right, int bottom);
     // Cursor to column x, row y of the window; a place outside the window changes nothing.
     void go_to(int x, int y);
-    void clear_window();  // blanks in the current attribute; cursor to the window's top left
-    void text_color(int color);       // above 15: colour mod 16, blinking
+    void clear_window();         // blanks in the current attribute; cursor to the window's top left
+    void text_color(int color);  // above 15: colour mod 16, blinking
     void text_background(int color);  // colour mod 8
     void hide_cursor();
 
@@ -101,7 +101,7 @@ public:
     int cursor_y() const { return screen_.cursor_y + 2 - window_.top; }
     Screen& screen() { return screen_; }
 
-private:
+  private:
     void put(std::uint8_t ch);
     void line_feed();
     void scroll_up();

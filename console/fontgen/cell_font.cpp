@@ -27,19 +27,22 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(hex, line)) {
         auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
+        if (colon == std::string::npos)
+            continue;
         auto cp = static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
         std::string bits = line.substr(colon + 1);
         std::array<std::uint8_t, 16> rows{};
         if (bits.size() == 32) {
-            for (int r = 0; r < 16; ++r) rows[r] = static_cast<std::uint8_t>(std::stoul(bits.substr(r * 2, 2), nullptr, 16));
+            for (int r = 0; r < 16; ++r)
+                rows[r] = static_cast<std::uint8_t>(std::stoul(bits.substr(r * 2, 2), nullptr, 16));
         } else if (bits.size() == 64) {
             // A double-width glyph: pairs of columns are merged into one.
             for (int r = 0; r < 16; ++r) {
                 auto wide = static_cast<unsigned>(std::stoul(bits.substr(r * 4, 4), nullptr, 16));
                 std::uint8_t narrow = 0;
                 for (int c = 0; c < 8; ++c) {
-                    if (wide & (0xC000u >> (2 * c))) narrow |= static_cast<std::uint8_t>(0x80 >> c);
+                    if (wide & (0xC000u >> (2 * c)))
+                        narrow |= static_cast<std::uint8_t>(0x80 >> c);
                 }
                 rows[r] = narrow;
             }
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
         if (found != glyphs.end()) {
             rows = found->second;
         } else {
-            std::cerr << "cell_font: no glyph for U+" << std::hex << static_cast<unsigned>(cp) << "\n";
+            std::cerr << "cell_font: no glyph for U+" << std::hex << static_cast<unsigned>(cp)
+                      << "\n";
             return 1;
         }
         out << "    {{";

@@ -6,7 +6,9 @@
 using namespace tutor_test;
 
 TEST(HeadlessConsole, ShowsTextColoursAndInputAsWritten) {
-    RunResult run = run_headless("console_probe", "Жук 12\x7f" "3\r\x1b[Aq");
+    RunResult run = run_headless("console_probe",
+                                 "Жук 12\x7f"
+                                 "3\r\x1b[Aq");
     ASSERT_EQ(run.exit_code, 0) << run.error_output;
     ASSERT_EQ(run.snapshots.size(), 1u);
     const Snapshot& s = run.last();

@@ -9,21 +9,27 @@ using namespace console;
 
 namespace {
 
-Key chr(int c) { return {Key::Kind::Character, static_cast<std::uint8_t>(c)}; }
-Key ext(int s) { return {Key::Kind::Extended, static_cast<std::uint8_t>(s)}; }
+Key chr(int c) {
+    return {Key::Kind::Character, static_cast<std::uint8_t>(c)};
+}
+Key ext(int s) {
+    return {Key::Kind::Extended, static_cast<std::uint8_t>(s)};
+}
 const Key kEnd{Key::Kind::End};
 
 std::vector<Key> decode_all(const std::string& bytes) {
     MemoryByteSource source({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     KeyDecoder decoder(source);
     std::vector<Key> keys;
-    for (Key k = decoder.next(); k.kind != Key::Kind::End; k = decoder.next()) keys.push_back(k);
+    for (Key k = decoder.next(); k.kind != Key::Kind::End; k = decoder.next())
+        keys.push_back(k);
     return keys;
 }
 
 std::string describe(const std::vector<Key>& keys) {
     std::string text;
-    for (const Key& k : keys) text += std::to_string(static_cast<int>(k.kind)) + ":" + std::to_string(k.code) + " ";
+    for (const Key& k : keys)
+        text += std::to_string(static_cast<int>(k.kind)) + ":" + std::to_string(k.code) + " ";
     return text;
 }
 
@@ -46,11 +52,14 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"F1-F4 ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {ext(59), ext(60), ext(61), ext(62)}},
         {"F1-F4 csi", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {ext(59), ext(60), ext(61), ext(62)}},
         {"F1 with shift", "\x1b[1;2P", {ext(59)}},
-        {"F5-F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+        {"F5-F12",
+         "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
          {ext(63), ext(64), ext(65), ext(66), ext(67), ext(68), ext(133), ext(134)}},
         {"linux console F1-F5", "\x1b[[A\x1b[[E", {ext(59), ext(63)}},
         {"modified editing key", "\x1b[3;5~", {ext(83)}},
-        {"keypad application mode", "\x1bOp\x1bOy\x1bOM\x1bOk", {chr('0'), chr('9'), chr(13), chr('+')}},
+        {"keypad application mode",
+         "\x1bOp\x1bOy\x1bOM\x1bOk",
+         {chr('0'), chr('9'), chr(13), chr('+')}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(describe(decode_all(c.bytes)), describe(c.keys)) << c.name;
@@ -79,7 +88,10 @@ TEST(KeyDecoder, InputThatNamesNoKeyIsPassedOver) {
     const std::vector<Case> cases = {
         {"character outside the code page", "€a😀b", {chr('a'), chr('b')}},
         {"stray continuation and bad leads", "\x80\xbf\xc0\xc1\xf8\xffz", {chr('z')}},
-        {"broken character then a key", "\xd0" "a", {chr('a')}},
+        {"broken character then a key",
+         "\xd0"
+         "a",
+         {chr('a')}},
         {"overlong ASCII", "\xc1\x81x", {chr('x')}},
         {"cursor position report", "\x1b[12;40Rk", {chr('k')}},
         {"device attributes answer", "\x1b[?62;22cq", {chr('q')}},

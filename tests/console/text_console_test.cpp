@@ -14,30 +14,32 @@ using namespace console;
 namespace {
 
 class ScriptedKeys final : public KeySupply {
-public:
+  public:
     void type(std::string_view text) {
-        for (unsigned char c : text) keys_.push_back({Key::Kind::Character, c});
+        for (unsigned char c : text)
+            keys_.push_back({Key::Kind::Character, c});
     }
     void press(std::uint8_t scan) { keys_.push_back({Key::Kind::Extended, scan}); }
     Key next_key() override {
-        if (keys_.empty()) return {Key::Kind::Character, 13};  // a script that runs out ends the line
+        if (keys_.empty())
+            return {Key::Kind::Character, 13};  // a script that runs out ends the line
         Key k = keys_.front();
         keys_.pop_front();
         return k;
     }
 
-private:
+  private:
     std::deque<Key> keys_;
 };
 
 class CountingBell final : public Bell {
-public:
+  public:
     void ring() override { ++rings; }
     int rings = 0;
 };
 
 class TextConsoleTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<Screen> screen = std::make_unique<Screen>();
     ScriptedKeys keys;
     CountingBell bell;
@@ -46,8 +48,10 @@ protected:
     // Row y (1-based) as text, trailing blanks dropped.
     std::string row(int y) const {
         std::string text;
-        for (const Cell& c : screen->cells[y - 1]) text += static_cast<char>(c.ch);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
+        for (const Cell& c : screen->cells[y - 1])
+            text += static_cast<char>(c.ch);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
         return text;
     }
     std::uint8_t attr(int x, int y) const { return screen->cells[y - 1][x - 1].attr; }
@@ -75,16 +79,17 @@ TEST_F(TextConsoleTest, ColourRules) {
         int start, foreground, background, expected;
     };
     const Case cases[] = {
-        {0x07, 14, -1, 0x0E}, {0x17, 14, -1, 0x1E},  {0x07, 16 + 12, -1, 0x8C},
-        {0x8C, 3, -1, 0x03},  {0x07, -1, 1, 0x17},   {0x07, -1, 9, 0x17},
-        {0x8E, -1, 2, 0xAE},  {0x07, 31, 15, 0xFF},
+        {0x07, 14, -1, 0x0E}, {0x17, 14, -1, 0x1E}, {0x07, 16 + 12, -1, 0x8C}, {0x8C, 3, -1, 0x03},
+        {0x07, -1, 1, 0x17},  {0x07, -1, 9, 0x17},  {0x8E, -1, 2, 0xAE},       {0x07, 31, 15, 0xFF},
     };
     for (const Case& c : cases) {
         console.set_attribute(static_cast<std::uint8_t>(c.start));
-        if (c.foreground >= 0) console.text_color(c.foreground);
-        if (c.background >= 0) console.text_background(c.background);
-        EXPECT_EQ(console.attribute(), c.expected) << "start " << c.start << " fg " << c.foreground
-                                                   << " bg " << c.background;
+        if (c.foreground >= 0)
+            console.text_color(c.foreground);
+        if (c.background >= 0)
+            console.text_background(c.background);
+        EXPECT_EQ(console.attribute(), c.expected)
+            << "start " << c.start << " fg " << c.foreground << " bg " << c.background;
     }
 }
 
@@ -100,10 +105,12 @@ TEST_F(TextConsoleTest, WindowRefusesBadRectanglesAndGotoIgnoresPlacesOutside) {
         console.set_window(30, 10, 50, 15);
         console.go_to(3, 2);
         console.set_window(r.x1, r.y1, r.x2, r.y2);
-        TextWindow expected = r.taken ? TextWindow{r.x1, r.y1, r.x2, r.y2} : TextWindow{30, 10, 50, 15};
+        TextWindow expected =
+            r.taken ? TextWindow{r.x1, r.y1, r.x2, r.y2} : TextWindow{30, 10, 50, 15};
         EXPECT_EQ(console.window().left, expected.left);
         EXPECT_EQ(console.window().bottom, expected.bottom);
-        EXPECT_EQ(cursor(), r.taken ? std::pair(r.x1, r.y1) : std::pair(32, 11)) << r.x1 << "," << r.y1;
+        EXPECT_EQ(cursor(), r.taken ? std::pair(r.x1, r.y1) : std::pair(32, 11))
+            << r.x1 << "," << r.y1;
     }
     console.set_window(30, 10, 50, 15);
     const std::pair<int, int> outside[] = {{0, 1}, {1, 0}, {22, 1}, {1, 7}, {-3, 2}};
@@ -184,9 +191,15 @@ TEST_F(TextConsoleTest, LineInputEditing) {
     };
     const std::vector<Case> cases = {
         {"plain", "1a\r", 30, "1a", "1a"},
-        {"backspace", "12\x08" "3\r", 30, "13", "13"},
+        {"backspace",
+         "12\x08"
+         "3\r",
+         30, "13", "13"},
         {"backspace on empty", "\x08\x08z\r", 30, "z", "z"},
-        {"escape clears", "abc\x1b" "d\r", 30, "d", "d"},
+        {"escape clears",
+         "abc\x1b"
+         "d\r",
+         30, "d", "d"},
         {"controls ignored", "a\tb\x01\x1a\r", 30, "ab", "ab"},
         {"capacity cuts", "0123456789\r", 4, "0123", "0123456789"},
         {"empty line", "\r", 30, "", ""},
@@ -200,8 +213,10 @@ TEST_F(TextConsoleTest, LineInputEditing) {
         line_console.text_color(2);
         EXPECT_EQ(line_console.read_line(c.capacity), c.result) << c.name;
         std::string shown;
-        for (const Cell& cell : fresh->cells[0]) shown += static_cast<char>(cell.ch);
-        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        for (const Cell& cell : fresh->cells[0])
+            shown += static_cast<char>(cell.ch);
+        while (!shown.empty() && shown.back() == ' ')
+            shown.pop_back();
         EXPECT_EQ(shown, c.shown) << c.name;
         EXPECT_EQ(fresh->cells[0][0].attr, c.shown.empty() ? 0x07 : 0x02) << c.name;
         EXPECT_EQ(fresh->cursor_y, 1) << c.name << ": Enter writes a line break";

@@ -34,7 +34,8 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -60,20 +61,24 @@ Snapshot load_snapshot(const fs::path& txt) {
 }
 
 std::vector<std::string> environment_for(const RunOptions& options, const std::string& snapshots) {
-    std::vector<std::pair<std::string, std::string>> settings = {
-        {"TUTOR_DISPLAY", "headless"}, {"TUTOR_SNAPSHOT", snapshots}};
-    for (const auto& entry : options.environment) settings.push_back(entry);
+    std::vector<std::pair<std::string, std::string>> settings = {{"TUTOR_DISPLAY", "headless"},
+                                                                 {"TUTOR_SNAPSHOT", snapshots}};
+    for (const auto& entry : options.environment)
+        settings.push_back(entry);
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
         std::string name = text.substr(0, text.find('='));
         // A run of its own: no screen handed down from whoever runs the tests.
-        if (name == "TUTOR_SCREEN_FD") continue;
+        if (name == "TUTOR_SCREEN_FD")
+            continue;
         bool replaced = std::any_of(settings.begin(), settings.end(),
                                     [&](const auto& s) { return s.first == name; });
-        if (!replaced) result.push_back(text);
+        if (!replaced)
+            result.push_back(text);
     }
-    for (const auto& [name, value] : settings) result.push_back(name + "=" + value);
+    for (const auto& [name, value] : settings)
+        result.push_back(name + "=" + value);
     return result;
 }
 
@@ -81,57 +86,69 @@ std::vector<std::string> environment_for(const RunOptions& options, const std::s
 
 std::string Snapshot::row_trimmed(int r) const {
     std::string text = row(r);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
 std::string Snapshot::text() const {
     std::string all;
-    for (int r = 1; r <= static_cast<int>(rows.size()); ++r) all += row_trimmed(r) + "\n";
+    for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
+        all += row_trimmed(r) + "\n";
     return all;
 }
 
 std::vector<const Snapshot*> RunResult::of(std::string_view program) const {
     std::vector<const Snapshot*> found;
     for (const Snapshot& s : snapshots) {
-        if (s.program == program) found.push_back(&s);
+        if (s.program == program)
+            found.push_back(&s);
     }
     return found;
 }
 
-std::string program_path(std::string_view name) { return std::string(TUTOR_BIN_DIR) + "/" + std::string(name); }
+std::string program_path(std::string_view name) {
+    return std::string(TUTOR_BIN_DIR) + "/" + std::string(name);
+}
 
 std::string padded(std::string_view text, std::size_t width) {
     std::size_t characters = 0;
-    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+    for (unsigned char c : text)
+        characters += (c & 0xC0) != 0x80;
     std::string result(text);
-    if (characters < width) result.append(width - characters, ' ');
+    if (characters < width)
+        result.append(width - characters, ' ');
     return result;
 }
 
 RunResult run_headless(std::string_view program, std::string_view keys, const RunOptions& options) {
     ::signal(SIGPIPE, SIG_IGN);
     std::string snapshots_template = (fs::temp_directory_path() / "tutor-test-XXXXXX").string();
-    if (mkdtemp(snapshots_template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(snapshots_template.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     fs::path snapshots = snapshots_template;
 
     int input[2], errors[2];
-    if (pipe(input) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(input) != 0 || pipe(errors) != 0)
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
-    for (int fd : {input[0], input[1], errors[0], errors[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    for (int fd : {input[0], input[1], errors[0], errors[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
     if (!options.working_directory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
     }
 
-    std::string path = program.find('/') == std::string_view::npos ? program_path(program) : std::string(program);
+    std::string path =
+        program.find('/') == std::string_view::npos ? program_path(program) : std::string(program);
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::vector<std::string> environment = environment_for(options, snapshots.string());
     std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
     envp.push_back(nullptr);
     char* argv[] = {name.data(), nullptr};
     pid_t child = 0;
@@ -149,14 +166,16 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             sent += static_cast<std::size_t>(n);
         }
         close(fd);
     });
 
     RunResult result;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
     char buffer[4096];
     for (;;) {
         int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -181,24 +200,29 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
             break;
         }
     }
-    if (child != 0) waitpid(child, nullptr, 0);
+    if (child != 0)
+        waitpid(child, nullptr, 0);
     feeder.join();
     ssize_t n = 0;
-    while ((n = read(errors[0], buffer, sizeof buffer)) > 0) result.error_output.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(errors[0], buffer, sizeof buffer)) > 0)
+        result.error_output.append(buffer, static_cast<std::size_t>(n));
     close(errors[0]);
 
     std::vector<fs::path> texts;
     for (const auto& entry : fs::directory_iterator(snapshots)) {
-        if (entry.path().extension() == ".txt") texts.push_back(entry.path());
+        if (entry.path().extension() == ".txt")
+            texts.push_back(entry.path());
     }
     std::sort(texts.begin(), texts.end());
-    for (const auto& txt : texts) result.snapshots.push_back(load_snapshot(txt));
+    for (const auto& txt : texts)
+        result.snapshots.push_back(load_snapshot(txt));
     // PNGs stay for the test to read: the folder is removed when the test process ends.
     static std::vector<fs::path> folders;
     static const bool cleanup_registered = [] {
         std::atexit([] {
             std::error_code ignored;
-            for (const auto& folder : folders) fs::remove_all(folder, ignored);
+            for (const auto& folder : folders)
+                fs::remove_all(folder, ignored);
         });
         return true;
     }();

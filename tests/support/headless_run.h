@@ -24,8 +24,8 @@ inline constexpr std::string_view kEscape = "\x1b";
 }  // namespace keys
 
 struct Snapshot {
-    std::string name;     // "003-hexdec"
-    std::string program;  // "hexdec"
+    std::string name;                              // "003-hexdec"
+    std::string program;                           // "hexdec"
     std::vector<std::string> rows;                 // 25 rows of 80 characters, UTF-8
     std::vector<std::vector<std::uint8_t>> attrs;  // 25 x 80 attributes
     std::vector<std::string> drawing;              // graphics only: "x y colour font size text"
@@ -61,7 +61,8 @@ struct RunOptions {
 // Full path of a program of the build.
 std::string program_path(std::string_view name);
 
-RunResult run_headless(std::string_view program, std::string_view keys, const RunOptions& options = {});
+RunResult run_headless(std::string_view program, std::string_view keys,
+                       const RunOptions& options = {});
 
 // UTF-8 text as it stands in a screen row: `text` padded with blanks to `width` characters.
 std::string padded(std::string_view text, std::size_t width = 80);
