@@ -54,6 +54,7 @@ struct SignalState {
     volatile sig_atomic_t writes_allowed = 1;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t resumed = 0;
+    volatile sig_atomic_t given_back = 0;  // the terminal is the learner's already, for a stop
     int wake_read = -1, wake_write = -1;  // self-pipe: wakes the key wait
     bool has_modes = false;
     termios found_mode{};  // given back at the end
@@ -109,13 +110,19 @@ void on_continue(int) {
     errno = saved;
 }
 
+// The terminal as the learner had it, for the time the run is stopped.
+void give_terminal_back_for_stop() {
+    if (!g_state.active || g_state.handing_over || g_state.given_back)
+        return;
+    write_from_signal(g_state.suspend_bytes, g_state.suspend_length);
+    if (g_state.has_modes)
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_state.user_mode);
+    g_state.given_back = 1;
+}
+
 void on_stop(int signal_number) {
     int saved = errno;
-    if (g_state.active && !g_state.handing_over) {
-        write_from_signal(g_state.suspend_bytes, g_state.suspend_length);
-        if (g_state.has_modes)
-            tcsetattr(STDIN_FILENO, TCSANOW, &g_state.user_mode);
-    }
+    give_terminal_back_for_stop();
     // Stop as the signal's default would, then carry on from here once continued.
     struct sigaction stop {
     }, ours{};
@@ -129,6 +136,7 @@ void on_stop(int signal_number) {
     raise(signal_number);
     sigaction(signal_number, &ours, nullptr);
     // Continued (or never stopped, in a process group without a job-control shell).
+    g_state.given_back = 0;
     take_terminal_back();
     errno = saved;
 }
@@ -559,6 +567,10 @@ void TerminalPresenter::suspend(Screen& screen) {
     if (!can_suspend_)
         return;  // a run that cannot be stopped and resumed goes on
     show(screen);
+    // The terminal is given back before anyone stops: the learner's shell writes its
+    // "Stopped" as soon as the starter has stopped, and that must land on the learner's
+    // screen, not on ours.
+    give_terminal_back_for_stop();
     kill(0, SIGTSTP);  // the whole run: this program and the ones waiting for it
 }
 
