@@ -43,7 +43,8 @@ constexpr std::string_view kBelowScreen = "\x1b[25;1H\r\n";  // row 26, or a new
 constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d\x1b\\";
 
 constexpr const char* kUserModeVariable = "TUTOR_TERMINAL_MODE";
-constexpr int kProbeTimeoutMs = 100;
+constexpr int kProbeTimeoutMs = 100;     // for a terminal that does not answer
+constexpr int kProbeAnsweringMs = 400;   // more, at most, for one that has begun to
 constexpr int kWriteStallMs = 2000;  // a terminal that takes no output this long is gone
 
 // What the signal handlers need, prepared beforehand so that they make only
@@ -408,6 +409,7 @@ void TerminalPresenter::probe(TerminalAbilities& abilities) {
         term::ProbeReader reader;
         auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
+        const auto last_chance = deadline + std::chrono::milliseconds(kProbeAnsweringMs);
         while (!reader.complete() && !write_failed_) {
             pollfd waiting{STDIN_FILENO, POLLIN, 0};
             int ready = poll(&waiting, 1, milliseconds_left(deadline));
@@ -423,6 +425,9 @@ void TerminalPresenter::probe(TerminalAbilities& abilities) {
                 break;
             for (ssize_t i = 0; i < got; ++i)
                 reader.feed(static_cast<std::uint8_t>(bytes[i]));
+            // A terminal that has begun to answer gets a little longer for the rest.
+            deadline = std::min(last_chance, std::chrono::steady_clock::now() +
+                                                 std::chrono::milliseconds(kProbeTimeoutMs));
         }
         input_.keep(reader.take_keys());
         if (reader.kitty_graphics) {

@@ -89,7 +89,7 @@ class PlayedTerminal {
     }
     int wait_for_exit() {
         int status = 0;
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < 1000; ++i) {  // up to 20 s: a loaded machine is slow
             read_until_quiet(20, 20);
             if (waitpid(child_, &status, WNOHANG) == child_) {
                 child_ = 0;

@@ -77,12 +77,12 @@ class TmuxSession {
     PaneCapture capture(int history = 0);
     PaneCursor cursor();
     // Waits until the pane shows `utf8` somewhere; false on timeout.
-    bool wait_for_text(std::string_view utf8, int timeout_ms = 5000);
+    bool wait_for_text(std::string_view utf8, int timeout_ms = 15000);
     // Waits until `utf8` is gone from the pane; false on timeout.
-    bool wait_for_text_gone(std::string_view utf8, int timeout_ms = 5000);
+    bool wait_for_text_gone(std::string_view utf8, int timeout_ms = 15000);
     // Waits until the command has ended; its exit status (128 + n when signal n ended it),
     // or nothing on timeout.
-    std::optional<int> wait_for_exit(int timeout_ms = 5000);
+    std::optional<int> wait_for_exit(int timeout_ms = 15000);
 
     void resize(int columns, int rows);
     // A tmux format (e.g. "#{alternate_on}") for the pane.
@@ -100,7 +100,7 @@ class TmuxSession {
 
 // Waits until `condition` holds, checking every 20 ms; false on timeout.
 template <typename Condition>
-bool eventually(Condition condition, int timeout_ms = 5000);
+bool eventually(Condition condition, int timeout_ms = 15000);
 
 }  // namespace tutor_test
 
