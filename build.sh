@@ -27,11 +27,13 @@ install_missing() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
-build() {  # build DIR [cmake options...]
-    local dir=$1
+build() {  # build DIR [cmake options...] [-- targets...]
+    local dir=$1 options=() targets=()
     shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    while (($#)) && [[ $1 != -- ]]; do options+=("$1"); shift; done
+    (($#)) && shift && targets=(--target "$@")
+    cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
+    cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
 install_missing
@@ -52,7 +54,7 @@ case $action in
     fuzz)
         seconds=${2:-20}
         build build-fuzz -DTUTOR_FUZZ=ON -DTUTOR_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -- key_decoder_fuzzer line_input_fuzzer
         for fuzzer in build-fuzz/fuzz/*_fuzzer; do
             echo "== $fuzzer for ${seconds}s"
             "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 2>&1 | tail -n 2
