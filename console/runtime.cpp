@@ -30,7 +30,16 @@ void restore_and_die(int signal_number) {
     ::raise(signal_number);
 }
 
+// The program this one waits for, if any: it ends first, so that it never draws on a
+// terminal that has been given back.
+volatile sig_atomic_t g_started_program = 0;
+
 void on_ending_signal(int signal_number) {
+    if (pid_t child = g_started_program; child > 0) {
+        kill(child, signal_number);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
     if (g_runtime != nullptr)
         g_runtime->presenter().restore_from_signal();
     _exit(128 + signal_number);
@@ -166,9 +175,11 @@ bool Runtime::run_program(const std::string& path) {
     posix_spawnattr_destroy(&attributes);
     bool ended_normally = false;
     if (failed == 0) {
+        g_started_program = child;
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        g_started_program = 0;
         ended_normally = WIFEXITED(status);
     }
     sigaction(SIGINT, &saved_interrupt, nullptr);

@@ -48,16 +48,21 @@ TmuxOptions shell_options(int columns = 80, int rows = 25) {
 }
 
 // The program the shell in the pane is running now: the newest of its descendants.
-int running_program(int pane_process) {
-    int pid = pane_process;
-    for (;;) {
-        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                               "/children");
-        int child = 0;
-        if (!(children >> child))
-            return pid;
+int first_child(int pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    int child = 0;
+    return children >> child ? child : 0;
+}
+
+// The program at the end of the chain the pane's shell started, or the one that started it.
+int running_program(int pane_process, bool its_starter = false) {
+    int pid = pane_process, starter = pane_process;
+    while (int child = first_child(pid)) {
+        starter = pid;
         pid = child;
     }
+    return its_starter ? starter : pid;
 }
 
 }  // namespace
@@ -149,6 +154,7 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
         const char* keys;
         int signal;  // sent to the program once it shows its screen
         int status;
+        bool to_starter = false;  // the signal goes to the program the shell started
     };
     const Case cases[] = {
         {"normal end", "terminal_fault_probe", "x", 0, 0},
@@ -158,6 +164,8 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
         {"SIGHUP", "console_probe", "", SIGHUP, 128 + SIGHUP},
         {"input closed", "console_probe <&-", "", 0, 100},
         {"input from a file", "console_probe </dev/null", "", 0, 100},
+        {"SIGTERM to a session while its started program runs", "terminal_starter", "", SIGTERM,
+         128 + SIGTERM, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,14 +181,20 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
                    text.find("конец") != std::string::npos ||
                    text.find("\nstatus ") != std::string::npos;
         })) << tmux.capture().text();
+        // Still running when a signal is sent: the last program the run started.
+        const int last_started = c.signal != 0 ? running_program(tmux.pane_pid()) : 0;
         if (c.signal != 0)
-            kill(running_program(tmux.pane_pid()), c.signal);
+            kill(running_program(tmux.pane_pid(), c.to_starter), c.signal);
         tmux.send_text(c.keys);
         EXPECT_TRUE(tmux.wait_for_text("status " + std::to_string(c.status)))
             << tmux.capture().text();
         ASSERT_TRUE(eventually([&] { return !read_file(folder.file("after")).empty(); }));
         EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
         EXPECT_TRUE(tmux.cursor().visible);
+        EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+        // Nothing of the run is left behind to draw on the learner's terminal later.
+        if (last_started != 0)
+            EXPECT_TRUE(eventually([&] { return kill(last_started, 0) != 0; }));
     }
 }
 
