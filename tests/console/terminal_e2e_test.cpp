@@ -193,8 +193,9 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
         EXPECT_TRUE(tmux.cursor().visible);
         EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
         // Nothing of the run is left behind to draw on the learner's terminal later.
-        if (last_started != 0)
+        if (last_started != 0) {
             EXPECT_TRUE(eventually([&] { return kill(last_started, 0) != 0; }));
+        }
     }
 }
 
