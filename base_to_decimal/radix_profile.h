@@ -5,22 +5,14 @@
 #include <span>
 #include <string_view>
 
+#include "console/colors.h"
 #include "console/cp866.h"
 
 namespace base_to_decimal {
 
 using namespace console::literals;
 
-// Text colours of the dialogue.
-enum Colour : int {
-    kBlack = 0,
-    kGreen = 2,
-    kCyan = 3,
-    kLightGreen = 10,
-    kLightCyan = 11,
-    kLightRed = 12,
-    kYellow = 14,
-};
+using namespace console::colors;
 
 struct RadixProfile {
     int base;

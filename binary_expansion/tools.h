@@ -5,22 +5,14 @@
 #include <span>
 #include <string_view>
 
+#include "console/colors.h"
 #include "console/cp866.h"
 
 namespace binary_expansion {
 
 using namespace console::literals;
 
-// Text colours of the dialogue.
-enum Colour : int {
-    kGreen = 2,
-    kCyan = 3,
-    kLightGreen = 10,
-    kLightCyan = 11,
-    kLightRed = 12,
-    kLightMagenta = 13,
-    kYellow = 14,
-};
+using namespace console::colors;
 
 // A digit of the source base and its group of binary digits.
 struct DigitRow {

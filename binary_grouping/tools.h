@@ -6,21 +6,14 @@
 #include <span>
 #include <string_view>
 
+#include "console/colors.h"
 #include "console/cp866.h"
 
 namespace binary_grouping {
 
 using namespace console::literals;
 
-// Text colours of the dialogue.
-enum Colour : int {
-    kGreen = 2,
-    kCyan = 3,
-    kLightGreen = 10,
-    kLightCyan = 11,
-    kLightRed = 12,
-    kYellow = 14,
-};
+using namespace console::colors;
 
 // A group of binary digits and the digit that replaces it.
 struct GroupRow {

@@ -1,5 +1,6 @@
 // The menu engine: one seven-item list, drawn over whatever is on screen, driven by the arrow
 // keys and chosen with Enter.
+#include "console/colors.h"
 #include "console/console.h"
 #include "shell/shell.h"
 
@@ -38,7 +39,7 @@ const MenuItems BinaryOctHexItems = {
 
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kYellow = 14;
+using namespace console::colors;
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kExtendedKey = 0;
 constexpr unsigned char kUpArrow = 72, kDownArrow = 80;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/base_to_decimal/screen_rows.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/tmux_session.h"
 

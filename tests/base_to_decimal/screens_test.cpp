@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/base_to_decimal/screen_rows.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/headless_run.h"
 
 using namespace tutor_test;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/binary_grouping/screen_rows.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/headless_run.h"
 
 using namespace tutor_test;

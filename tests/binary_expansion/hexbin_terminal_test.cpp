@@ -2,7 +2,7 @@
 // tmux, the pane read back row by row, text and colour.
 #include <gtest/gtest.h>
 
-#include "tests/binary_grouping/screen_rows.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/tmux_session.h"
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/binary_grouping/screen_rows.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/headless_run.h"
 
 using namespace tutor_test;
