@@ -42,7 +42,7 @@ void move_bar(Screen& screen, int& bar) {
 
 void MenuHighlightFrame(benchmark::State& state) {
     auto screen = menu_screen();
-    Glass glass;
+    Glass glass{};
     term::Pen pen;
     std::string out;
     term::append_text_frame(out, *screen, glass, pen, state.range(0) != 0);

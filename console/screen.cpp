@@ -64,7 +64,8 @@ Screen* create_shared() {
         close(fd);
         return nullptr;
     }
-    auto* screen = new (memory) Screen{};
+    // Default-initialised: the frames keep the zeros of fresh shared memory untouched.
+    auto* screen = new (memory) Screen;
     setenv(kScreenVariable, std::to_string(fd).c_str(), 1);
     return screen;
 }

@@ -56,7 +56,10 @@ struct Glass {
     CellGrid cells{};
     std::uint8_t cursor_x = 0, cursor_y = 0;
     bool cursor_visible = true;
-    Frame frame{};  // the picture last sent while graphics was shown
+    // The picture last sent while graphics was shown. Left without an initializer, like the
+    // frame below: shared memory starts out zero, and pages of the pictures that a text-only
+    // program never touches then cost it no memory.
+    Frame frame;
 };
 
 struct Screen {
@@ -70,7 +73,7 @@ struct Screen {
     std::uint8_t cursor_x = 0, cursor_y = 0;  // 0-based, absolute
     bool cursor_visible = true;
     VideoMode mode = VideoMode::Text;
-    Frame frame{};
+    Frame frame;  // zero until drawn on (see Glass::frame)
 
     std::uint32_t snapshot_count = 0;  // numbers the snapshots of a run across programs
     TerminalAbilities terminal{};

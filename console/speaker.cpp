@@ -1,174 +1,83 @@
 #include "console/speaker.h"
 
-#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <string>
+
+#include "console/console.h"
+
+extern char** environ;
 
 namespace console {
 namespace {
 
-// The few declarations of the sound server's simple playback interface (libpulse-simple,
-// which PipeWire's pulse server answers too). The library is loaded when the first tone is
-// asked for, so a program that never sounds does not pay for it, and a machine without it
-// is simply silent.
-struct PaSampleFormat {
-    int format;
-    std::uint32_t rate;
-    std::uint8_t channels;
-};
-struct PaBufferAttr {
-    std::uint32_t maxlength, tlength, prebuf, minreq, fragsize;
-};
-constexpr int kPaSampleS16le = 3;
-constexpr int kPaStreamPlayback = 1;
-constexpr std::uint32_t kPaDefault = static_cast<std::uint32_t>(-1);
-
-struct SoundServer {
-    using New = void* (*)(const char*, const char*, int, const char*, const char*,
-                          const PaSampleFormat*, const void*, const PaBufferAttr*, int*);
-    using Write = int (*)(void*, const void*, std::size_t, int*);
-    using Flush = int (*)(void*, int*);
-    using Free = void (*)(void*);
-    New open = nullptr;
-    Write write = nullptr;
-    Flush flush = nullptr;
-    Free close = nullptr;
-
-    bool load() {
-        void* library = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return false;
-        open = reinterpret_cast<New>(dlsym(library, "pa_simple_new"));
-        write = reinterpret_cast<Write>(dlsym(library, "pa_simple_write"));
-        flush = reinterpret_cast<Flush>(dlsym(library, "pa_simple_flush"));
-        close = reinterpret_cast<Free>(dlsym(library, "pa_simple_free"));
-        return open != nullptr && write != nullptr && flush != nullptr && close != nullptr;
-    }
-};
-
-constexpr int kSampleRate = 22050;
-constexpr int kChunkMs = 10;              // what is written at a time
-constexpr std::uint32_t kLatencyMs = 30;  // how long a tone may go on after it is stopped
-constexpr int kHighestTone = kSampleRate / 2;
+constexpr int kHighestTone = 11025;  // half the player's sample rate
 constexpr int kBeepHz = 800;
-constexpr auto kBeepLength = std::chrono::milliseconds(150);
+constexpr int kBeepMs = 150;
+constexpr const char* kPlayerName = "tutor-sound";
 
 }  // namespace
 
-void fill_square_wave(std::span<std::int16_t> samples, int hz, int sample_rate,
-                      std::uint32_t& phase) {
-    constexpr std::int16_t kLoudness = 6000;  // about a fifth of full scale
-    // Fixed-point phase: a period is 2^32.
-    auto step = static_cast<std::uint32_t>((static_cast<std::uint64_t>(hz) << 32) /
-                                           static_cast<std::uint64_t>(sample_rate));
-    for (std::int16_t& sample : samples) {
-        sample = (phase & 0x80000000u) ? static_cast<std::int16_t>(-kLoudness) : kLoudness;
-        phase += step;
-    }
+Speaker::~Speaker() {
+    if (pipe_ >= 0)
+        close(pipe_);  // the player ends when its input does; nobody waits for it
 }
 
-// Shared by the speaker and its player thread, which may outlive it while the sound server
-// is slow to answer.
-struct Speaker::Impl {
-    using Clock = std::chrono::steady_clock;
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    int hz = 0;  // the tone asked for; 0: silence
-    Clock::time_point until = Clock::time_point::max();
-    bool quit = false;
-    bool player_started = false;
-    bool unavailable = false;  // no library or no server: silence from now on
-
-    void set_tone(int new_hz, Clock::time_point new_until) {
-        std::lock_guard lock(mutex);
-        if (unavailable)
-            return;
-        hz = new_hz;
-        until = new_until;
-        if (hz > 0 && !player_started) {
-            player_started = true;
-            try {
-                std::thread(play, self.lock()).detach();
-            } catch (...) {
-                unavailable = true;  // no thread to be had: silence, never a failure
-            }
-        }
-        changed.notify_all();
+bool Speaker::start_player() {
+    std::string path = ExecutableDirectory() + "/" + kPlayerName;
+    int ends[2];
+    if (access(path.c_str(), X_OK) != 0 || pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::string name = kPlayerName;
+    char* arguments[] = {name.data(), nullptr};
+    int failed = posix_spawn(&player_, path.c_str(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(ends[0]);
+    if (failed != 0) {
+        close(ends[1]);
+        return false;
     }
+    // A player that falls behind loses tones; the program never waits for it.
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    pipe_ = ends[1];
+    return true;
+}
 
-    static void play(std::shared_ptr<Impl> state);
-
-    std::weak_ptr<Impl> self;
-};
-
-void Speaker::Impl::play(std::shared_ptr<Impl> state) {
-    SoundServer server;
-    int error = 0;
-    void* stream = nullptr;
-    if (server.load()) {
-        PaSampleFormat format{kPaSampleS16le, kSampleRate, 1};
-        auto bytes_of = [](std::uint32_t ms) { return kSampleRate * 2 * ms / 1000; };
-        PaBufferAttr attributes{kPaDefault, bytes_of(kLatencyMs), kPaDefault, bytes_of(kChunkMs),
-                                kPaDefault};
-        stream = server.open(nullptr, "tutor", kPaStreamPlayback, nullptr, "speaker", &format,
-                             nullptr, &attributes, &error);
-    }
-    if (stream == nullptr) {
-        std::lock_guard lock(state->mutex);
-        state->unavailable = true;
+void Speaker::send(int hz, int milliseconds) {
+    if (silent_)
+        return;
+    if (pipe_ < 0 && (hz == 0 || !start_player())) {
+        silent_ = hz != 0;
         return;
     }
-    std::vector<std::int16_t> chunk(kSampleRate * kChunkMs / 1000);
-    std::uint32_t phase = 0;
-    bool sounding = false;
-    for (;;) {
-        int hz = 0;
-        {
-            std::unique_lock lock(state->mutex);
-            auto tone_on = [&] { return state->hz > 0 && Clock::now() < state->until; };
-            if (sounding && !tone_on()) {
-                lock.unlock();
-                server.flush(stream, &error);  // what is queued stops now
-                sounding = false;
-                continue;
-            }
-            if (!sounding)
-                state->changed.wait(lock, [&] { return state->quit || tone_on(); });
-            if (state->quit)
-                break;
-            hz = state->hz;
-        }
-        // The write waits while the server's short queue is full: that paces the loop.
-        fill_square_wave(chunk, hz, kSampleRate, phase);
-        sounding = true;
-        if (server.write(stream, chunk.data(), chunk.size() * sizeof chunk[0], &error) < 0) {
-            std::lock_guard lock(state->mutex);
-            state->unavailable = true;
-            break;
-        }
+    // A player that has ended (no sound server to be had) stays ended.
+    if (waitpid(player_, nullptr, WNOHANG) == player_) {
+        close(pipe_);
+        pipe_ = -1;
+        silent_ = true;
+        return;
     }
-    server.close(stream);
-}
-
-Speaker::Speaker() {
-    auto state = std::make_shared<Impl>();
-    state->self = state;
-    impl_ = std::move(state);
-}
-
-Speaker::~Speaker() {
-    // The player, if any, holds its own share of the state and ends at its next look.
-    std::lock_guard lock(impl_->mutex);
-    impl_->quit = true;
-    impl_->changed.notify_all();
+    ToneCommand command{hz, milliseconds};
+    [[maybe_unused]] ssize_t written = write(pipe_, &command, sizeof command);
 }
 
 void Speaker::sound(int hz) {
@@ -176,15 +85,16 @@ void Speaker::sound(int hz) {
         no_sound();
         return;
     }
-    impl_->set_tone(std::min(hz, kHighestTone), Impl::Clock::time_point::max());
+    send(std::min(hz, kHighestTone), 0);
 }
 
 void Speaker::no_sound() {
-    impl_->set_tone(0, Impl::Clock::time_point::max());
+    if (pipe_ >= 0)
+        send(0, 0);
 }
 
 void Speaker::beep() {
-    impl_->set_tone(kBeepHz, Impl::Clock::now() + kBeepLength);
+    send(kBeepHz, kBeepMs);
 }
 
 }  // namespace console

@@ -1,17 +1,21 @@
 // The speaker: a tone through the sound server when one can be reached, silence otherwise.
-// Nothing here ever blocks the program or fails it: the tone is played by a thread of its
-// own, which alone waits for the sound server.
+//
+// The tones are played by a small player process of the package (tutor-sound, beside the
+// program), started at the first tone and fed through a pipe. So the program itself never
+// loads the sound server's libraries, never waits for the server, and cannot be brought down
+// by it: a missing player, library or server is simply silence.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
-#include <memory>
 #include <span>
 
 namespace console {
 
 class Speaker {
   public:
-    Speaker();
+    Speaker() = default;
     ~Speaker();
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
@@ -21,8 +25,19 @@ class Speaker {
     void beep();  // code 7: a short tone that does not hold the program up
 
   private:
-    struct Impl;
-    std::shared_ptr<Impl> impl_;
+    void send(int hz, int milliseconds);
+    bool start_player();
+
+    int pipe_ = -1;  // to the player; -1 until the first tone
+    pid_t player_ = -1;
+    bool silent_ = false;  // no player could be had: no more tries
+};
+
+// What the program tells the player: a tone of `hz` (0: silence) for `milliseconds` (0: until
+// told otherwise). Small enough to go through a pipe in one piece.
+struct ToneCommand {
+    std::int32_t hz = 0;
+    std::int32_t milliseconds = 0;
 };
 
 // Square-wave samples of a tone, going on from `phase` (a period is 2^32) and updating it.

@@ -142,7 +142,7 @@ class TerminalModel {
 
 // A screen with every character and every attribute somewhere on it.
 Screen varied_screen() {
-    Screen screen;
+    Screen screen{};
     for (int y = 0; y < kRows; ++y) {
         for (int x = 0; x < kColumns; ++x) {
             int n = y * kColumns + x;
@@ -179,7 +179,7 @@ TEST(TerminalFrame, APaintOnAFreshGlassShowsEveryCellInBothColourForms) {
     for (bool truecolor : {false, true}) {
         SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
         Screen screen = varied_screen();
-        Glass glass;
+        Glass glass{};
         term::Pen pen;
         std::string out;
         term::append_text_frame(out, screen, glass, pen, truecolor);
@@ -193,7 +193,7 @@ TEST(TerminalFrame, APaintOnAFreshGlassShowsEveryCellInBothColourForms) {
 
 TEST(TerminalFrame, OnlyChangedCellsAreWrittenAndTheResultIsTheScreen) {
     Screen screen = varied_screen();
-    Glass glass;
+    Glass glass{};
     term::Pen pen;
     std::string first;
     term::append_text_frame(first, screen, glass, pen, false);
@@ -225,7 +225,7 @@ TEST(TerminalFrame, OnlyChangedCellsAreWrittenAndTheResultIsTheScreen) {
 
 TEST(TerminalFrame, MovingAMenuHighlightWritesOnlyTheTwoRows) {
     // A 7-row menu block of 25-character items; the bar moves from item 3 to item 4.
-    Screen screen;
+    Screen screen{};
     auto item = [&](int row, std::uint8_t attribute) {
         for (int x = 27; x < 52; ++x)
             screen.cells[row][x] = Cell{'a', attribute};
@@ -234,7 +234,7 @@ TEST(TerminalFrame, MovingAMenuHighlightWritesOnlyTheTwoRows) {
         item(row, 0x1F);
     item(11, 0x4E);
     screen.cursor_visible = false;
-    Glass glass;
+    Glass glass{};
     term::Pen pen;
     std::string first;
     term::append_text_frame(first, screen, glass, pen, false);
@@ -291,8 +291,8 @@ TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {
 }
 
 TEST(TerminalFrame, TheCursorIsShownHiddenAndPlacedAsTheScreenSays) {
-    Screen screen;
-    Glass glass;
+    Screen screen{};
+    Glass glass{};
     term::Pen pen;
     std::string out;
     term::append_text_frame(out, screen, glass, pen, false);

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <string>
 
 #include "console/speaker.h"
 
@@ -65,4 +67,15 @@ TEST(Speaker, TonesNeverHoldTheProgramUp) {
         EXPECT_LT(total.count(), 50);
     }
     unsetenv("PULSE_SERVER");
+}
+
+TEST(Speaker, TheProgramNeverLoadsTheSoundServersLibraries) {
+    // The player process does; a program keeps its memory and cannot be brought down by them.
+    Speaker speaker;
+    speaker.sound(440);
+    speaker.no_sound();
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        EXPECT_EQ(line.find("libpulse"), std::string::npos) << line;
 }
