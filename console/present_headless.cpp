@@ -56,6 +56,7 @@ class HeadlessPresenter final : public Presenter {
     void show(Screen&) override { snapshot_is_current_ = false; }
     ByteSource& input() override { return input_; }
     bool shows_graphics() const override { return true; }
+    bool plays_sound() const override { return false; }
 
     void input_ended(Screen& screen, const ProgramRecord& record) override {
         snapshot(screen, record);

@@ -27,6 +27,8 @@ class Presenter {
     virtual ByteSource& input() = 0;
     // Whether the device can show the graphics screen.
     virtual bool shows_graphics() const = 0;
+    // Whether tones are for a learner to hear (not for a headless run of tests and scripts).
+    virtual bool plays_sound() const { return true; }
 
     // A key is wanted and the input has ended.
     virtual void input_ended(Screen& /*screen*/, const ProgramRecord& /*record*/) {}

@@ -80,6 +80,7 @@ Runtime::Runtime()
       presenter_(make_presenter(screen_)),
       keys_(presenter_->input()),
       text_(screen_, *this, this),
+      speaker_(presenter_->plays_sound()),
       program_name_(this_program_name()) {
     c_attribute = text_.normal_attribute();
 }

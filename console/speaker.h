@@ -15,7 +15,8 @@ namespace console {
 
 class Speaker {
   public:
-    Speaker() = default;
+    // A speaker that is not audible stays silent and starts no player.
+    explicit Speaker(bool audible = true) : silent_(!audible) {}
     ~Speaker();
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
