@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/cp866.h"
 #include "console/lettering.h"
@@ -57,6 +58,46 @@ void reset_cells(Screen& screen) {
     screen.cursor_visible = true;
 }
 
+// Remembers lettering just drawn, so that a rendering in character cells can show it as its
+// characters: the characters whose middle is on the screen (as many as a terminal row holds)
+// and the box of the pixels it lit. Black leaves no mark: it is how the programs rub
+// lettering out, and on the black screen it shows nothing.
+void mark_lettering(Screen& screen, int x, int y, std::uint8_t colour, Lettering style,
+                    std::string_view text, InkBox ink) {
+    if (colour == 0 || ink.empty())
+        return;
+    std::vector<long long> edges = character_edges(style, text);
+    auto middle = [&](std::size_t i) { return x + (edges[i] + edges[i + 1]) / 2; };
+    std::size_t first = 0;
+    while (first < text.size() && middle(first) < 0)
+        ++first;
+    std::size_t end = first;
+    while (end < text.size() && end - first < LetteringMark::kMaxText && middle(end) < kFrameWidth)
+        ++end;
+    if (end == first)
+        return;
+    std::uint32_t lit = 0;
+    for (int row = ink.top; row <= ink.bottom; ++row)
+        lit += static_cast<std::uint32_t>(
+            std::count(&screen.frame[row][ink.left], &screen.frame[row][ink.right] + 1, colour));
+
+    LetteringMarks& marks = screen.lettering;
+    LetteringMark& mark = marks.marks[marks.next % LetteringMarks::kCount];
+    marks.next = static_cast<std::uint16_t>((marks.next + 1) % LetteringMarks::kCount);
+    mark = LetteringMark{};
+    mark.length = static_cast<std::uint8_t>(end - first);
+    mark.colour = colour;
+    mark.left = static_cast<std::int16_t>(ink.left);
+    mark.top = static_cast<std::int16_t>(ink.top);
+    mark.right = static_cast<std::int16_t>(ink.right);
+    mark.bottom = static_cast<std::int16_t>(ink.bottom);
+    mark.x = static_cast<std::int32_t>(x + edges[first]);
+    mark.y = y;
+    mark.lit = lit;
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(first),
+              text.begin() + static_cast<std::ptrdiff_t>(end), mark.text.begin());
+}
+
 }  // namespace
 
 void initgraph(std::int16_t* driver, std::int16_t* mode, std::string_view /*path*/) {
@@ -81,6 +122,7 @@ void initgraph(std::int16_t* driver, std::int16_t* mode, std::string_view /*path
     reset_cells(screen);
     for (auto& row : screen.frame)
         row.fill(0);
+    screen.lettering = LetteringMarks{};
     screen.mode = VideoMode::Graphics;
     state = Canvas{};
     state.open = true;
@@ -170,7 +212,9 @@ void outtextxy(int x, int y, std::string_view text) {
                            std::to_string(state.color) + " " + std::to_string(state.style.font) +
                            " " + std::to_string(state.style.size) + " " + cp866_to_utf8(text));
     Lettering lettering{static_cast<FontKind>(state.style.font), state.style.size};
-    draw_text(screen.frame, x, y, static_cast<std::uint8_t>(state.color), lettering, text);
+    auto colour = static_cast<std::uint8_t>(state.color);
+    InkBox ink = draw_text(screen.frame, x, y, colour, lettering, text);
+    mark_lettering(screen, x, y, colour, lettering, text, ink);
 }
 
 void closegraph() {
@@ -180,6 +224,7 @@ void closegraph() {
     state.open = false;
     Screen& screen = Runtime::get().screen();
     screen.mode = VideoMode::Text;
+    screen.lettering = LetteringMarks{};
     reset_cells(screen);
 }
 

@@ -29,6 +29,7 @@ long long scaled(long long units, int size) {
     return floor_div(units * size * kScaleNumerator * 2 + kScaleDenominator, 2 * kScaleDenominator);
 }
 
+// Plots into the frame and keeps the box of the pixels it lit.
 class Pen {
   public:
     Pen(Frame& frame, std::uint8_t colour) : frame_(frame), colour_(colour) {}
@@ -37,6 +38,15 @@ class Pen {
         if (x < 0 || y < 0 || x >= kFrameWidth || y >= kFrameHeight)
             return;
         frame_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour_;
+        int px = static_cast<int>(x), py = static_cast<int>(y);
+        if (lit_.empty()) {
+            lit_ = InkBox{px, py, px, py};
+            return;
+        }
+        lit_.left = std::min(lit_.left, px);
+        lit_.right = std::max(lit_.right, px);
+        lit_.top = std::min(lit_.top, py);
+        lit_.bottom = std::max(lit_.bottom, py);
     }
 
     // Bresenham's line, both ends included, so that strokes sharing a point join.
@@ -72,9 +82,12 @@ class Pen {
                 plot(x + column, y + row);
     }
 
+    const InkBox& lit() const { return lit_; }
+
   private:
     Frame& frame_;
     std::uint8_t colour_;
+    InkBox lit_{};
 };
 
 const StrokeFont& stroke_font(FontKind font) {
@@ -159,8 +172,8 @@ bool font_available(int font) {
            font == static_cast<int>(FontKind::SansSerif);
 }
 
-void draw_text(Frame& frame, long long x, long long y, std::uint8_t colour, Lettering style,
-               std::string_view text) {
+InkBox draw_text(Frame& frame, long long x, long long y, std::uint8_t colour, Lettering style,
+                 std::string_view text) {
     Pen pen(frame, static_cast<std::uint8_t>(colour & 0x0F));
     int size = clamped_size(style.size);
     if (style.font == FontKind::Bitmap) {
@@ -168,6 +181,7 @@ void draw_text(Frame& frame, long long x, long long y, std::uint8_t colour, Lett
     } else {
         draw_stroked(pen, x, y, stroke_font(style.font), size, text);
     }
+    return pen.lit();
 }
 
 long long text_width(Lettering style, std::string_view text) {
@@ -188,6 +202,24 @@ int text_height(Lettering style) {
         return kCellHeight * size;
     return static_cast<int>(
         scaled(kStrokeBaseline + kStrokeDescent - stroke_font(style.font).top, size));
+}
+
+std::vector<long long> character_edges(Lettering style, std::string_view text) {
+    int size = clamped_size(style.size);
+    std::vector<long long> edges;
+    edges.reserve(text.size() + 1);
+    edges.push_back(0);
+    long long units = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (style.font == FontKind::Bitmap) {
+            edges.push_back(static_cast<long long>(i + 1) * kCellWidth * size);
+        } else {
+            units +=
+                advance_units(stroke_font(style.font).glyphs[static_cast<unsigned char>(text[i])]);
+            edges.push_back(scaled(units, size));
+        }
+    }
+    return edges;
 }
 
 }  // namespace console

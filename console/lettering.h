@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -28,13 +29,24 @@ inline constexpr int kMaxTextSize = 10;
 // Whether the canvas has the font of this number.
 bool font_available(int font);
 
-// Draws code page 866 text into the frame in one colour. A character that the font lacks is
-// shown as an empty box of a capital's size.
-void draw_text(Frame& frame, long long x, long long y, std::uint8_t colour, Lettering style,
-               std::string_view text);
+// A box of pixels on the frame, both corners included.
+struct InkBox {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool empty() const { return right < left || bottom < top; }
+};
+
+// Draws code page 866 text into the frame in one colour and gives the box of the pixels it
+// lit (empty when all of it fell off the frame). A character that the font lacks is shown as
+// an empty box of a capital's size.
+InkBox draw_text(Frame& frame, long long x, long long y, std::uint8_t colour, Lettering style,
+                 std::string_view text);
 
 // The advance of the text and the height of a line in pixels.
 long long text_width(Lettering style, std::string_view text);
 int text_height(Lettering style);
+
+// Where draw_text puts each character's advance: text.size() + 1 edges in pixels from the
+// text's x, the first 0 and the last the text's width.
+std::vector<long long> character_edges(Lettering style, std::string_view text);
 
 }  // namespace console

@@ -29,7 +29,17 @@ TEST(CompanionsInATerminal, OpeningEndsOnAKeyPressedWhileItsTitleIsShown) {
     TmuxSession tmux(program_path("opening"), options);
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.wait_for_text("Нажмите любую клавишу")) << tmux.capture().text();
-    EXPECT_NE(tmux.capture().text().find("СИСТЕМЫ СЧИСЛЕНИЯ"), std::string::npos);
+    ASSERT_TRUE(tmux.wait_for_text("0 1 2 3 4 5 6 7 8 9 A B C D E F")) << tmux.capture().text();
+    PaneCapture pane = tmux.capture();
+    EXPECT_NE(pane.text().find("СИСТЕМЫ СЧИСЛЕНИЯ"), std::string::npos);
+    // The drawn lettering is shown as text, in its colours, on the rows of its middles.
+    EXPECT_EQ(pane.row_trimmed(3), std::string(22, ' ') + "NUMBER SYSTEMS");
+    EXPECT_EQ(pane.attr(23, 3), 0x0E);
+    EXPECT_EQ(pane.row_trimmed(10), std::string(20, ' ') + "DEC           173.625");
+    EXPECT_EQ(pane.attr(21, 10), 0x0B);
+    EXPECT_EQ(pane.attr(35, 10), 0x0F);
+    EXPECT_EQ(pane.row_trimmed(28), std::string(8, ' ') + "0 1 2 3 4 5 6 7 8 9 A B C D E F");
+    EXPECT_EQ(pane.attr(9, 28), 0x02);
     tmux.send_text("q");
     EXPECT_EQ(tmux.wait_for_exit(3000), 0) << tmux.capture().text();
 }

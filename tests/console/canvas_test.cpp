@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/conio.h"
 #include "console/console.h"
@@ -36,6 +37,22 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CanvasE
 
 Screen& screen() {
     return Runtime::get().screen();
+}
+
+// The lettering marks, the oldest first.
+std::vector<LetteringMark> marks() {
+    const LetteringMarks& all = screen().lettering;
+    std::vector<LetteringMark> found;
+    for (std::size_t i = 0; i < LetteringMarks::kCount; ++i) {
+        const LetteringMark& mark = all.marks[(all.next + i) % LetteringMarks::kCount];
+        if (mark.length > 0)
+            found.push_back(mark);
+    }
+    return found;
+}
+
+std::string text_of(const LetteringMark& mark) {
+    return std::string(mark.text.begin(), mark.text.begin() + mark.length);
 }
 
 Picture frame_picture() {
@@ -256,6 +273,7 @@ TEST_F(Canvas, TextWhollyOffTheScreenDrawsNothingAndIsStillLogged) {
     }
     draw(-1000000, 200, 14, 1, std::string(5000, 'W'));  // a long text that never reaches us
     EXPECT_EQ(frame_picture().count_not(tutor_test::kWholePicture), 0);
+    EXPECT_TRUE(marks().empty());
     const auto& log = Runtime::get().drawing_log();
     ASSERT_EQ(log.size(), logged + 11);
     EXPECT_EQ(log[logged], "-20 190 14 1 4 7");
@@ -360,6 +378,121 @@ TEST_F(Canvas, ConsoleTextIsDrawnInItsCellsOfTheBand) {
             wrong +=
                 picture.at(16 + column, 16 + row) != ((glyph[row] & (0x80 >> column)) ? 14 : 1);
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Canvas, LetteringIsMarkedWithItsTextColourAndTheBoxOfItsInk) {
+    struct Case {
+        int x, y, colour, font;
+        const char* text;
+    };
+    const Case cases[] = {
+        {5, 160, 14, 1, "The whole part of Octal number is"},
+        {620, 190, 14, 1, "F"},
+        {5, 230, 10, 1, "The fractional part of Hex. number is"},
+        {25, 270, 10, 1, "1"},
+        {5, 300, 12, 3, "Sorry, I can`t convert this number..."},
+        {5, 350, 12, 1, "The convertion is over"},
+        {5, 400, 12, 1, "Convert another ?"},
+        {64, 425, 2, 1, "0 1 2 3 4 5 6 7 8 9 A B C D E F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClrScr();
+        for (int y = 400; y < 480; ++y)
+            screen().frame[y].fill(0);
+        draw(c.x, c.y, c.colour, c.font, c.text);
+        Picture picture = frame_picture();
+        ASSERT_FALSE(marks().empty());
+        LetteringMark mark = marks().back();
+        EXPECT_EQ(text_of(mark), c.text);
+        EXPECT_EQ(mark.colour, c.colour);
+        EXPECT_EQ(mark.x, c.x);
+        EXPECT_EQ(mark.y, c.y);
+        PixelBox box{mark.left, mark.top, mark.right, mark.bottom};
+        EXPECT_EQ(box, picture.lit_box(tutor_test::kWholePicture));
+        EXPECT_EQ(static_cast<int>(mark.lit), picture.count(box, c.colour));
+    }
+}
+
+TEST_F(Canvas, AMarkKeepsOnlyTheCharactersOnTheScreen) {
+    // Digits are 18 pixels wide at size 4: a character is kept when its middle is on the
+    // screen.
+    struct Case {
+        int x, y, colour, font, size;
+        std::string text;
+        std::string kept;  // "": no mark
+    };
+    const Case cases[] = {
+        {-20, 190, 14, 1, 4, "7", ""},  // the integer digits past the 32nd
+        {645, 270, 10, 1, 4, "7", ""},  // the fraction digits past the 31st
+        {0, -40, 14, 1, 4, "7", ""},
+        {0, 480, 14, 1, 4, "7", ""},
+        {-10, 100, 14, 1, 4, "12", "2"},
+        {625, 100, 14, 1, 4, "12", "1"},
+        {100, 470, 14, 1, 4, "12", "12"},  // what shows of its top half
+        {0, 100, 15, 3, 1, std::string(200, 'x'), std::string(80, 'x')},
+        {5, 400, 0, 1, 4, "Convert another ?", ""},  // black rubs lettering out
+        {5, 100, 14, 1, 4, "   ", ""},               // lights nothing
+        {5, 100, 14, 1, 4, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.text);
+        ClrScr();
+        for (int y = 400; y < 480; ++y)
+            screen().frame[y].fill(0);
+        std::size_t before = marks().size();
+        setcolor(c.colour);
+        settextstyle(c.font, 0, c.size);
+        outtextxy(c.x, c.y, c.text);
+        std::vector<LetteringMark> found = marks();
+        if (c.kept.empty()) {
+            EXPECT_EQ(found.size(), before);
+            continue;
+        }
+        ASSERT_EQ(found.size(), before + 1);
+        const LetteringMark& mark = found.back();
+        EXPECT_EQ(text_of(mark), c.kept);
+        EXPECT_GE(mark.left, 0);
+        EXPECT_LE(mark.right, 639);
+        EXPECT_GE(mark.top, 0);
+        EXPECT_LE(mark.bottom, 479);
+        EXPECT_LE(mark.left, mark.right);
+        EXPECT_LE(mark.top, mark.bottom);
+    }
+}
+
+TEST_F(Canvas, ModeSwitchesForgetTheMarks) {
+    struct Case {
+        const char* name;
+        void (*switch_mode)();
+    };
+    for (Case c :
+         {Case{"initgraph",
+               [] {
+                   std::int16_t driver = 0, mode = 0;
+                   initgraph(&driver, &mode, "");
+               }},
+          Case{"closegraph", [] { closegraph(); }}, Case{"TextMode", [] { TextMode(3); }}}) {
+        SCOPED_TRACE(c.name);
+        std::int16_t driver = 0, mode = 0;
+        initgraph(&driver, &mode, "");
+        draw(5, 160, 14, 1, "The whole part of Hex. number is");
+        draw(5, 400, 12, 1, "Convert another ?");
+        ASSERT_EQ(marks().size(), 2u);
+        c.switch_mode();
+        EXPECT_TRUE(marks().empty());
+    }
+}
+
+TEST_F(Canvas, WhenEveryMarkIsInUseTheOldestIsTakenAgain) {
+    std::size_t count = LetteringMarks::kCount;
+    for (std::size_t i = 0; i <= count; ++i)
+        draw(static_cast<int>(i % 30) * 20, 100 + static_cast<int>(i % 7) * 40, 14, 1,
+             std::string(1, static_cast<char>('A' + i % 26)));
+    std::vector<LetteringMark> found = marks();
+    ASSERT_EQ(found.size(), count);
+    EXPECT_EQ(text_of(found.front()), "B");  // the first, "A", is gone
+    EXPECT_EQ(text_of(found.back()), std::string(1, static_cast<char>('A' + count % 26)));
 }
 
 }  // namespace

@@ -1,23 +1,42 @@
 // How the terminal presenter shows the graphics screen, checked on what a terminal would
 // show: the bytes go into a terminal double, and its cells and pixels are compared with the
 // frame. Each way of showing is checked whole and after one more digit is drawn, which must
-// send only the part of the picture that changed.
+// send only the part of the picture that changed. In character cells, the lettering the
+// canvas drew is shown as its characters, and pixels under no standing lettering as braille.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "console/band.h"
+#include "console/canvas.h"
+#include "console/conio.h"
+#include "console/console.h"
 #include "console/cp866.h"
 #include "console/lettering.h"
 #include "console/present_graphics.h"
+#include "console/runtime.h"
 #include "tests/console/graphics_terminal.h"
 
 using namespace console;
 using tutor_test::TerminalDouble;
 
 namespace {
+
+// The lettering tests draw through the canvas on this test program's own console, shown by
+// no device.
+class HeadlessConsole : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        setenv("TUTOR_DISPLAY", "headless", 1);
+        unsetenv("TUTOR_SNAPSHOT");
+        unsetenv("TUTOR_SCREEN_FD");
+        unsetenv("TUTOR_GRAPHICS");
+    }
+};
+const auto* const kHeadlessConsole = ::testing::AddGlobalTestEnvironment(new HeadlessConsole);
 
 constexpr Lettering kTriplex{FontKind::Triplex, 4};
 
@@ -288,6 +307,258 @@ TEST(GraphicsPictureScaled, WithoutTheCellSizeTheWholePictureIsScaledToTheArea) 
             EXPECT_EQ(glass.sixel_pictures, 2);
             EXPECT_EQ(picture_difference(glass, *screen), 0);
         }
+    }
+}
+
+// ---- Lettering shown as characters --------------------------------------------------
+
+Screen& live_screen() {
+    return Runtime::get().screen();
+}
+
+void start_graphics() {
+    graph::closegraph();
+    TextMode(3);
+    std::int16_t driver = 0, mode = 0;
+    graph::initgraph(&driver, &mode, "");
+    ASSERT_EQ(graph::graphresult(), 0);
+}
+
+void letter(int x, int y, int colour, int font, std::string_view text) {
+    graph::setcolor(colour);
+    graph::settextstyle(font, 0, 4);
+    graph::outtextxy(x, y, text);
+}
+
+constexpr std::string_view kSplitLine =
+    "Целая и дробная части числа 255.500000 - 255.000000 и 0.500000";
+constexpr std::string_view kLastStep =
+    "0.500000 * 16 =   8.000000 Целая часть + Остаток= 0.0000000000";
+
+// The screen of dechex at the end of a pass over 255.5, drawn as the tool draws it, with the
+// limit message at its place too.
+void draw_dechex_screen() {
+    start_graphics();
+    conio::printf("%s\n",
+                  "Целая и дробная части числа 255.500000 - 255.000000 и 0.500000"_cp866.data());
+    conio::printf("%s\r",
+                  "0.500000 * 16 =   8.000000 Целая часть + Остаток= 0.0000000000"_cp866.data());
+    letter(5, 160, 14, 1, "The whole part of Hex. number is");
+    letter(620, 190, 14, 1, "F");
+    letter(600, 190, 14, 1, "F");
+    letter(5, 230, 10, 1, "The fractional part of Hex. number is");
+    letter(25, 270, 10, 1, "8");
+    letter(5, 300, 12, 3, "Sorry, I can`t convert this number...");
+    letter(5, 350, 12, 1, "Convertion is over");
+    letter(5, 400, 12, 1, "Convert another ?");
+}
+
+const TerminalAbilities kCells = abilities_of(PixelProtocol::None, 0, 0);
+
+// The cell rendering of the screen as it is now, shown whole on a fresh terminal.
+std::unique_ptr<TerminalDouble> shown_whole(const Screen& screen) {
+    auto copy = std::make_unique<Screen>(screen);
+    auto glass = std::make_unique<TerminalDouble>(80, 30);
+    glass->feed(show(*copy, kCells, true));
+    return glass;
+}
+
+std::string row_of(const TerminalDouble& glass, int row) {
+    std::string text;
+    for (int column = 0; column < 80; ++column)
+        text += glass.cell(column, row).text;
+    return text;
+}
+
+// A row of plain ASCII text from the column, blank to the 80th.
+std::string padded(std::string_view text, std::size_t column = 0) {
+    std::string row = std::string(column, ' ') + std::string(text);
+    return row + std::string(80 - row.size(), ' ');
+}
+
+bool is_braille(const std::string& text) {
+    return text.size() == 3 && static_cast<unsigned char>(text[0]) == 0xE2 &&
+           (static_cast<unsigned char>(text[1]) & 0xFC) == 0xA0;
+}
+
+// Cells showing braille dots, as "column,row ".
+std::string braille_cells(const TerminalDouble& glass) {
+    std::string found;
+    for (int row = 0; row < 30; ++row)
+        for (int column = 0; column < 80; ++column)
+            if (is_braille(glass.cell(column, row).text))
+                found += std::to_string(column) + "," + std::to_string(row) + " ";
+    return found;
+}
+
+// What differs between two terminals, cell by cell (text and colours).
+std::string differences(const TerminalDouble& a, const TerminalDouble& b) {
+    std::string found;
+    for (int row = 0; row < 30; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const auto& x = a.cell(column, row);
+            const auto& y = b.cell(column, row);
+            bool same_look = x.text == y.text && x.background == y.background &&
+                             (x.text == " " || x.foreground == y.foreground);
+            if (!same_look)
+                found += std::to_string(column) + "," + std::to_string(row) + ": '" + x.text +
+                         "' / '" + y.text + "'\n";
+        }
+    }
+    return found;
+}
+
+TEST(GraphicsLettering, TheToolsLinesAndDigitsStandOnTheirRowsAsText) {
+    draw_dechex_screen();
+    auto glass = shown_whole(live_screen());
+    EXPECT_TRUE(glass->problems.empty()) << glass->problems.front();
+
+    // Rows 0-based: the terminal's row 11 is row 10 here.
+    struct Line {
+        int row, column, colour;
+        std::string_view text;
+    };
+    for (Line line :
+         {Line{10, 0, 14, "The whole part of Hex. number is"},
+          Line{15, 0, 10, "The fractional part of Hex. number is"},
+          Line{19, 0, 12, "Sorry, I can`t convert this number..."},
+          Line{22, 0, 12, "Convertion is over"}, Line{25, 0, 12, "Convert another ?"}}) {
+        SCOPED_TRACE(line.text);
+        EXPECT_EQ(row_of(*glass, line.row), padded(line.text, line.column));
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            const auto& cell = glass->cell(line.column + static_cast<int>(i), line.row);
+            if (cell.text != " ") {
+                EXPECT_EQ(cell.foreground, line.colour) << i;
+            }
+            EXPECT_EQ(cell.background, 0) << i;
+        }
+    }
+    // The integer digits from x = 620 and 600 leftwards, the fraction digit from x = 25.
+    EXPECT_EQ(row_of(*glass, 12), std::string(76, ' ') + "F F ");
+    EXPECT_EQ(glass->cell(76, 12).foreground, 14);
+    EXPECT_EQ(glass->cell(78, 12).foreground, 14);
+    EXPECT_EQ(row_of(*glass, 17), padded("8", 4));
+    EXPECT_EQ(glass->cell(4, 17).foreground, 10);
+
+    // The console text as it was; nothing else on the screen, and no dots left of the strokes.
+    std::string split_line = row_of(*glass, 0);
+    EXPECT_EQ(split_line.substr(0, kSplitLine.size()), kSplitLine);
+    EXPECT_EQ(row_of(*glass, 1).substr(0, kLastStep.size()), kLastStep);
+    for (int row : {2, 5, 9, 11, 13, 14, 16, 18, 20, 21, 23, 24, 26, 29})
+        EXPECT_EQ(row_of(*glass, row), std::string(80, ' ')) << "row " << row;
+    EXPECT_EQ(braille_cells(*glass), "");
+}
+
+TEST(GraphicsLettering, EveryDigitInItsOwnColumnInTheOrderItIsRead) {
+    // Sixteen integer digits from the right (k = 1 at x = 620) and sixteen fraction digits from
+    // the left (k = 1 at x = 25), so that each row reads 0 to F.
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    start_graphics();
+    for (int k = 1; k <= 16; ++k) {
+        letter(640 - 20 * k, 190, 14, 1, kDigits.substr(static_cast<std::size_t>(16 - k), 1));
+        letter(20 * k + 5, 270, 10, 1, kDigits.substr(static_cast<std::size_t>(k - 1), 1));
+    }
+    auto glass = shown_whole(live_screen());
+    for (auto [row, colour] : {std::pair{12, 14}, {17, 10}}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        std::string read;
+        std::vector<int> columns;
+        for (int column = 0; column < 80; ++column) {
+            const auto& cell = glass->cell(column, row);
+            if (cell.text == " ")
+                continue;
+            read += cell.text;
+            columns.push_back(column);
+            EXPECT_EQ(cell.foreground, colour) << column;
+        }
+        EXPECT_EQ(read, kDigits);
+        for (std::size_t i = 1; i < columns.size(); ++i) {
+            EXPECT_GE(columns[i] - columns[i - 1], 2) << i;
+            EXPECT_LE(columns[i] - columns[i - 1], 3) << i;
+        }
+        EXPECT_EQ(row == 12 ? columns.back() : columns.front(), row == 12 ? 78 : 4);
+    }
+    EXPECT_EQ(braille_cells(*glass), "");
+}
+
+TEST(GraphicsLettering, OneMoreDigitRewritesOnlyTheCellsOfItsStrokes) {
+    draw_dechex_screen();
+    Screen& screen = live_screen();
+    TerminalDouble glass(80, 30);
+    glass.feed(show(screen, kCells, true));
+    glass.take_written();
+    EXPECT_EQ(show(screen, kCells, false), "");
+
+    letter(kNewDigitX, kNewDigitY, 14, 1, "B");
+    glass.feed(show(screen, kCells, false));
+    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+    auto written = glass.take_written();
+    ASSERT_FALSE(written.empty());
+    for (auto [column, row] : written) {
+        EXPECT_GE(column, kNewDigitX / 8);
+        EXPECT_LE(column, (kNewDigitX + 19) / 8);
+        EXPECT_GE(row, kNewDigitY / 16);
+        EXPECT_LE(row, (kNewDigitY + 29) / 16);
+    }
+    EXPECT_EQ(row_of(glass, 12), std::string(73, ' ') + "B  F F ");
+    EXPECT_EQ(differences(glass, *shown_whole(screen)), "");
+}
+
+TEST(GraphicsLettering, FallsOrGivesWayAsTheScreenChangesAndOnlyWhatChangedIsRewritten) {
+    struct Case {
+        const char* name;
+        void (*change)();
+        int row;
+        std::string shown;  // the row afterwards
+        int colour;         // of its first character, or of the blanks' background
+    };
+    const std::string heading = "The whole part of Hex. number is";
+    const Case cases[] = {
+        {"the question rubbed out in black", [] { letter(5, 400, 0, 1, "Convert another ?"); }, 25,
+         std::string(80, ' '), 0},
+        {"the console band cleared black on green",
+         [] {
+             conio::textcolor(0);
+             conio::textbackground(2);
+             conio::clrscr();
+         },
+         10, std::string(80, ' '), 2},
+        {"the question still standing below the cleared band",
+         [] {
+             conio::textcolor(0);
+             conio::textbackground(2);
+             conio::clrscr();
+         },
+         25, padded("Convert another ?"), 12},
+        {"another digit in another colour over the 8", [] { letter(25, 270, 12, 1, "1"); }, 17,
+         padded("1", 4), 12},
+        {"the 8 drawn again in another colour", [] { letter(25, 270, 11, 1, "8"); }, 17,
+         padded("8", 4), 11},
+        {"console text written over the heading",
+         [] {
+             GotoXY(1, 11);
+             TextColor(15);
+             Write("abc");
+         },
+         10, padded("abc" + heading.substr(3)), 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw_dechex_screen();
+        Screen& screen = live_screen();
+        TerminalDouble glass(80, 30);
+        glass.feed(show(screen, kCells, true));
+        c.change();
+        glass.feed(show(screen, kCells, false));
+        EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+        EXPECT_EQ(row_of(glass, c.row), c.shown);
+        const auto& first = glass.cell(c.shown.find_first_not_of(' ') == std::string::npos
+                                           ? 0
+                                           : static_cast<int>(c.shown.find_first_not_of(' ')),
+                                       c.row);
+        EXPECT_EQ(first.text == " " ? first.background : first.foreground, c.colour);
+        EXPECT_EQ(differences(glass, *shown_whole(screen)), "");
+        EXPECT_EQ(braille_cells(glass), "");
     }
 }
 
