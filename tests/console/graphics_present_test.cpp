@@ -151,9 +151,11 @@ TEST(GraphicsCells, ConsoleTextAsCharactersAndTheDrawingAsBrailleDots) {
 }
 
 TEST(GraphicsCells, EveryDigitKeepsAShapeOfItsOwnAtTheToolsPlaces) {
-    // At each place the tools draw digits, the sixteen digits come out as different patterns
-    // of dots: none closes up into another's blob. Only 6 and 8 may look alike: what tells
-    // them apart, the top of the 8's upper bowl, is smaller than a dot.
+    // Strokes that no standing lettering covers (drawn straight into the frame here) are
+    // dots: at each place the tools draw digits, the sixteen digits come out as different
+    // patterns, none closing up into another's blob. Only 6 and 8 may look alike: what tells
+    // them apart, the top of the 8's upper bowl, is smaller than a dot. The tools' own digits
+    // are shown as characters (GraphicsLettering below).
     for (auto [x, y] : {std::pair{620, 190}, {600, 190}, {25, 270}, {45, 270}}) {
         std::map<std::string, std::string> shapes;  // pattern -> the digits showing it
         std::string all;
