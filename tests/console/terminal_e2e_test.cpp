@@ -312,7 +312,8 @@ TEST(TerminalConsole, CtrlZSuspendsTheWholeRunAndFgRepaintsIt) {
     ASSERT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "0"; }));
     tmux.send_text("echo \"status $?\"");
     tmux.send_key("Enter");
-    EXPECT_TRUE(tmux.wait_for_text("\nstatus 0\n")) << tmux.capture().text();
+    // The echo may have been typed while the program was ending: only its output counts.
+    EXPECT_TRUE(tmux.wait_for_text("status 0\n")) << tmux.capture().text();
 }
 
 TEST(TerminalConsole, KeysTypedAheadReachTheProgramThatReadsNext) {
