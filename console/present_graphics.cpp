@@ -404,6 +404,23 @@ TileGrid tile_grid(const TerminalAbilities& abilities) {
     return grid;
 }
 
+// Calls send(tile, number) with the cursor moved to each tile whose pixels differ from what
+// the glass shows.
+template <typename SendTile>
+void append_changed_tiles(std::string& out, const Frame& frame, const Frame& shown,
+                          const TerminalAbilities& abilities, SendTile send) {
+    TileGrid grid = tile_grid(abilities);
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            Rect tile = grid.tile(column, row);
+            if (same_pixels(frame, shown, tile))
+                continue;
+            term::append_move(out, row + 1, column * kTileCells + 1);
+            send(tile, row * grid.columns + column);
+        }
+    }
+}
+
 void append_base64(std::string& out, std::string_view bytes) {
     static constexpr char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -476,18 +493,11 @@ void append_kitty(std::string& out, const Screen& screen, const Glass& glass,
         append_kitty_picture(out, screen.frame, whole, kWholeImageId, 0, "");
         return;
     }
-    TileGrid grid = tile_grid(abilities);
-    for (int row = 0; row < grid.rows; ++row) {
-        for (int column = 0; column < grid.columns; ++column) {
-            Rect tile = grid.tile(column, row);
-            if (same_pixels(screen.frame, glass.frame, tile))
-                continue;
-            int id = kFirstTileId + row * grid.columns + column;
-            append_kitty_delete(out, id);
-            term::append_move(out, row + 1, column * kTileCells + 1);
-            append_kitty_picture(out, screen.frame, tile, id, 1, "");
-        }
-    }
+    append_changed_tiles(out, screen.frame, glass.frame, abilities, [&](Rect tile, int number) {
+        int id = kFirstTileId + number;
+        append_kitty_delete(out, id);
+        append_kitty_picture(out, screen.frame, tile, id, 1, "");
+    });
 }
 
 // Sixel: "ESC P 0;1;0 q", 1:1 pixels of the given size, the 16 colours, then bands of six
@@ -580,16 +590,8 @@ void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
         append_sixel(out, screen.frame, whole);
         return;
     }
-    TileGrid grid = tile_grid(abilities);
-    for (int row = 0; row < grid.rows; ++row) {
-        for (int column = 0; column < grid.columns; ++column) {
-            Rect tile = grid.tile(column, row);
-            if (same_pixels(screen.frame, glass.frame, tile))
-                continue;
-            term::append_move(out, row + 1, column * kTileCells + 1);
-            append_sixel(out, screen.frame, tile);
-        }
-    }
+    append_changed_tiles(out, screen.frame, glass.frame, abilities,
+                         [&](Rect tile, int) { append_sixel(out, screen.frame, tile); });
 }
 
 }  // namespace

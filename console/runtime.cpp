@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "console/spawn_defaults.h"
 
 extern char** environ;
 
@@ -153,16 +154,6 @@ bool Runtime::run_program(const std::string& path) {
     if (presenter_->write_failed())
         runtime_error(101);
 
-    // The program gets default signal handling, whatever this one ignores while it waits.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
     std::string name = path.substr(path.find_last_of('/') + 1);
     char* arguments[] = {name.data(), nullptr};
     pid_t child = 0;
@@ -172,8 +163,9 @@ bool Runtime::run_program(const std::string& path) {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &saved_interrupt);
     sigaction(SIGQUIT, &ignore, &saved_quit);
-    int failed = posix_spawn(&child, path.c_str(), nullptr, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
+    // The program gets default signal handling, whatever this one ignores while it waits.
+    int failed =
+        posix_spawn(&child, path.c_str(), nullptr, DefaultSignals().get(), arguments, environ);
     bool ended_normally = false;
     if (failed == 0) {
         g_started_program = child;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/spawn_defaults.h"
 
 extern char** environ;
 
@@ -38,19 +39,11 @@ bool Speaker::start_player() {
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::string name = kPlayerName;
     char* arguments[] = {name.data(), nullptr};
-    int failed = posix_spawn(&player_, path.c_str(), &actions, &attributes, arguments, environ);
+    int failed =
+        posix_spawn(&player_, path.c_str(), &actions, DefaultSignals().get(), arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     close(ends[0]);
     if (failed != 0) {
         close(ends[1]);
