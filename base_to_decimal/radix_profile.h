@@ -5,14 +5,14 @@
 #include <span>
 #include <string_view>
 
-#include "console/colors.h"
-#include "console/cp866.h"
+#include "console/colours.h"
+#include "console/screen/cp866.h"
 
 namespace base_to_decimal {
 
 using namespace console::literals;
 
-using namespace console::colors;
+using namespace console::colours;
 
 struct RadixProfile {
     int base;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "console/lettering.h"
-#include "console/present_graphics.h"
+#include "console/graphics/lettering.h"
+#include "console/present/pictures/pictures.h"
 
 namespace {
 
@@ -22,19 +22,24 @@ TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_he
     return abilities;
 }
 
+// A screen and what the terminal shows of it.
+struct ShownScreen : Screen {
+    Glass glass{};
+};
+
 void draw_one_digit(benchmark::State& state, TerminalAbilities abilities) {
-    auto screen = std::make_unique<Screen>();
+    auto screen = std::make_unique<ShownScreen>();
     screen->mode = VideoMode::Graphics;
     constexpr Lettering kTriplex{FontKind::Triplex, 4};
     draw_text(screen->frame, 5, 160, 14, kTriplex, "The whole part of Hex. number is");
     std::string out;
-    append_graphics(out, *screen, screen->glass, abilities, true);
+    pictures::append_graphics(out, *screen, screen->glass, abilities, true);
     std::size_t bytes = 0;
     std::uint8_t colour = 14;
     for (auto _ : state) {
         out.clear();
         draw_text(screen->frame, 600, 190, colour, kTriplex, "8");
-        append_graphics(out, *screen, screen->glass, abilities, false);
+        pictures::append_graphics(out, *screen, screen->glass, abilities, false);
         benchmark::DoNotOptimize(out.data());
         bytes += out.size();
         colour = colour == 0 ? 14 : 0;
@@ -59,7 +64,7 @@ void BM_DigitAsWholeKittyPicture(benchmark::State& state) {
 
 // The first showing of a screen of headings and digits, in braille cells.
 void BM_WholeScreenInBrailleCells(benchmark::State& state) {
-    auto screen = std::make_unique<Screen>();
+    auto screen = std::make_unique<ShownScreen>();
     screen->mode = VideoMode::Graphics;
     constexpr Lettering kTriplex{FontKind::Triplex, 4};
     draw_text(screen->frame, 5, 160, 14, kTriplex, "The whole part of Hex. number is");
@@ -69,7 +74,7 @@ void BM_WholeScreenInBrailleCells(benchmark::State& state) {
     std::string out;
     for (auto _ : state) {
         out.clear();
-        append_graphics(out, *screen, screen->glass, abilities_of(PixelProtocol::None, 0, 0), true);
+        pictures::append_graphics(out, *screen, screen->glass, abilities_of(PixelProtocol::None, 0, 0), true);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());

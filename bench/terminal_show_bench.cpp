@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "console/presenter.h"
-#include "console/terminal_frame.h"
+#include "console/present/presenter.h"
+#include "console/present/terminal/text_frame.h"
 
 using namespace console;
 
@@ -42,23 +42,24 @@ void move_bar(Screen& screen, int& bar) {
 
 void MenuHighlightFrame(benchmark::State& state) {
     auto screen = menu_screen();
+    ColourDepth depth = state.range(0) != 0 ? ColourDepth::Direct : ColourDepth::Ansi16;
     Glass glass{};
     term::Pen pen;
     std::string out;
-    term::append_text_frame(out, *screen, glass, pen, state.range(0) != 0);
+    term::append_text_frame(out, *screen, glass, pen, depth);
     int bar = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
         move_bar(*screen, bar);
         out.clear();
-        term::append_text_frame(out, *screen, glass, pen, state.range(0) != 0);
+        term::append_text_frame(out, *screen, glass, pen, depth);
         bytes += out.size();
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes_per_move"] =
         benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(MenuHighlightFrame)->Arg(0)->Arg(1)->ArgName("truecolor");
+BENCHMARK(MenuHighlightFrame)->Arg(0)->Arg(1)->ArgName("direct_colour");
 
 // The same through the real presenter into a pseudo-terminal: the diff, the write, and
 // reading it back on the terminal's side.
@@ -82,10 +83,11 @@ void MenuHighlightShow(benchmark::State& state) {
     };
     {
         auto screen = menu_screen();
-        screen->terminal.probed = true;  // as in a program started by the shell: no queries
-        screen->glass.valid = true;
-        screen->glass.alternate_screen = true;
-        auto presenter = make_terminal_presenter(*screen);
+        auto memory = std::make_unique<PresenterMemory>();
+        memory->terminal.probed = true;  // as in a program started by the shell: no queries
+        memory->glass.valid = true;
+        memory->glass.alternate_screen = true;
+        auto presenter = make_terminal_presenter(*screen, *memory);
         presenter->show(*screen);
         drain();
         int bar = 0;

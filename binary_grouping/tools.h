@@ -6,14 +6,14 @@
 #include <span>
 #include <string_view>
 
-#include "console/colors.h"
-#include "console/cp866.h"
+#include "console/colours.h"
+#include "console/screen/cp866.h"
 
 namespace binary_grouping {
 
 using namespace console::literals;
 
-using namespace console::colors;
+using namespace console::colours;
 
 // A group of binary digits and the digit that replaces it.
 struct GroupRow {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "companions/companion.h"
-#include "console/canvas.h"
+#include "console/graph.h"
 #include "console/console.h"
 
 namespace {

@@ -56,20 +56,20 @@ int getche() {
 
 void clrscr() {
     Runtime& runtime = Runtime::get();
-    std::uint8_t saved = runtime.text().attribute();
+    Attribute saved = runtime.text().attribute();
     runtime.text().set_attribute(runtime.c_attribute);
     runtime.text().clear_window();
     runtime.text().set_attribute(saved);
 }
 
-void textcolor(int color) {
+void textcolor(int colour) {
     Runtime& runtime = Runtime::get();
-    runtime.c_attribute = with_foreground(runtime.c_attribute, color);
+    runtime.c_attribute = runtime.c_attribute.with_foreground(colour);
 }
 
-void textbackground(int color) {
+void textbackground(int colour) {
     Runtime& runtime = Runtime::get();
-    runtime.c_attribute = with_background(runtime.c_attribute, color);
+    runtime.c_attribute = runtime.c_attribute.with_background(colour);
 }
 
 }  // namespace console::conio

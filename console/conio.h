@@ -16,7 +16,7 @@ char* gets(std::span<char> buffer);
 int getch();   // one key, no echo; a key without a character gives 0, then its scan code
 int getche();  // as getch, echoed in the textcolor/textbackground colours
 void clrscr();
-void textcolor(int color);
-void textbackground(int color);
+void textcolor(int colour);
+void textbackground(int colour);
 
 }  // namespace console::conio

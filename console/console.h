@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp866.h"
+#include "console/screen/cp866.h"
 
 namespace console {
 
@@ -20,8 +20,8 @@ void TextMode(int mode);  // 3: 80 x 25 colour text, the only mode there is
 void Window(int x1, int y1, int x2, int y2);
 void GotoXY(int x, int y);
 void ClrScr();
-void TextColor(int color);
-void TextBackground(int color);
+void TextColor(int colour);
+void TextBackground(int colour);
 
 void Write(std::string_view cp866_text);
 void Write(char c);

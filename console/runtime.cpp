@@ -12,8 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "console/console.h"
-#include "console/spawn_defaults.h"
+#include "console/system/default_signals.h"
 
 extern char** environ;
 
@@ -77,11 +76,12 @@ std::string this_program_name() {
 }  // namespace
 
 Runtime::Runtime()
-    : screen_(shared_screen()),
-      presenter_(make_presenter(screen_)),
+    : memory_(run_memory()),
+      presenter_(make_presenter(memory_.screen, memory_.presentation)),
       keys_(presenter_->input()),
-      text_(screen_, *this, this),
+      text_(memory_.screen, *this, this),
       speaker_(presenter_->plays_sound()),
+      canvas_(*this),
       program_name_(this_program_name()) {
     c_attribute = text_.normal_attribute();
 }
@@ -101,8 +101,14 @@ ProgramRecord Runtime::record() const {
     return {program_name_, drawing_log_};
 }
 
+bool Runtime::graphics_available() {
+    const char* setting = std::getenv("TUTOR_GRAPHICS");
+    bool switched_off = setting != nullptr && std::string_view(setting) == "off";
+    return !switched_off && presenter_->shows_graphics();
+}
+
 void Runtime::flush() {
-    presenter_->show(screen_);
+    presenter_->show(screen());
     if (presenter_->write_failed())
         runtime_error(101);
 }
@@ -112,7 +118,7 @@ void Runtime::finish() {
         return;
     finished_ = true;
     speaker_.no_sound();
-    presenter_->finish(screen_, record());
+    presenter_->finish(screen(), record());
 }
 
 void Runtime::end(int exit_code) {
@@ -137,11 +143,11 @@ Key Runtime::next_key() {
             case Key::Kind::Break:
                 end(kBreakExitCode);
             case Key::Kind::Suspend:
-                presenter_->suspend(screen_);
+                presenter_->suspend(screen());
                 continue;
             case Key::Kind::End:
             case Key::Kind::Error:
-                presenter_->input_ended(screen_, record());
+                presenter_->input_ended(screen(), record());
                 runtime_error(100);
         }
     }
@@ -150,7 +156,7 @@ Key Runtime::next_key() {
 bool Runtime::run_program(const std::string& path) {
     if (access(path.c_str(), X_OK) != 0)
         return false;
-    presenter_->before_program(screen_);
+    presenter_->before_program(screen());
     if (presenter_->write_failed())
         runtime_error(101);
 
@@ -177,90 +183,8 @@ bool Runtime::run_program(const std::string& path) {
     }
     sigaction(SIGINT, &saved_interrupt, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);
-    presenter_->after_program(screen_, ended_normally);
+    presenter_->after_program(screen(), ended_normally);
     return failed == 0;
-}
-
-// The calls of console.h.
-
-void TextMode(int) {
-    Runtime::get().text().text_mode();
-}
-void Window(int x1, int y1, int x2, int y2) {
-    Runtime::get().text().set_window(x1, y1, x2, y2);
-}
-void GotoXY(int x, int y) {
-    Runtime::get().text().go_to(x, y);
-}
-void ClrScr() {
-    Runtime::get().text().clear_window();
-}
-void TextColor(int color) {
-    Runtime::get().text().text_color(color);
-}
-void TextBackground(int color) {
-    Runtime::get().text().text_background(color);
-}
-void Write(std::string_view cp866_text) {
-    Runtime::get().text().write(cp866_text);
-}
-void Write(char c) {
-    Runtime::get().text().write(c);
-}
-void WriteNumber(long long n) {
-    Runtime::get().text().write_number(n);
-}
-void WriteLn() {
-    Runtime::get().text().write_line_break();
-}
-void WriteLn(std::string_view cp866_text) {
-    auto& text = Runtime::get().text();
-    text.write(cp866_text);
-    text.write_line_break();
-}
-std::string ReadLn(std::size_t capacity) {
-    return Runtime::get().text().read_line(capacity);
-}
-unsigned char ReadKey() {
-    return Runtime::get().text().read_key();
-}
-bool KeyPressed() {
-    Runtime& runtime = Runtime::get();
-    return runtime.text().scan_code_pending() || runtime.key_waiting();
-}
-
-void Sound(int hz) {
-    Runtime::get().speaker().sound(hz);
-}
-void NoSound() {
-    Runtime::get().speaker().no_sound();
-}
-void Delay(int ms) {
-    Runtime& runtime = Runtime::get();
-    runtime.flush();
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void HIDECURSOR() {
-    Runtime::get().text().hide_cursor();
-}
-
-bool RunProgram(const std::string& path) {
-    return Runtime::get().run_program(path);
-}
-
-std::string ExecutableDirectory() {
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return ".";
-    std::string path(buffer, static_cast<std::size_t>(length));
-    return path.substr(0, path.find_last_of('/'));
-}
-
-void PresentAsSession() {
-    Runtime::get().presenter().present_as_session();
 }
 
 }  // namespace console

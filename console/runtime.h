@@ -1,5 +1,6 @@
-// The console of the running program, inside the library: its screen, its device, its keys.
-// Programs use console.h, conio.h and canvas.h; this is for those faces and for tests.
+// The console of the running program: its screen, its device, its keys, its speaker and its
+// canvas. Programs use the faces (console.h, conio.h, graph.h); this is for those faces and
+// for tests.
 #pragma once
 
 #include <cstdint>
@@ -7,23 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/presenter.h"
-#include "console/screen.h"
-#include "console/speaker.h"
-#include "console/text_console.h"
+#include "console/graphics/canvas.h"
+#include "console/input/key_decoder.h"
+#include "console/present/presenter.h"
+#include "console/run_memory.h"
+#include "console/sound/speaker.h"
+#include "console/text/text_console.h"
 
 namespace console {
 
-class Runtime final : public KeySupply, public Bell {
+class Runtime final : public KeySupply, public Bell, public CanvasHost {
   public:
     // The one console of this program, brought up at the first call.
     static Runtime& get();
 
-    Screen& screen() { return screen_; }
+    Screen& screen() override { return memory_.screen; }
     TextConsole& text() { return text_; }
     Presenter& presenter() { return *presenter_; }
     Speaker& speaker() { return speaker_; }
+    Canvas& canvas() { return canvas_; }
 
     // Brings the device up to date with the screen.
     void flush();
@@ -33,11 +36,10 @@ class Runtime final : public KeySupply, public Bell {
     [[noreturn]] void runtime_error(int code);
 
     // The texts drawn on the graphics screen, for snapshots.
-    void record_drawing(std::string line) { drawing_log_.push_back(std::move(line)); }
     const std::vector<std::string>& drawing_log() const { return drawing_log_; }
 
     // The colours of the C-style face (textcolor, textbackground).
-    std::uint8_t c_attribute = kNormalAttribute;
+    Attribute c_attribute = kNormalAttribute;
 
     // Starts a program and waits for it; false when it cannot be started.
     bool run_program(const std::string& path);
@@ -46,6 +48,9 @@ class Runtime final : public KeySupply, public Bell {
     Key next_key() override;
     // Bell
     void ring() override { speaker_.beep(); }
+    // CanvasHost
+    bool graphics_available() override;
+    void record_drawing(std::string line) override { drawing_log_.push_back(std::move(line)); }
 
     bool key_waiting() { return keys_.waiting(); }
 
@@ -54,11 +59,12 @@ class Runtime final : public KeySupply, public Bell {
     void finish();
     ProgramRecord record() const;
 
-    Screen& screen_;
+    RunMemory& memory_;
     std::unique_ptr<Presenter> presenter_;
     KeyDecoder keys_;
     TextConsole text_;
     Speaker speaker_;
+    Canvas canvas_;
     std::vector<std::string> drawing_log_;
     std::string program_name_;
     bool finished_ = false;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/canvas.h"
+#include "console/graph.h"
 #include "console/conio.h"
 #include "decimal_to_base/decimal_number.h"
 #include "decimal_to_base/target_base_profile.h"
@@ -67,7 +67,7 @@ int main() {
     graph::initgraph(&gdriver, &gmode, "");
     errorcode = graph::graphresult();
     if (errorcode != 0) {
-        std::string message = graph::grapherrormsg(errorcode, graph::ErrorFamily::DecimalTools);
+        std::string message = graph::grapherrormsg(errorcode, texts.graphics_error_texts);
         conio::printf(texts.graphics_error.data(), message.c_str());
         conio::printf("\n");
         write(profile.graphics_error_second_line);

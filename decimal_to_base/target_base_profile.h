@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-#include "console/cp866.h"
+#include "console/graph.h"
+#include "console/screen/cp866.h"
 
 namespace decimal_to_base {
 
@@ -143,9 +144,18 @@ constexpr const TargetBaseProfile& profile_for_base(int base) {
 
 namespace decimal_to_base {
 
+// The tools' texts for the graphics error codes past those the canvas knows, and any other
+// code written as an unsigned 16-bit number.
+inline constexpr console::OwnErrorTexts::Text kGraphicsErrorCodeTexts[] = {
+    {-16, "Invalid Printer Initialize"},
+    {-17, "Printer Module Not Linked"},
+    {-18, "Invalid File Version Number"},
+};
+
 // The texts that all three tools share.
 struct SharedTexts {
     std::string_view graphics_error;  // a format: the canvas's message follows
+    console::OwnErrorTexts graphics_error_texts;
     std::string_view mode_question;
     std::string_view number_prompt;
     std::string_view integer_answer_prompt;
@@ -156,6 +166,7 @@ struct SharedTexts {
 
 inline constexpr SharedTexts kSharedTexts{
     .graphics_error = "Graphics error: %s",
+    .graphics_error_texts = {kGraphicsErrorCodeTexts, true},
     .mode_question = "Будете переводить сами ? (y/n):"_cp866,
     .number_prompt = "Введите переводимое число:"_cp866,
     .integer_answer_prompt = "Введите целую часть переведенного числа :"_cp866,

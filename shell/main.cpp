@@ -4,7 +4,7 @@
 // leaves.
 #include <cstdint>
 
-#include "console/canvas.h"
+#include "console/graph.h"
 #include "console/console.h"
 #include "shell/shell.h"
 
@@ -21,7 +21,7 @@ int main() {
     if (ErrorCode != 0) {
         // Said once, and nothing else depends on it.
         console::Write("Graphics error:");
-        console::Write(graph::grapherrormsg(ErrorCode, graph::ErrorFamily::Shell));
+        console::Write(graph::grapherrormsg(ErrorCode, kGraphicsErrorTexts));
         console::WriteLn();
     }
 

@@ -1,6 +1,6 @@
 // The menu engine: one seven-item list, drawn over whatever is on screen, driven by the arrow
 // keys and chosen with Enter.
-#include "console/colors.h"
+#include "console/colours.h"
 #include "console/console.h"
 #include "shell/shell.h"
 
@@ -39,7 +39,7 @@ const MenuItems BinaryOctHexItems = {
 
 namespace {
 
-using namespace console::colors;
+using namespace console::colours;
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kExtendedKey = 0;
 constexpr unsigned char kUpArrow = 72, kDownArrow = 80;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/graph.h"
 #include "shell/pages.h"
 
 namespace shell {
@@ -19,6 +20,13 @@ extern const MenuItems MainMenuItems;
 extern const MenuItems FromDecimalItems;
 extern const MenuItems ToDecimalItems;
 extern const MenuItems BinaryOctHexItems;
+
+// The shell's texts for the graphics error codes past those the canvas knows, and any other
+// code written as a signed number.
+inline constexpr console::OwnErrorTexts::Text kGraphicsErrorCodeTexts[] = {
+    {-18, "Invalid version"},
+};
+inline constexpr console::OwnErrorTexts kGraphicsErrorTexts{kGraphicsErrorCodeTexts, false};
 
 // The left columns of the menus on screen.
 inline constexpr int kMainMenuColumn = 25;

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/cp866.h"
+#include "console/screen/cp866.h"
 #include "tests/support/headless_run.h"
 
 extern char** environ;
@@ -24,16 +24,16 @@ LiveScreen::LiveScreen(std::string_view program,
     ::signal(SIGPIPE, SIG_IGN);  // keys pressed after the program ended are lost, not fatal
     // Inherited by the program, as a started program inherits the shell's screen.
     screen_fd_ = memfd_create("live-screen", 0);
-    if (screen_fd_ < 0 || ftruncate(screen_fd_, sizeof(console::Screen)) != 0) {
+    if (screen_fd_ < 0 || ftruncate(screen_fd_, sizeof(console::RunMemory)) != 0) {
         throw std::runtime_error("no shared memory for the screen");
     }
     void* memory =
-        mmap(nullptr, sizeof(console::Screen), PROT_READ | PROT_WRITE, MAP_SHARED, screen_fd_, 0);
+        mmap(nullptr, sizeof(console::RunMemory), PROT_READ | PROT_WRITE, MAP_SHARED, screen_fd_, 0);
     if (memory == MAP_FAILED)
         throw std::runtime_error("cannot map the screen");
-    screen_ = new (memory) console::Screen{};
+    memory_ = new (memory) console::RunMemory{};
     if (prepare)
-        prepare(*screen_);
+        prepare(memory_->screen);
 
     int keys[2];
     if (pipe2(keys, O_CLOEXEC) != 0)
@@ -80,24 +80,24 @@ LiveScreen::~LiveScreen() {
     }
     if (keys_fd_ >= 0)
         close(keys_fd_);
-    if (screen_ != nullptr)
-        munmap(screen_, sizeof(console::Screen));
+    if (memory_ != nullptr)
+        munmap(memory_, sizeof(console::RunMemory));
     if (screen_fd_ >= 0)
         close(screen_fd_);
 }
 
 std::string LiveScreen::row(int r) const {
     std::string text;
-    for (const console::Cell& cell : screen_->cells.at(static_cast<std::size_t>(r - 1))) {
+    for (const console::Cell& cell : memory_->screen.cells.at(static_cast<std::size_t>(r - 1))) {
         console::append_utf8(text, console::kCp866ToUnicode[cell.ch]);
     }
     return text;
 }
 
 std::uint8_t LiveScreen::attr(int x, int y) const {
-    return screen_->cells.at(static_cast<std::size_t>(y - 1))
+    return memory_->screen.cells.at(static_cast<std::size_t>(y - 1))
         .at(static_cast<std::size_t>(x - 1))
-        .attr;
+        .attr.bits;
 }
 
 Picture LiveScreen::picture() const {
@@ -105,7 +105,7 @@ Picture LiveScreen::picture() const {
     for (int y = 0; y < Picture::kHeight; ++y) {
         for (int x = 0; x < Picture::kWidth; ++x) {
             picture.set(x, y,
-                        screen_->frame[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+                        memory_->screen.frame[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
         }
     }
     return picture;

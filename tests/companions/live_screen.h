@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/run_memory.h"
 #include "tests/support/png_read.h"
 
 namespace tutor_test {
@@ -29,7 +29,7 @@ class LiveScreen {
     LiveScreen& operator=(const LiveScreen&) = delete;
 
     bool started() const { return child_ > 0; }
-    const console::Screen& screen() const { return *screen_; }
+    const console::Screen& screen() const { return memory_->screen; }
 
     // Row r (1-based) as UTF-8, 80 characters.
     std::string row(int r) const;
@@ -48,7 +48,7 @@ class LiveScreen {
     std::chrono::milliseconds running_for() const;
 
   private:
-    console::Screen* screen_ = nullptr;
+    console::RunMemory* memory_ = nullptr;
     int screen_fd_ = -1;
     int keys_fd_ = -1;
     pid_t child_ = -1;

@@ -4,9 +4,10 @@
 // tests run it.
 #include <cstdint>
 
-#include "console/canvas.h"
+#include "console/graph.h"
 #include "console/conio.h"
-#include "console/cp866.h"
+#include "console/screen/cp866.h"
+#include "decimal_to_base/target_base_profile.h"
 
 using namespace console;
 using namespace console::graph;
@@ -17,7 +18,7 @@ int main() {
     std::int16_t error = graphresult();
     if (error != 0) {
         conio::printf("Graphics error: %s\n",
-                      grapherrormsg(error, ErrorFamily::DecimalTools).c_str());
+                      grapherrormsg(error, decimal_to_base::kSharedTexts.graphics_error_texts).c_str());
         conio::getch();
         return 1;
     }

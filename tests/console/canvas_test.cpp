@@ -1,6 +1,6 @@
 // The graphics canvas as the programs use it: start-up and its failures, the error texts, and
 // where lettering lands on the frame (checked on the pixels, not on the drawing log).
-#include "console/canvas.h"
+#include "console/graph.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,11 @@
 
 #include "console/conio.h"
 #include "console/console.h"
-#include "console/cp866.h"
-#include "console/fonts.h"
+#include "console/screen/cp866.h"
+#include "console/screen/fonts.h"
 #include "console/runtime.h"
+#include "decimal_to_base/target_base_profile.h"
+#include "shell/shell.h"
 #include "tests/support/png_read.h"
 
 using namespace console;
@@ -137,6 +139,7 @@ TEST(CanvasStartUp, ADisplayOrModeThatIsNotThereIsRefused) {
     closegraph();
 }
 
+// The canvas's own texts, and each family's texts for the codes past them.
 TEST(CanvasErrorTexts, EveryCodeInBothFamilies) {
     struct Case {
         std::int16_t code;
@@ -169,8 +172,9 @@ TEST(CanvasErrorTexts, EveryCodeInBothFamilies) {
         {-32768, "Graphics error (-32768)", "Graphics error (32768)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(grapherrormsg(c.code, ErrorFamily::Shell), c.shell) << c.code;
-        EXPECT_EQ(grapherrormsg(c.code, ErrorFamily::DecimalTools), c.tools ? c.tools : c.shell)
+        EXPECT_EQ(grapherrormsg(c.code, shell::kGraphicsErrorTexts), c.shell) << c.code;
+        EXPECT_EQ(grapherrormsg(c.code, decimal_to_base::kSharedTexts.graphics_error_texts),
+                  c.tools ? c.tools : c.shell)
             << c.code;
     }
 }

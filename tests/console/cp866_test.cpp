@@ -1,4 +1,4 @@
-#include "console/cp866.h"
+#include "console/screen/cp866.h"
 
 #include <gtest/gtest.h>
 

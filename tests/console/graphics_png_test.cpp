@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "console/png.h"
+#include "console/graphics/png.h"
 #include "tests/support/png_read.h"
 
 using namespace tutor_test;

@@ -10,13 +10,13 @@
 #include <memory>
 #include <set>
 
-#include "console/band.h"
-#include "console/canvas.h"
+#include "console/text/text_in_frame.h"
+#include "console/graph.h"
 #include "console/conio.h"
 #include "console/console.h"
-#include "console/cp866.h"
-#include "console/lettering.h"
-#include "console/present_graphics.h"
+#include "console/screen/cp866.h"
+#include "console/graphics/lettering.h"
+#include "console/present/pictures/pictures.h"
 #include "console/runtime.h"
 #include "tests/console/graphics_terminal.h"
 
@@ -40,9 +40,14 @@ const auto* const kHeadlessConsole = ::testing::AddGlobalTestEnvironment(new Hea
 
 constexpr Lettering kTriplex{FontKind::Triplex, 4};
 
+// A screen and what a terminal that has been shown it shows, as the presenter keeps them.
+struct ShownScreen : Screen {
+    Glass glass{};
+};
+
 // The decimal-to-base screen: console text in rows 1 and 2, then the drawn lines.
-std::unique_ptr<Screen> layout_screen() {
-    auto screen = std::make_unique<Screen>();
+std::unique_ptr<ShownScreen> layout_screen() {
+    auto screen = std::make_unique<ShownScreen>();
     screen->mode = VideoMode::Graphics;
     std::string_view line = "Целая и дробная части числа 255.500000 - 255.000000 и 0.500000"_cp866;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -68,10 +73,14 @@ void draw_new_digit(Screen& screen) {
     draw_text(screen.frame, kNewDigitX, kNewDigitY, 14, kTriplex, "B");
 }
 
-std::string show(Screen& screen, const TerminalAbilities& abilities, bool full) {
+std::string show(const Screen& screen, Glass& glass, const TerminalAbilities& abilities,
+                 bool full) {
     std::string out;
-    append_graphics(out, screen, screen.glass, abilities, full);
+    pictures::append_graphics(out, screen, glass, abilities, full);
     return out;
+}
+std::string show(ShownScreen& screen, const TerminalAbilities& abilities, bool full) {
+    return show(screen, screen.glass, abilities, full);
 }
 
 TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_height) {
@@ -120,7 +129,7 @@ TEST(GraphicsArea, IsThePictureInCellsOfTheTerminal) {
           Case{PixelProtocol::Kitty, 7, 15, 92, 32}, Case{PixelProtocol::Kitty, 0, 0, 80, 30},
           Case{PixelProtocol::Sixel, 10, 20, 64, 25}, Case{PixelProtocol::Sixel, 9, 17, 72, 30},
           Case{PixelProtocol::Sixel, 0, 0, 80, 31}}) {
-        GraphicsArea area = graphics_area(abilities_of(c.pixels, c.cell_width, c.cell_height));
+        pictures::GraphicsArea area = pictures::graphics_area(abilities_of(c.pixels, c.cell_width, c.cell_height));
         EXPECT_EQ(area.columns, c.columns) << static_cast<int>(c.pixels) << " " << c.cell_width;
         EXPECT_EQ(area.rows, c.rows) << static_cast<int>(c.pixels) << " " << c.cell_width;
     }
@@ -160,7 +169,7 @@ TEST(GraphicsCells, EveryDigitKeepsAShapeOfItsOwnAtTheToolsPlaces) {
         std::map<std::string, std::string> shapes;  // pattern -> the digits showing it
         std::string all;
         for (char digit : std::string_view("0123456789ABCDEF")) {
-            auto screen = std::make_unique<Screen>();
+            auto screen = std::make_unique<ShownScreen>();
             screen->mode = VideoMode::Graphics;
             draw_text(screen->frame, x, y, 14, kTriplex, std::string(1, digit));
             TerminalDouble glass(80, 30);
@@ -207,7 +216,7 @@ TEST(GraphicsCells, OneMoreDigitRewritesOnlyTheCellsItTouches) {
 
     // The glass now holds what a whole new showing would.
     TerminalDouble fresh(80, 30);
-    Screen copy = *screen;
+    ShownScreen copy = *screen;
     fresh.feed(show(copy, abilities, true));
     for (int row = 0; row < 30; ++row)
         for (int column = 0; column < 80; ++column)
@@ -218,7 +227,7 @@ TEST(GraphicsCells, OneMoreDigitRewritesOnlyTheCellsItTouches) {
 TEST(GraphicsCells, AConsoleCellThatChangesIsRewrittenAlone) {
     auto screen = layout_screen();
     TerminalAbilities abilities = abilities_of(PixelProtocol::None, 0, 0);
-    abilities.truecolor = true;
+    abilities.colours = ColourDepth::Direct;
     TerminalDouble glass(80, 30);
     glass.feed(show(*screen, abilities, true));
     glass.take_written();
@@ -247,7 +256,7 @@ TEST_P(GraphicsPictures, TheWholePictureThenOnlyTheTilesThatChanged) {
     const PictureCase& c = GetParam();
     auto screen = layout_screen();
     TerminalAbilities abilities = abilities_of(c.pixels, c.cell_width, c.cell_height);
-    GraphicsArea area = graphics_area(abilities);
+    pictures::GraphicsArea area = pictures::graphics_area(abilities);
     TerminalDouble glass(area.columns, area.rows, c.cell_width, c.cell_height);
     std::string whole = show(*screen, abilities, true);
     glass.feed(whole);
@@ -289,7 +298,7 @@ TEST(GraphicsPictureScaled, WithoutTheCellSizeTheWholePictureIsScaledToTheArea) 
     for (PixelProtocol pixels : {PixelProtocol::Kitty, PixelProtocol::Sixel}) {
         auto screen = layout_screen();
         TerminalAbilities abilities = abilities_of(pixels, 0, 0);
-        GraphicsArea area = graphics_area(abilities);
+        pictures::GraphicsArea area = pictures::graphics_area(abilities);
         TerminalDouble glass(area.columns, area.rows);
         glass.feed(show(*screen, abilities, true));
         draw_new_digit(*screen);
@@ -316,6 +325,10 @@ TEST(GraphicsPictureScaled, WithoutTheCellSizeTheWholePictureIsScaledToTheArea) 
 
 Screen& live_screen() {
     return Runtime::get().screen();
+}
+// What this program's presenter would keep as shown, were it a terminal.
+Glass& live_glass() {
+    return run_memory().presentation.glass;
 }
 
 void start_graphics() {
@@ -359,7 +372,8 @@ const TerminalAbilities kCells = abilities_of(PixelProtocol::None, 0, 0);
 
 // The cell rendering of the screen as it is now, shown whole on a fresh terminal.
 std::unique_ptr<TerminalDouble> shown_whole(const Screen& screen) {
-    auto copy = std::make_unique<Screen>(screen);
+    auto copy = std::make_unique<ShownScreen>();
+    static_cast<Screen&>(*copy) = screen;
     auto glass = std::make_unique<TerminalDouble>(80, 30);
     glass->feed(show(*copy, kCells, true));
     return glass;
@@ -487,12 +501,12 @@ TEST(GraphicsLettering, OneMoreDigitRewritesOnlyTheCellsOfItsStrokes) {
     draw_dechex_screen();
     Screen& screen = live_screen();
     TerminalDouble glass(80, 30);
-    glass.feed(show(screen, kCells, true));
+    glass.feed(show(screen, live_glass(), kCells, true));
     glass.take_written();
-    EXPECT_EQ(show(screen, kCells, false), "");
+    EXPECT_EQ(show(screen, live_glass(), kCells, false), "");
 
     letter(kNewDigitX, kNewDigitY, 14, 1, "B");
-    glass.feed(show(screen, kCells, false));
+    glass.feed(show(screen, live_glass(), kCells, false));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
     auto written = glass.take_written();
     ASSERT_FALSE(written.empty());
@@ -549,9 +563,9 @@ TEST(GraphicsLettering, FallsOrGivesWayAsTheScreenChangesAndOnlyWhatChangedIsRew
         draw_dechex_screen();
         Screen& screen = live_screen();
         TerminalDouble glass(80, 30);
-        glass.feed(show(screen, kCells, true));
+        glass.feed(show(screen, live_glass(), kCells, true));
         c.change();
-        glass.feed(show(screen, kCells, false));
+        glass.feed(show(screen, live_glass(), kCells, false));
         EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
         EXPECT_EQ(row_of(glass, c.row), c.shown);
         const auto& first = glass.cell(c.shown.find_first_not_of(' ') == std::string::npos

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "console/palette.h"
+#include "console/screen/palette.h"
 
 namespace tutor_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/keyboard.h"
+#include "console/input/key_decoder.h"
 
 #include <gtest/gtest.h>
 

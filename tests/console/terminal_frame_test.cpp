@@ -1,6 +1,6 @@
 // What the terminal presenter writes: fed into a small model of a terminal, the bytes must
 // make it show the screen, touching only what changed.
-#include "console/terminal_frame.h"
+#include "console/present/terminal/text_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp866.h"
+#include "console/present/terminal/probe.h"
+#include "console/present/terminal/size_notice.h"
+#include "console/screen/cp866.h"
 #include "tests/support/tmux_session.h"
 
 using namespace console;
@@ -67,7 +69,7 @@ class TerminalModel {
         for (int y = 0; y < kRows; ++y) {
             for (int x = 0; x < kColumns; ++x) {
                 PaneCell& c = cells_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-                std::uint8_t a = glass.cells[y][x].attr;
+                std::uint8_t a = glass.cells[y][x].attr.bits;
                 c.text = cp866_to_utf8(std::string(1, static_cast<char>(glass.cells[y][x].ch)));
                 c.foreground = a & 15;
                 c.background = (a >> 4) & 7;
@@ -163,7 +165,7 @@ void expect_shows(const TerminalModel& terminal, const Screen& screen) {
             std::string glyph;
             append_utf8(glyph, kCp866ToUnicode[c.ch]);
             ASSERT_EQ(terminal.cell(x, y).text, glyph) << "at " << x << "," << y;
-            ASSERT_EQ(terminal.attr(x, y), c.attr) << "at " << x << "," << y;
+            ASSERT_EQ(terminal.attr(x, y), c.attr.bits) << "at " << x << "," << y;
         }
     }
     if (screen.cursor_visible) {
@@ -176,13 +178,13 @@ void expect_shows(const TerminalModel& terminal, const Screen& screen) {
 }  // namespace
 
 TEST(TerminalFrame, APaintOnAFreshGlassShowsEveryCellInBothColourForms) {
-    for (bool truecolor : {false, true}) {
-        SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+    for (ColourDepth depth : {ColourDepth::Ansi16, ColourDepth::Direct}) {
+        SCOPED_TRACE(depth == ColourDepth::Direct ? "24-bit colours" : "16 colours");
         Screen screen = varied_screen();
         Glass glass{};
         term::Pen pen;
         std::string out;
-        term::append_text_frame(out, screen, glass, pen, truecolor);
+        term::append_text_frame(out, screen, glass, pen, depth);
         TerminalModel terminal;
         terminal.feed(out);
         expect_shows(terminal, screen);
@@ -196,10 +198,10 @@ TEST(TerminalFrame, OnlyChangedCellsAreWrittenAndTheResultIsTheScreen) {
     Glass glass{};
     term::Pen pen;
     std::string first;
-    term::append_text_frame(first, screen, glass, pen, false);
+    term::append_text_frame(first, screen, glass, pen, ColourDepth::Ansi16);
 
     std::string unchanged;
-    term::append_text_frame(unchanged, screen, glass, pen, false);
+    term::append_text_frame(unchanged, screen, glass, pen, ColourDepth::Ansi16);
     EXPECT_EQ(unchanged, "");
 
     // A few scattered changes, one in the last column, one at the very end.
@@ -211,7 +213,7 @@ TEST(TerminalFrame, OnlyChangedCellsAreWrittenAndTheResultIsTheScreen) {
     TerminalModel terminal;
     terminal.show(glass);
     std::string out;
-    term::append_text_frame(out, screen, glass, pen, false);
+    term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16);
     terminal.feed(out);
     expect_shows(terminal, screen);
     // Only the changed cells, and the one unchanged cell between two close ones when writing
@@ -237,14 +239,14 @@ TEST(TerminalFrame, MovingAMenuHighlightWritesOnlyTheTwoRows) {
     Glass glass{};
     term::Pen pen;
     std::string first;
-    term::append_text_frame(first, screen, glass, pen, false);
+    term::append_text_frame(first, screen, glass, pen, ColourDepth::Ansi16);
 
     item(11, 0x1F);
     item(12, 0x4E);
     TerminalModel terminal;
     terminal.show(glass);
     std::string out;
-    term::append_text_frame(out, screen, glass, pen, false);
+    term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16);
     terminal.feed(out);
     expect_shows(terminal, screen);
     EXPECT_EQ(terminal.written.size(), 50u);
@@ -257,36 +259,36 @@ TEST(TerminalFrame, MovingAMenuHighlightWritesOnlyTheTwoRows) {
 TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {
     struct Case {
         std::uint8_t from, to;
-        bool truecolor;
+        ColourDepth depth;
         const char* sgr;
     };
     const Case cases[] = {
-        {0x07, 0x01, false, "\x1b[34m"},  // PC 1 blue is ANSI 4
-        {0x07, 0x04, false, "\x1b[31m"},  // PC 4 red is ANSI 1
-        {0x07, 0x06, false, "\x1b[33m"},  // brown
-        {0x07, 0x03, false, "\x1b[36m"},  // cyan
-        {0x07, 0x09, false, "\x1b[94m"},  // light blue
-        {0x07, 0x0C, false, "\x1b[91m"},  // light red
-        {0x07, 0x0E, false, "\x1b[93m"},  // yellow
-        {0x07, 0x0F, false, "\x1b[97m"},          {0x07, 0x08, false, "\x1b[90m"},
-        {0x07, 0x17, false, "\x1b[44m"},  // blue background
-        {0x07, 0x67, false, "\x1b[43m"},  // brown background
-        {0x07, 0x87, false, "\x1b[5m"},   // blinking
-        {0x8C, 0x0C, false, "\x1b[25m"},  // blinking no more
-        {0x07, 0xCE, false, "\x1b[5;93;41m"},     {0x07, 0x06, true, "\x1b[38;2;170;85;0m"},
-        {0x07, 0x17, true, "\x1b[48;2;0;0;170m"}, {0x07, 0x07, false, ""},
+        {0x07, 0x01, ColourDepth::Ansi16, "\x1b[34m"},  // PC 1 blue is ANSI 4
+        {0x07, 0x04, ColourDepth::Ansi16, "\x1b[31m"},  // PC 4 red is ANSI 1
+        {0x07, 0x06, ColourDepth::Ansi16, "\x1b[33m"},  // brown
+        {0x07, 0x03, ColourDepth::Ansi16, "\x1b[36m"},  // cyan
+        {0x07, 0x09, ColourDepth::Ansi16, "\x1b[94m"},  // light blue
+        {0x07, 0x0C, ColourDepth::Ansi16, "\x1b[91m"},  // light red
+        {0x07, 0x0E, ColourDepth::Ansi16, "\x1b[93m"},  // yellow
+        {0x07, 0x0F, ColourDepth::Ansi16, "\x1b[97m"},          {0x07, 0x08, ColourDepth::Ansi16, "\x1b[90m"},
+        {0x07, 0x17, ColourDepth::Ansi16, "\x1b[44m"},  // blue background
+        {0x07, 0x67, ColourDepth::Ansi16, "\x1b[43m"},  // brown background
+        {0x07, 0x87, ColourDepth::Ansi16, "\x1b[5m"},   // blinking
+        {0x8C, 0x0C, ColourDepth::Ansi16, "\x1b[25m"},  // blinking no more
+        {0x07, 0xCE, ColourDepth::Ansi16, "\x1b[5;93;41m"},     {0x07, 0x06, ColourDepth::Direct, "\x1b[38;2;170;85;0m"},
+        {0x07, 0x17, ColourDepth::Direct, "\x1b[48;2;0;0;170m"}, {0x07, 0x07, ColourDepth::Ansi16, ""},
     };
     for (const Case& c : cases) {
         term::Pen pen = c.from;
         std::string out;
-        term::append_attribute(out, pen, c.to, c.truecolor);
+        term::append_attribute(out, pen, c.to, c.depth);
         EXPECT_EQ(out, c.sgr) << std::hex << int(c.from) << " -> " << int(c.to);
-        EXPECT_EQ(pen, c.to);
+        EXPECT_EQ(pen, Attribute{c.to});
     }
     // Not knowing what the terminal writes with: everything, after a reset.
     term::Pen unknown;
     std::string out;
-    term::append_attribute(out, unknown, 0x1E, false);
+    term::append_attribute(out, unknown, 0x1E, ColourDepth::Ansi16);
     EXPECT_EQ(out, "\x1b[0;93;44m");
 }
 
@@ -295,25 +297,25 @@ TEST(TerminalFrame, TheCursorIsShownHiddenAndPlacedAsTheScreenSays) {
     Glass glass{};
     term::Pen pen;
     std::string out;
-    term::append_text_frame(out, screen, glass, pen, false);
+    term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16);
 
     screen.cursor_visible = false;
     out.clear();
-    term::append_text_frame(out, screen, glass, pen, false);
+    term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16);
     EXPECT_EQ(out, "\x1b[?25l");
     screen.cursor_x = 10;  // a hidden cursor is not moved
     out.clear();
-    term::append_text_frame(out, screen, glass, pen, false);
+    term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16);
     EXPECT_EQ(out, "");
 
     screen.cursor_visible = true;
     screen.cursor_y = 4;
     out.clear();
-    term::append_text_frame(out, screen, glass, pen, false);
+    term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16);
     EXPECT_EQ(out, "\x1b[5;11H\x1b[?25h");
     screen.cursor_x = 20;
     out.clear();
-    term::append_text_frame(out, screen, glass, pen, false);
+    term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16);
     EXPECT_EQ(out, "\x1b[10C");  // forward on the same row
 }
 

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "console/speaker.h"
+#include "console/sound/speaker.h"
+#include "console/sound/tone.h"
 
 using namespace console;
 

@@ -1,4 +1,4 @@
-#include "console/text_console.h"
+#include "console/text/text_console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "console/cp866.h"
-#include "console/fonts.h"
+#include "console/screen/cp866.h"
+#include "console/screen/fonts.h"
 
 using namespace console;
 
@@ -54,7 +54,7 @@ class TextConsoleTest : public ::testing::Test {
             text.pop_back();
         return text;
     }
-    std::uint8_t attr(int x, int y) const { return screen->cells[y - 1][x - 1].attr; }
+    std::uint8_t attr(int x, int y) const { return screen->cells[y - 1][x - 1].attr.bits; }
     std::pair<int, int> cursor() const { return {screen->cursor_x + 1, screen->cursor_y + 1}; }
 };
 
@@ -85,7 +85,7 @@ TEST_F(TextConsoleTest, ColourRules) {
     for (const Case& c : cases) {
         console.set_attribute(static_cast<std::uint8_t>(c.start));
         if (c.foreground >= 0)
-            console.text_color(c.foreground);
+            console.text_colour(c.foreground);
         if (c.background >= 0)
             console.text_background(c.background);
         EXPECT_EQ(console.attribute(), c.expected)
@@ -210,7 +210,7 @@ TEST_F(TextConsoleTest, LineInputEditing) {
         ScriptedKeys script;
         script.type(c.typed);
         TextConsole line_console(*fresh, script);
-        line_console.text_color(2);
+        line_console.text_colour(2);
         EXPECT_EQ(line_console.read_line(c.capacity), c.result) << c.name;
         std::string shown;
         for (const Cell& cell : fresh->cells[0])
@@ -218,7 +218,7 @@ TEST_F(TextConsoleTest, LineInputEditing) {
         while (!shown.empty() && shown.back() == ' ')
             shown.pop_back();
         EXPECT_EQ(shown, c.shown) << c.name;
-        EXPECT_EQ(fresh->cells[0][0].attr, c.shown.empty() ? 0x07 : 0x02) << c.name;
+        EXPECT_EQ(fresh->cells[0][0].attr.bits, c.shown.empty() ? 0x07 : 0x02) << c.name;
         EXPECT_EQ(fresh->cursor_y, 1) << c.name << ": Enter writes a line break";
         EXPECT_EQ(fresh->cursor_x, 0) << c.name;
     }
@@ -251,7 +251,7 @@ TEST_F(TextConsoleTest, BackspaceErasesAcrossAWrappedLine) {
 
 TEST_F(TextConsoleTest, InGraphicsModeCellsAreDrawnIntoTheBand) {
     screen->mode = VideoMode::Graphics;
-    console.text_color(14);
+    console.text_colour(14);
     console.text_background(2);
     console.go_to(3, 2);
     console.write("A");

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/keyboard.h"
+#include "console/input/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     console::MemoryByteSource source({data, size});

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "console/keyboard.h"
-#include "console/text_console.h"
+#include "console/input/key_decoder.h"
+#include "console/text/text_console.h"
 
 namespace {
 

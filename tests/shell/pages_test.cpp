@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp866.h"
+#include "console/screen/cp866.h"
 #include "tests/support/headless_run.h"
 
 namespace {

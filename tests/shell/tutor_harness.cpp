@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "console/cp866.h"
+#include "console/screen/cp866.h"
 
 namespace tutor_test {
 namespace fs = std::filesystem;

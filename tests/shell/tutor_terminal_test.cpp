@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/cp866.h"
+#include "console/screen/cp866.h"
 #include "shell/pages.h"
 #include "tests/shell/tutor_harness.h"
 #include "tests/support/tmux_session.h"

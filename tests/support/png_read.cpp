@@ -8,9 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "console/palette.h"
-#include "console/png.h"
-#include "console/screen.h"
+#include "console/screen/palette.h"
+#include "console/graphics/png.h"
+#include "console/screen/screen.h"
 
 namespace tutor_test {
 namespace {

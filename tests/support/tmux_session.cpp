@@ -14,7 +14,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "console/palette.h"
+#include "console/screen/palette.h"
 
 extern char** environ;
 

@@ -1,0 +1,36 @@
+// The calls of graph.h, each on the program's one canvas.
+#include "console/graph.h"
+
+#include "console/runtime.h"
+
+namespace console::graph {
+
+void initgraph(std::int16_t* driver, std::int16_t* mode, std::string_view /*path*/) {
+    Runtime::get().canvas().open(driver, mode);
+}
+
+std::int16_t graphresult() {
+    return Runtime::get().canvas().take_result();
+}
+
+std::string grapherrormsg(std::int16_t code, const OwnErrorTexts& own) {
+    return Canvas::error_message(code, own);
+}
+
+void setcolor(int colour) {
+    Runtime::get().canvas().set_colour(colour);
+}
+
+void settextstyle(int font, int direction, int size) {
+    Runtime::get().canvas().set_text_style(font, direction, size);
+}
+
+void outtextxy(int x, int y, std::string_view text) {
+    Runtime::get().canvas().draw_text(x, y, text);
+}
+
+void closegraph() {
+    Runtime::get().canvas().close();
+}
+
+}  // namespace console::graph

@@ -1,0 +1,100 @@
+// The headless presenter: no device. Keys are the bytes of standard input, decoded as a
+// terminal's would be, and with TUTOR_SNAPSHOT=DIR the screen is written to files whenever a
+// key is wanted after the input has ended, and when the program ends.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "console/present/presenter.h"
+#include "console/present/snapshot.h"
+
+namespace console {
+namespace {
+
+class StandardInput final : public ByteSource {
+  public:
+    Result next(int timeout_ms) override {
+        for (;;) {
+            pollfd waiting{STDIN_FILENO, POLLIN, 0};
+            int ready = poll(&waiting, 1, timeout_ms);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                return {Status::Error};
+            if (ready == 0)
+                return {Status::Timeout};
+            std::uint8_t byte = 0;
+            ssize_t got = read(STDIN_FILENO, &byte, 1);
+            if (got == 1)
+                return {Status::Byte, byte};
+            if (got == 0)
+                return {Status::End};
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return {Status::Error};
+        }
+    }
+    // Bytes that can be read now; the end of input is not a key waiting.
+    bool waiting() override {
+        int available = 0;
+        return ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0;
+    }
+};
+
+class HeadlessPresenter final : public Presenter {
+  public:
+    explicit HeadlessPresenter(PresenterMemory& memory) : memory_(memory) {
+        if (const char* dir = std::getenv("TUTOR_SNAPSHOT"); dir != nullptr && *dir != '\0') {
+            snapshot_directory_ = dir;
+        }
+    }
+
+    void show(Screen&) override { snapshot_is_current_ = false; }
+    ByteSource& input() override { return input_; }
+    bool shows_graphics() const override { return true; }
+    bool plays_sound() const override { return false; }
+
+    void input_ended(Screen& screen, const ProgramRecord& record) override {
+        snapshot(screen, record);
+    }
+    void finish(Screen& screen, const ProgramRecord& record) override {
+        if (!snapshot_is_current_)
+            snapshot(screen, record);
+    }
+
+  private:
+    void snapshot(Screen& screen, const ProgramRecord& record) {
+        if (snapshot_directory_.empty())
+            return;
+        // The count lives in shared memory, so numbering runs on across programs.
+        write_snapshot(snapshot_directory_, ++memory_.snapshot_count, screen, record);
+        snapshot_is_current_ = true;
+    }
+
+    PresenterMemory& memory_;
+    StandardInput input_;
+    std::string snapshot_directory_;
+    bool snapshot_is_current_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory) {
+    return std::make_unique<HeadlessPresenter>(memory);
+}
+
+std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory) {
+    const char* display = std::getenv("TUTOR_DISPLAY");
+    bool headless = display != nullptr && std::string(display) == "headless";
+    if (!headless && isatty(STDOUT_FILENO)) {
+        if (auto terminal = make_terminal_presenter(screen, memory))
+            return terminal;
+    }
+    return make_headless_presenter(memory);
+}
+
+}  // namespace console

@@ -1,0 +1,36 @@
+// The graphics screen in braille: each terminal cell shows an 8 x 16 block of the frame as a
+// braille character of 2 x 4 dots, each dot standing for 4 x 4 pixels, over the block's most
+// common colour.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/present/terminal/glass.h"
+#include "console/screen/screen.h"
+
+namespace console::pictures {
+
+inline constexpr char32_t kBrailleBlank = 0x2800;  // the braille character with no dots
+
+struct BrailleCell {
+    int foreground = 7, background = 0;
+    unsigned dots = 0;  // bit i: dot i + 1 of the braille pattern
+};
+
+// The cells' backgrounds (the most common colour of each block), each found when first wanted.
+class Backgrounds {
+  public:
+    explicit Backgrounds(const Frame& frame) : frame_(frame) { known_.fill(-1); }
+    int of(int column, int row);
+
+  private:
+    const Frame& frame_;
+    std::array<std::int8_t, kFrameCellColumns * kFrameCellRows> known_;
+};
+
+// The cell's background is its most common colour and its dots are drawn in the most
+// common of the others; the dots follow the thinned ink.
+BrailleCell braille_of(const Frame& frame, Backgrounds& backgrounds, int column, int row);
+
+}  // namespace console::pictures

@@ -1,0 +1,61 @@
+// A presenter shows the screen on a device and brings the device's key bytes in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "console/input/key_decoder.h"
+#include "console/present/snapshot.h"
+#include "console/present/terminal/glass.h"
+#include "console/screen/screen.h"
+
+namespace console {
+
+// What the presenters keep in the run's shared memory beside the screen.
+struct PresenterMemory {
+    std::uint32_t snapshot_count = 0;  // numbers the snapshots of a run across programs
+    TerminalAbilities terminal{};
+    Glass glass{};
+};
+
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+
+    // Makes the device show the screen as it is now: only what changed is sent.
+    virtual void show(Screen& screen) = 0;
+    // The bytes of the keys.
+    virtual ByteSource& input() = 0;
+    // Whether the device can show the graphics screen.
+    virtual bool shows_graphics() const = 0;
+    // Whether tones are for a learner to hear (not for a headless run of tests and scripts).
+    virtual bool plays_sound() const { return true; }
+
+    // A key is wanted and the input has ended.
+    virtual void input_ended(Screen& /*screen*/, const ProgramRecord& /*record*/) {}
+    // Ctrl-Z: suspends the run until it is resumed, then shows the screen afresh.
+    virtual void suspend(Screen& /*screen*/) {}
+    // Around a started program: hand the device over, and take it back.
+    virtual void before_program(Screen& screen) { show(screen); }
+    virtual void after_program(Screen& /*screen*/, bool /*ended_normally*/) {}
+    // The program is ending: a last show, and the device left as it was found.
+    virtual void finish(Screen& screen, const ProgramRecord& record) = 0;
+    // A signal is ending the program: undo what was done to the device, with
+    // async-signal-safe calls only.
+    virtual void restore_from_signal() {}
+    // Whether a write to the device has failed.
+    virtual bool write_failed() const { return false; }
+    // The shell's presentation of a whole session was asked for: the terminal's alternate
+    // screen, and the learner's terminal given back as it was at the end.
+    virtual void present_as_session() {}
+};
+
+// The presenter for this program: the terminal when standard output is one and no other
+// display is asked for (TUTOR_DISPLAY), otherwise the headless one.
+std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory);
+
+std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory);
+// Null when standard output is not a terminal that can be used.
+std::unique_ptr<Presenter> make_terminal_presenter(Screen& screen, PresenterMemory& memory);
+
+}  // namespace console

@@ -1,0 +1,52 @@
+// The escape sequences the terminal presenter sends, each named once. They are those of
+// xterm, which every terminal a learner is likely to have understands; the picture protocols
+// (kitty graphics, sixel) are sent only to terminals that said they have them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console::escapes {
+
+inline constexpr std::string_view kPlainColours = "\x1b[0m";   // SGR 0
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";   // DECTCEM
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+inline constexpr std::string_view kCursorHome = "\x1b[H";      // CUP to row 1, column 1
+inline constexpr std::string_view kClearScreen = "\x1b[2J";    // ED 2, in the current colours
+// The alternate screen; the cursor is saved on the way in and restored on the way out.
+inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+// CAN: cuts off any sequence a program was ended in the middle of.
+inline constexpr std::string_view kCancelSequence = "\x18";
+// To a new row below an 80 x 25 screen, scrolling when that was the terminal's last row.
+inline constexpr std::string_view kBelowScreen = "\x1b[25;1H\r\n";
+
+// Control sequence introducer and string terminator.
+inline constexpr std::string_view kCsi = "\x1b[";
+inline constexpr std::string_view kStringTerminator = "\x1b\\";  // ST
+
+// Kitty graphics commands are APC strings: "ESC _ G keys ; payload ST". Every command of
+// ours says q=2, so that the terminal answers nothing (an answer would arrive as keys).
+inline constexpr std::string_view kKittyCommand = "\x1b_G";
+// Deletes every picture and frees its data.
+inline constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+// Sixel pictures are DCS strings: "ESC P 0;1;0 q" (pixels of 1:1, background 1: pixels not
+// painted keep what is under them), then the picture, then ST.
+inline constexpr std::string_view kSixelStart = "\x1bP0;1;0q";
+
+// The start-up queries, in the order their answers come: kitty graphics (answered
+// "ESC _ G i=31;OK ST" by a terminal that has it), the cell size in pixels (XTWINOPS 16,
+// answered "CSI 6 ; height ; width t") and the primary device attributes (DA1, "CSI ? ... c",
+// attribute 4 for sixel), which every terminal answers, so it comes last.
+inline constexpr std::string_view kProbeQueries =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+    "\x1b[16t"
+    "\x1b[c";
+
+// CUP: the cursor to a 1-based row and column.
+void append_move(std::string& out, int row, int column);
+// CUF: the cursor `columns` forward on its row.
+void append_forward(std::string& out, int columns);
+
+}  // namespace console::escapes

@@ -1,0 +1,53 @@
+// How the terminal passes between the programs of a run. The run's first program sets the
+// terminal up (raw mode, the probe, and either the alternate screen for a session or the
+// normal screen with the learner's lines scrolled up out of the way) and gives it back at the
+// end. A program started later finds it set up, and gives back only what it found (its
+// starter's raw mode) unless its starter is gone, when it gives the terminal back as the
+// starter would have.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/present/terminal/glass.h"
+#include "console/present/terminal/terminal_modes.h"
+
+namespace console::term {
+
+class Handover {
+  public:
+    // `glass` tells a started program how its starter set the terminal up.
+    Handover(bool first_of_run, const Glass& glass);
+
+    bool first_of_run() const { return first_of_run_; }
+    // The session presentation (alternate screen) is asked for; only the first program of
+    // a run can ask, before anything is shown.
+    void ask_for_session();
+    // Whether the first paint must set the terminal up first.
+    bool needs_set_up() const { return first_of_run_ && !set_up_; }
+    // Appends what sets the terminal up for a terminal of `rows` rows, records it in `glass`,
+    // and prepares what signals write on the way out.
+    void set_up(std::string& out, int rows, Glass& glass, TerminalModes& modes);
+    // For a started program: prepares what is written before the run stops.
+    void prepare_for_stop(TerminalModes& modes) const;
+
+    // What gives the learner's terminal back from this run's screen.
+    std::string_view leave_bytes() const { return leave_; }
+    // Whether this program's end gives the terminal back to the learner.
+    bool gives_back_at_end() const;
+    // Sets the terminal mode this program's end leaves, `giving_back` or not.
+    void restore_mode_at_end(TerminalModes& modes, bool giving_back) const;
+
+  private:
+    std::string make_leave_bytes() const;
+
+    bool first_of_run_;
+    bool session_ = false;
+    bool set_up_ = false;
+    pid_t parent_;
+    std::string leave_;
+};
+
+}  // namespace console::term

@@ -1,0 +1,94 @@
+#include "console/sound/speaker.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "console/sound/tone.h"
+#include "console/system/default_signals.h"
+#include "console/system/process.h"
+
+extern char** environ;
+
+namespace console {
+namespace {
+
+constexpr int kHighestTone = 11025;  // half the player's sample rate
+constexpr int kBeepHz = 800;
+constexpr int kBeepMs = 150;
+constexpr const char* kPlayerName = "tutor-sound";
+
+}  // namespace
+
+Speaker::~Speaker() {
+    if (pipe_ >= 0)
+        close(pipe_);  // the player ends when its input does; nobody waits for it
+}
+
+bool Speaker::start_player() {
+    std::string path = executable_directory() + "/" + kPlayerName;
+    int ends[2];
+    if (access(path.c_str(), X_OK) != 0 || pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string name = kPlayerName;
+    char* arguments[] = {name.data(), nullptr};
+    int failed =
+        posix_spawn(&player_, path.c_str(), &actions, DefaultSignals().get(), arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (failed != 0) {
+        close(ends[1]);
+        return false;
+    }
+    // A player that falls behind loses tones; the program never waits for it.
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    pipe_ = ends[1];
+    return true;
+}
+
+void Speaker::send(int hz, int milliseconds) {
+    if (silent_)
+        return;
+    if (pipe_ < 0 && (hz == 0 || !start_player())) {
+        silent_ = hz != 0;
+        return;
+    }
+    // A player that has ended (no sound server to be had) stays ended.
+    if (waitpid(player_, nullptr, WNOHANG) == player_) {
+        close(pipe_);
+        pipe_ = -1;
+        silent_ = true;
+        return;
+    }
+    ToneCommand command{hz, milliseconds};
+    [[maybe_unused]] ssize_t written = write(pipe_, &command, sizeof command);
+}
+
+void Speaker::sound(int hz) {
+    if (hz <= 18) {
+        no_sound();
+        return;
+    }
+    send(std::min(hz, kHighestTone), 0);
+}
+
+void Speaker::no_sound() {
+    if (pipe_ >= 0)
+        send(0, 0);
+}
+
+void Speaker::beep() {
+    send(kBeepHz, kBeepMs);
+}
+
+}  // namespace console

@@ -1,0 +1,16 @@
+// Facts of the running process and its descriptors that every layer may need.
+#pragma once
+
+#include <string>
+
+namespace console {
+
+// The directory this program's executable is in ("." when it cannot be told).
+std::string executable_directory();
+
+// `fd`, or a duplicate numbered above the standard streams when it is one of their numbers:
+// when a standard stream was closed, its number must stay free, so that nothing of ours is
+// read as keys or written over as output. The duplicate is close-on-exec when asked.
+int above_standard_streams(int fd, bool close_on_exec);
+
+}  // namespace console
