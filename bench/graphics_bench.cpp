@@ -74,7 +74,8 @@ void BM_WholeScreenInBrailleCells(benchmark::State& state) {
     std::string out;
     for (auto _ : state) {
         out.clear();
-        pictures::append_graphics(out, *screen, screen->glass, abilities_of(PixelProtocol::None, 0, 0), true);
+        pictures::append_graphics(out, *screen, screen->glass,
+                                  abilities_of(PixelProtocol::None, 0, 0), true);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "companions/companion.h"
-#include "console/graph.h"
 #include "console/console.h"
+#include "console/graph.h"
 
 namespace {
 

@@ -14,8 +14,6 @@
 
 #include "console/system/default_signals.h"
 
-extern char** environ;
-
 namespace console {
 namespace {
 

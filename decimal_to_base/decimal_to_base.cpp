@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/graph.h"
 #include "console/conio.h"
+#include "console/graph.h"
 #include "decimal_to_base/decimal_number.h"
 #include "decimal_to_base/target_base_profile.h"
 

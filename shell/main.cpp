@@ -4,8 +4,8 @@
 // leaves.
 #include <cstdint>
 
-#include "console/graph.h"
 #include "console/console.h"
+#include "console/graph.h"
 #include "shell/shell.h"
 
 int main() {

@@ -151,9 +151,8 @@ std::string Canvas::error_message(std::int16_t code, const OwnErrorTexts& own) {
         if (text.code == code)
             return std::string(text.text);
     }
-    std::string number = own.code_as_unsigned
-                             ? std::to_string(static_cast<std::uint16_t>(code))
-                             : std::to_string(code);
+    std::string number = own.code_as_unsigned ? std::to_string(static_cast<std::uint16_t>(code))
+                                              : std::to_string(code);
     return "Graphics error (" + number + ")";
 }
 

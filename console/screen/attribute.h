@@ -11,6 +11,10 @@ struct Attribute {
 
     constexpr Attribute() = default;
     constexpr Attribute(std::uint8_t byte) : bits(byte) {}  // NOLINT: the byte is the attribute
+    // The colours of text on a background, neither blinking.
+    static constexpr Attribute of(int foreground, int background) {
+        return static_cast<std::uint8_t>((background & 0x07) << 4 | (foreground & 0x0F));
+    }
 
     constexpr int foreground() const { return bits & 0x0F; }
     constexpr int background() const { return (bits >> 4) & 0x07; }

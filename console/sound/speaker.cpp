@@ -13,8 +13,6 @@
 #include "console/system/default_signals.h"
 #include "console/system/process.h"
 
-extern char** environ;
-
 namespace console {
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include <sys/types.h>
 
-
 namespace console {
 
 class Speaker {

@@ -49,8 +49,8 @@ class TextConsole {
     void set_window(int left, int top, int right, int bottom);
     // Cursor to column x, row y of the window; a place outside the window changes nothing.
     void go_to(int x, int y);
-    void clear_window();         // blanks in the current attribute; cursor to the window's top left
-    void text_colour(int colour);  // above 15: colour mod 16, blinking
+    void clear_window();  // blanks in the current attribute; cursor to the window's top left
+    void text_colour(int colour);      // above 15: colour mod 16, blinking
     void text_background(int colour);  // colour mod 8
     void hide_cursor();
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/screen_rows.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/screen_rows.h"
 
 using namespace tutor_test;
 
@@ -103,63 +103,63 @@ TEST_P(EachTool, Session) {
     const std::string demo = std::string("n") + Line(t.T, t.U);
     const std::string echo = std::string(t.echo_label) + t.T + "." + t.U;
     auto demo_screen = [&](const Snapshot& s) {
-        EXPECT_TRUE(LineShows(s, 1, {{t.integer_prompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, 2, {{t.T, kGreen}}));
-        EXPECT_TRUE(LineShows(s, 3, {{t.fraction_prompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, 4, {{t.U, kGreen}}));
-        EXPECT_TRUE(LineShows(s, 5, {{echo, kLightGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 6));
-        EXPECT_TRUE(LineShows(
+        EXPECT_TRUE(line_shows(s, 1, {{t.integer_prompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, 2, {{t.T, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 3, {{t.fraction_prompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, 4, {{t.U, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 5, {{echo, kLightGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 6));
+        EXPECT_TRUE(line_shows(
             s, 7, {{kResultLabel, kCyan}, {std::string(t.terms) + "=" + t.result, kLightGreen}}));
     };
 
     std::string keys;
     RunResult run = run_headless(t.program, keys);
     EXPECT_EQ(run.exit_code, 100);  // its input ended at the mode question
-    EXPECT_TRUE(LineShows(run.last(), 1, {{t.title, kYellow}}));
-    EXPECT_TRUE(LineShows(run.last(), 2, {{kModeQuestion, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(run.last(), 3));
+    EXPECT_TRUE(line_shows(run.last(), 1, {{t.title, kYellow}}));
+    EXPECT_TRUE(line_shows(run.last(), 2, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(run.last(), 3));
 
     // n clears the screen; the result line waits for a key.
     keys += demo;
     run = run_headless(t.program, keys);
     demo_screen(run.last());
-    EXPECT_TRUE(RowIsBlank(run.last(), 8));
+    EXPECT_TRUE(row_is_blank(run.last(), 8));
 
     // Any key, then the continue question; Y, N and an arrow key (two answers) ask again.
     keys += std::string("k") + "YN" + std::string(keys::kUp);
     run = run_headless(t.program, keys);
     demo_screen(run.last());
     for (int r = 8; r <= 12; ++r)
-        EXPECT_TRUE(LineShows(run.last(), r, {{kContinue, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(run.last(), 13));
+        EXPECT_TRUE(line_shows(run.last(), r, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(run.last(), 13));
 
     // y asks the mode question below, without clearing.
     keys += "y";
     run = run_headless(t.program, keys);
     demo_screen(run.last());
-    EXPECT_TRUE(LineShows(run.last(), 12, {{kContinue, kLightCyan}}));
-    EXPECT_TRUE(LineShows(run.last(), 13, {{kModeQuestion, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(run.last(), 14));
+    EXPECT_TRUE(line_shows(run.last(), 12, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(line_shows(run.last(), 13, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(run.last(), 14));
 
     // Practice mode: the learner's answer is taken whatever it holds; no terms are shown.
     keys += std::string("y") + Line(t.T, t.U) + "26,5 ?\r";
     run = run_headless(t.program, keys);
     {
         const Snapshot& s = run.last();
-        EXPECT_TRUE(LineShows(s, 1, {{t.integer_prompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, 2, {{t.T, kGreen}}));
-        EXPECT_TRUE(LineShows(s, 3, {{t.fraction_prompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, 4, {{t.U, kGreen}}));
-        EXPECT_TRUE(LineShows(s, 5, {{echo, kLightGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 6));
-        EXPECT_TRUE(LineShows(s, 7, {{kPracticePrompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, 8, {{"26,5 ?", kLightGreen}}));
-        EXPECT_TRUE(LineShows(s, 9, {{kRemark, kLightCyan}}));
-        EXPECT_TRUE(RowIsBlank(s, 10));
+        EXPECT_TRUE(line_shows(s, 1, {{t.integer_prompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, 2, {{t.T, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 3, {{t.fraction_prompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, 4, {{t.U, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 5, {{echo, kLightGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 6));
+        EXPECT_TRUE(line_shows(s, 7, {{kPracticePrompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, 8, {{"26,5 ?", kLightGreen}}));
+        EXPECT_TRUE(line_shows(s, 9, {{kRemark, kLightCyan}}));
+        EXPECT_TRUE(row_is_blank(s, 10));
         EXPECT_TRUE(
-            LineShows(s, 11, {{kResultLabel, kCyan}, {std::string("=") + t.result, kLightGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 12));
+            line_shows(s, 11, {{kResultLabel, kCyan}, {std::string("=") + t.result, kLightGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 12));
     }
 
     // A bad integer part: the error lines right below it, a key, and the mode question.
@@ -167,13 +167,13 @@ TEST_P(EachTool, Session) {
     run = run_headless(t.program, keys);
     {
         const Snapshot& s = run.last();
-        EXPECT_TRUE(LineShows(s, 1, {{t.integer_prompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, 2, {{t.bad_T, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 1, {{t.integer_prompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, 2, {{t.bad_T, kGreen}}));
         int r = 3;
         for (const char* line : t.error_lines)
-            EXPECT_TRUE(LineShows(s, r++, {{line, kLightRed}}));
-        EXPECT_TRUE(LineShows(s, r++, {{kModeQuestion, kLightCyan}}));
-        EXPECT_TRUE(RowIsBlank(s, r));
+            EXPECT_TRUE(line_shows(s, r++, {{line, kLightRed}}));
+        EXPECT_TRUE(line_shows(s, r++, {{kModeQuestion, kLightCyan}}));
+        EXPECT_TRUE(row_is_blank(s, r));
     }
 
     // A bad fraction part after a good integer part: the same, and both parts come again.
@@ -181,15 +181,15 @@ TEST_P(EachTool, Session) {
     run = run_headless(t.program, keys);
     {
         const Snapshot& s = run.last();
-        EXPECT_TRUE(LineShows(s, 1, {{t.integer_prompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, 2, {{t.T, kGreen}}));
-        EXPECT_TRUE(LineShows(s, 3, {{t.fraction_prompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, 4, {{t.bad_U, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 1, {{t.integer_prompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, 2, {{t.T, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 3, {{t.fraction_prompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, 4, {{t.bad_U, kGreen}}));
         int r = 5;
         for (const char* line : t.error_lines)
-            EXPECT_TRUE(LineShows(s, r++, {{line, kLightRed}}));
-        EXPECT_TRUE(LineShows(s, r++, {{kModeQuestion, kLightCyan}}));
-        EXPECT_TRUE(RowIsBlank(s, r));
+            EXPECT_TRUE(line_shows(s, r++, {{line, kLightRed}}));
+        EXPECT_TRUE(line_shows(s, r++, {{kModeQuestion, kLightCyan}}));
+        EXPECT_TRUE(row_is_blank(s, r));
     }
 
     // One more number, then n: the program ends with 0 and leaves its screen as it is.
@@ -198,8 +198,8 @@ TEST_P(EachTool, Session) {
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
     ASSERT_EQ(run.snapshots.size(), 1u);
     demo_screen(run.last());
-    EXPECT_TRUE(LineShows(run.last(), 8, {{kContinue, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(run.last(), 9));
+    EXPECT_TRUE(line_shows(run.last(), 8, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(run.last(), 9));
     EXPECT_EQ(run.error_output, "");
 }
 
@@ -208,10 +208,10 @@ TEST_P(EachTool, ModeQuestionTakesOnlyLowerCaseYOrN) {
     const Tool& t = GetParam();
     RunResult run = run_headless(t.program, std::string("YNx ") + std::string(keys::kDown));
     const Snapshot& s = run.last();
-    EXPECT_TRUE(LineShows(s, 1, {{t.title, kYellow}}));
+    EXPECT_TRUE(line_shows(s, 1, {{t.title, kYellow}}));
     for (int r = 2; r <= 8; ++r)  // Y, N, x, blank, 0, 80: six wrong answers
-        EXPECT_TRUE(LineShows(s, r, {{kModeQuestion, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(s, 9));
+        EXPECT_TRUE(line_shows(s, r, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(s, 9));
 }
 
 // Both parts empty: an echo of the point alone, no terms, and zero.
@@ -219,8 +219,8 @@ TEST_P(EachTool, EmptyPartsAreANumberToo) {
     const Tool& t = GetParam();
     RunResult run = run_headless(t.program, "n\r\r");
     const Snapshot& s = run.last();
-    EXPECT_TRUE(LineShows(s, 5, {{std::string(t.echo_label) + ".", kLightGreen}}));
-    EXPECT_TRUE(LineShows(s, 7, {{kResultLabel, kCyan}, {"= 0.0000000000E+00", kLightGreen}}));
+    EXPECT_TRUE(line_shows(s, 5, {{std::string(t.echo_label) + ".", kLightGreen}}));
+    EXPECT_TRUE(line_shows(s, 7, {{kResultLabel, kCyan}, {"= 0.0000000000E+00", kLightGreen}}));
 }
 
 struct Result {
@@ -283,9 +283,9 @@ TEST_P(Results, ResultLineInBothModes) {
             (practice ? "y" : "n") + c.T + "\r" + c.U + "\r" + (practice ? "\r" : "");
         RunResult run = run_headless(c.program, keys);
         const Snapshot& s = run.last();
-        const int r = RowOf(s, kResultLabel);
+        const int r = row_of(s, kResultLabel);
         ASSERT_NE(r, 0) << s.text();
-        EXPECT_TRUE(LineShows(
+        EXPECT_TRUE(line_shows(
             s, r,
             {{kResultLabel, kCyan}, {(practice ? "" : c.terms) + "=" + c.result, kLightGreen}}))
             << (practice ? "practice" : "demonstration");
@@ -324,16 +324,16 @@ TEST_P(BadParts, AreAnsweredWithTheErrorLines) {
     RunResult run = run_headless(c.tool->program, keys);
     const Snapshot& s = run.last();
     int r = 1;
-    EXPECT_TRUE(LineShows(s, r++, {{c.tool->integer_prompt, kCyan}}));
-    EXPECT_TRUE(LineShows(s, r++, {{c.T, kGreen}}));
+    EXPECT_TRUE(line_shows(s, r++, {{c.tool->integer_prompt, kCyan}}));
+    EXPECT_TRUE(line_shows(s, r++, {{c.T, kGreen}}));
     if (fraction) {
-        EXPECT_TRUE(LineShows(s, r++, {{c.tool->fraction_prompt, kCyan}}));
-        EXPECT_TRUE(LineShows(s, r++, {{c.U, kGreen}}));
+        EXPECT_TRUE(line_shows(s, r++, {{c.tool->fraction_prompt, kCyan}}));
+        EXPECT_TRUE(line_shows(s, r++, {{c.U, kGreen}}));
     }
     for (const char* line : c.tool->error_lines)
-        EXPECT_TRUE(LineShows(s, r++, {{line, kLightRed}}));
-    EXPECT_TRUE(LineShows(s, r++, {{kModeQuestion, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(s, r));
+        EXPECT_TRUE(line_shows(s, r++, {{line, kLightRed}}));
+    EXPECT_TRUE(line_shows(s, r++, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(s, r));
 }
 
 // A line keeps its first 30 characters: what is typed after them is neither checked nor
@@ -342,13 +342,13 @@ TEST(BaseToDecimal, PartsAreTheFirst30CharactersOfTheEditedLine) {
     const std::string ones(30, '1');
     RunResult run = run_headless("bindec", "n" + ones + "22222\r\r");
     const Snapshot& s = run.last();
-    EXPECT_TRUE(LineShows(s, 2, {{ones + "22222", kGreen}}));
-    EXPECT_TRUE(LineShows(s, 5, {{"Введенное Bin число --> " + ones + ".", kLightGreen}}));
+    EXPECT_TRUE(line_shows(s, 2, {{ones + "22222", kGreen}}));
+    EXPECT_TRUE(line_shows(s, 5, {{"Введенное Bin число --> " + ones + ".", kLightGreen}}));
 
     run = run_headless("hexdec", std::string("n1A") + std::string(keys::kBackspace) + "a\r" + "x" +
                                      std::string(keys::kEscape) + "8\r");
-    EXPECT_TRUE(LineShows(run.last(), 5, {{"Введенное Hex число --> 1a.8", kLightGreen}}));
-    EXPECT_TRUE(LineShows(
+    EXPECT_TRUE(line_shows(run.last(), 5, {{"Введенное Hex число --> 1a.8", kLightGreen}}));
+    EXPECT_TRUE(line_shows(
         run.last(), 7,
         {{kResultLabel, kCyan}, {"1*16^1+10*16^0+8*16^(-1)+= 2.6500000000E+01", kLightGreen}}));
 }

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/support/screen_rows.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/screen_rows.h"
 
 using namespace tutor_test;
 
@@ -62,8 +62,8 @@ const Snapshot& OnlySnapshot(const RunResult& run) {
 
 // The title and the mode question at the top of a pass.
 void ExpectPassStart(const Snapshot& s, const Tool& tool) {
-    EXPECT_TRUE(RowShows(s, 1, {{tool.title, kYellow}}));
-    EXPECT_TRUE(RowShows(s, 2, {{kModeQuestion, kCyan}}));
+    EXPECT_TRUE(row_shows(s, 1, {{tool.title, kYellow}}));
+    EXPECT_TRUE(row_shows(s, 2, {{kModeQuestion, kCyan}}));
 }
 
 // The worked example: AD.A in hexbin; 17.5 in octbin.
@@ -79,19 +79,20 @@ TEST(BinaryExpansion, DemonstrationScreen) {
         EXPECT_EQ(run.exit_code, 100);  // input ended at the repeat question
         const Snapshot& s = OnlySnapshot(run);
         ExpectPassStart(s, c.tool);
-        EXPECT_TRUE(RowShows(s, 3, {{c.tool.integer_prompt, kGreen}, {c.integer, kGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 4));
-        EXPECT_TRUE(RowShows(s, 5, {{c.tool.integer_echo, kLightGreen}, {c.integer, kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 3, {{c.tool.integer_prompt, kGreen}, {c.integer, kGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 4));
         EXPECT_TRUE(
-            RowShows(s, 6, {{kIntegerResult, kLightGreen}, {c.integer_groups, kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 7, {{c.tool.fraction_prompt, kGreen}, {c.fraction, kGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 8));
+            row_shows(s, 5, {{c.tool.integer_echo, kLightGreen}, {c.integer, kLightGreen}}));
         EXPECT_TRUE(
-            RowShows(s, 9, {{c.tool.fraction_echo, kLightGreen}, {c.fraction, kLightGreen}}));
+            row_shows(s, 6, {{kIntegerResult, kLightGreen}, {c.integer_groups, kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 7, {{c.tool.fraction_prompt, kGreen}, {c.fraction, kGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 8));
         EXPECT_TRUE(
-            RowShows(s, 10, {{kFractionResult, kLightGreen}, {c.fraction_groups, kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 11, {{kRepeat, kLightMagenta}}));
-        EXPECT_TRUE(RowIsBlank(s, 12));
+            row_shows(s, 9, {{c.tool.fraction_echo, kLightGreen}, {c.fraction, kLightGreen}}));
+        EXPECT_TRUE(
+            row_shows(s, 10, {{kFractionResult, kLightGreen}, {c.fraction_groups, kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 11, {{kRepeat, kLightMagenta}}));
+        EXPECT_TRUE(row_is_blank(s, 12));
     }
 }
 
@@ -104,17 +105,17 @@ TEST(BinaryExpansion, PracticeScreen) {
         const Snapshot& s = OnlySnapshot(run);
         const char* groups = tool.program == std::string("hexbin") ? " 0001 0111 " : " 001 111 ";
         ExpectPassStart(s, tool);
-        EXPECT_TRUE(RowShows(s, 3, {{tool.integer_prompt, kGreen}, {"17", kGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 4));
-        EXPECT_TRUE(RowShows(s, 5, {{tool.integer_echo, kLightGreen}, {"17", kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 6, {{kIntegerPractice, kLightCyan}, {"?? x", kLightCyan}}));
-        EXPECT_TRUE(RowShows(s, 7, {{kIntegerPracticeLabel, kLightGreen}, {groups, kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 8, {{tool.fraction_prompt, kGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 9));
-        EXPECT_TRUE(RowShows(s, 10, {{tool.fraction_echo, kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 11, {{kFractionPractice, kLightCyan}}));
-        EXPECT_TRUE(RowShows(s, 12, {{kFractionPracticeLabel, kLightGreen}, {" ", kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 13, {{kRepeat, kLightMagenta}}));
+        EXPECT_TRUE(row_shows(s, 3, {{tool.integer_prompt, kGreen}, {"17", kGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 4));
+        EXPECT_TRUE(row_shows(s, 5, {{tool.integer_echo, kLightGreen}, {"17", kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 6, {{kIntegerPractice, kLightCyan}, {"?? x", kLightCyan}}));
+        EXPECT_TRUE(row_shows(s, 7, {{kIntegerPracticeLabel, kLightGreen}, {groups, kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 8, {{tool.fraction_prompt, kGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 9));
+        EXPECT_TRUE(row_shows(s, 10, {{tool.fraction_echo, kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 11, {{kFractionPractice, kLightCyan}}));
+        EXPECT_TRUE(row_shows(s, 12, {{kFractionPracticeLabel, kLightGreen}, {" ", kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 13, {{kRepeat, kLightMagenta}}));
     }
 }
 
@@ -141,12 +142,12 @@ TEST(BinaryExpansion, GroupsOfEachDigit) {
             const Snapshot& s = OnlySnapshot(run);
             const int echo = integer ? 5 : 8;  // a blank integer part takes two rows fewer
             const Tool& t = e.tool;
-            EXPECT_TRUE(RowShows(s, echo,
-                                 {{integer ? t.integer_echo : t.fraction_echo, kLightGreen},
-                                  {e.typed, kLightGreen}}));
-            EXPECT_TRUE(RowShows(s, echo + 1,
-                                 {{integer ? kIntegerResult : kFractionResult, kLightGreen},
-                                  {e.groups, kLightGreen}}));
+            EXPECT_TRUE(row_shows(s, echo,
+                                  {{integer ? t.integer_echo : t.fraction_echo, kLightGreen},
+                                   {e.typed, kLightGreen}}));
+            EXPECT_TRUE(row_shows(s, echo + 1,
+                                  {{integer ? kIntegerResult : kFractionResult, kLightGreen},
+                                   {e.groups, kLightGreen}}));
         }
     }
 }
@@ -158,13 +159,13 @@ TEST(BinaryExpansion, OneBlankSkipsThePart) {
         SCOPED_TRACE(mode);
         RunResult run = run_headless("hexbin", std::string(mode) + " \r \r");
         const Snapshot& s = OnlySnapshot(run);
-        EXPECT_TRUE(RowShows(s, 3, {{kHexBin.integer_prompt, kGreen}, {" ", kGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 4));
-        EXPECT_TRUE(RowShows(s, 5, {{kHexBin.integer_echo, kLightGreen}, {" ", kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 6, {{kHexBin.fraction_prompt, kGreen}, {" ", kGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 7));
-        EXPECT_TRUE(RowShows(s, 8, {{kHexBin.fraction_echo, kLightGreen}, {" ", kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 9, {{kRepeat, kLightMagenta}}));
+        EXPECT_TRUE(row_shows(s, 3, {{kHexBin.integer_prompt, kGreen}, {" ", kGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 4));
+        EXPECT_TRUE(row_shows(s, 5, {{kHexBin.integer_echo, kLightGreen}, {" ", kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 6, {{kHexBin.fraction_prompt, kGreen}, {" ", kGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 7));
+        EXPECT_TRUE(row_shows(s, 8, {{kHexBin.fraction_echo, kLightGreen}, {" ", kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 9, {{kRepeat, kLightMagenta}}));
     }
 }
 
@@ -176,10 +177,10 @@ TEST(BinaryExpansion, ModeQuestionTakesOnlyLowerCaseYOrN) {
         RunResult run = run_headless(tool.program, "YN1");
         const Snapshot& s = OnlySnapshot(run);
         for (int r = 1; r <= 7; r += 2) {
-            EXPECT_TRUE(RowShows(s, r, {{tool.title, kYellow}}));
-            EXPECT_TRUE(RowShows(s, r + 1, {{kModeQuestion, kCyan}}));
+            EXPECT_TRUE(row_shows(s, r, {{tool.title, kYellow}}));
+            EXPECT_TRUE(row_shows(s, r + 1, {{kModeQuestion, kCyan}}));
         }
-        EXPECT_TRUE(RowIsBlank(s, 9));
+        EXPECT_TRUE(row_is_blank(s, 9));
         EXPECT_EQ(s.attr(1, 9), kNormal);
     }
 }
@@ -212,14 +213,14 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
             const char* message = c.fraction ? c.tool.fraction_bad_digit : c.tool.integer_bad_digit;
             const char* typed = c.fraction ? c.fraction : c.integer;
             const char* echo = c.fraction ? c.tool.fraction_echo : c.tool.integer_echo;
-            EXPECT_TRUE(RowShows(s, r - 1, {{echo, kLightGreen}, {typed, kLightGreen}}));
-            EXPECT_TRUE(RowShows(s, r, {{message, kLightRed}}));
-            EXPECT_TRUE(RowIsBlank(s, r + 1));
+            EXPECT_TRUE(row_shows(s, r - 1, {{echo, kLightGreen}, {typed, kLightGreen}}));
+            EXPECT_TRUE(row_shows(s, r, {{message, kLightRed}}));
+            EXPECT_TRUE(row_is_blank(s, r + 1));
 
             RunResult after_key = run_headless(c.tool.program, keys + "x");
             const Snapshot& again = OnlySnapshot(after_key);
             ExpectPassStart(again, c.tool);
-            EXPECT_TRUE(RowIsBlank(again, 3));
+            EXPECT_TRUE(row_is_blank(again, 3));
         }
     }
 }
@@ -230,10 +231,10 @@ TEST(BinaryExpansion, BadFractionThrowsAwayTheIntegerPart) {
     RunResult run = run_headless("hexbin", Demo("AD", "X") + "\r" + Demo("1", "2"));
     const Snapshot& s = OnlySnapshot(run);
     ExpectPassStart(s, kHexBin);
-    EXPECT_TRUE(RowShows(s, 3, {{kHexBin.integer_prompt, kGreen}, {"1", kGreen}}));
-    EXPECT_TRUE(RowShows(s, 6, {{kIntegerResult, kLightGreen}, {" 0001 ", kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 10, {{kFractionResult, kLightGreen}, {" 0010 ", kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 11, {{kRepeat, kLightMagenta}}));
+    EXPECT_TRUE(row_shows(s, 3, {{kHexBin.integer_prompt, kGreen}, {"1", kGreen}}));
+    EXPECT_TRUE(row_shows(s, 6, {{kIntegerResult, kLightGreen}, {" 0001 ", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 10, {{kFractionResult, kLightGreen}, {" 0010 ", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 11, {{kRepeat, kLightMagenta}}));
 }
 
 // Only n at the repeat question ends the program, on a cleared screen; any other key, N and
@@ -245,13 +246,13 @@ TEST(BinaryExpansion, RepeatQuestion) {
         EXPECT_EQ(run.exit_code, 100);
         const Snapshot& s = OnlySnapshot(run);
         ExpectPassStart(s, kOctBin);
-        EXPECT_TRUE(RowIsBlank(s, 3));
+        EXPECT_TRUE(row_is_blank(s, 3));
     }
     RunResult end = run_headless("octbin", Demo("1", "2") + "n");
     EXPECT_EQ(end.exit_code, 0) << end.error_output;
     const Snapshot& s = OnlySnapshot(end);
     for (int r = 1; r <= 25; ++r)
-        EXPECT_TRUE(RowIsBlank(s, r));
+        EXPECT_TRUE(row_is_blank(s, r));
     EXPECT_EQ(s.attr(1, 1), kLightMagenta);  // cleared in the colour of the question
 }
 
@@ -272,14 +273,14 @@ TEST(BinaryExpansion, LongestLineGivesAllItsGroups) {
         RunResult run = run_headless(c.tool.program, Demo(typed, " "));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;
         const Snapshot& s = OnlySnapshot(run);
-        const int echo = RowOf(s, c.tool.integer_echo);
-        const int result = RowOf(s, kIntegerResult);
-        const int fraction = RowOf(s, c.tool.fraction_prompt);
+        const int echo = row_of(s, c.tool.integer_echo);
+        const int result = row_of(s, kIntegerResult);
+        const int fraction = row_of(s, c.tool.fraction_prompt);
         ASSERT_TRUE(echo && result && fraction) << s.text();
-        EXPECT_EQ(Joined(s, 3, echo - 2), c.tool.integer_prompt + kept);
-        EXPECT_EQ(Joined(s, echo, result - 1), c.tool.integer_echo + kept);
-        EXPECT_EQ(Joined(s, result, fraction - 1), kIntegerResult + groups);
-        EXPECT_TRUE(RowShows(s, RowOf(s, kRepeat), {{kRepeat, kLightMagenta}}));
+        EXPECT_EQ(joined(s, 3, echo - 2), c.tool.integer_prompt + kept);
+        EXPECT_EQ(joined(s, echo, result - 1), c.tool.integer_echo + kept);
+        EXPECT_EQ(joined(s, result, fraction - 1), kIntegerResult + groups);
+        EXPECT_TRUE(row_shows(s, row_of(s, kRepeat), {{kRepeat, kLightMagenta}}));
     }
 }
 

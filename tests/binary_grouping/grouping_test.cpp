@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "tests/support/screen_rows.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/screen_rows.h"
 
 using namespace tutor_test;
 
@@ -66,21 +66,22 @@ TEST_P(BothTools, DemonstrationScreen) {
     RunResult run = run_headless(tool.program, Demo("1011", "1"));
     EXPECT_EQ(run.exit_code, 100);  // input ended at the continue question
     const Snapshot& s = OnlySnapshot(run);
-    EXPECT_TRUE(RowShows(s, 1, {{kIntegerPrompt, kCyan}}));
-    EXPECT_TRUE(RowShows(s, 2, {{"1011", kGreen}}));
-    EXPECT_TRUE(RowShows(s, 3, {{kFractionPrompt, kCyan}}));
-    EXPECT_TRUE(RowShows(s, 4, {{"1", kGreen}}));
-    EXPECT_TRUE(RowShows(s, 5, {{kEcho, kLightGreen}, {"1011.1", kLightGreen}}));
-    EXPECT_TRUE(RowIsBlank(s, 6));
-    EXPECT_TRUE(RowShows(s, 7, {{tool.integer_heading, kCyan}}));
-    EXPECT_TRUE(RowShows(s, 8, {{hex ? " 1011" : " 001 011", kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 9, {{tool.fraction_heading, kCyan}}));
-    EXPECT_TRUE(RowShows(s, 10, {{hex ? " 1000" : " 100", kLightGreen}}));
-    EXPECT_TRUE(RowIsBlank(s, 11));
-    EXPECT_TRUE(RowIsBlank(s, 12));
-    EXPECT_TRUE(RowShows(s, 13, {{kResultLabel, kCyan}, {hex ? " B. 8" : " 1 3. 4", kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 14, {{kContinue, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(s, 15));
+    EXPECT_TRUE(row_shows(s, 1, {{kIntegerPrompt, kCyan}}));
+    EXPECT_TRUE(row_shows(s, 2, {{"1011", kGreen}}));
+    EXPECT_TRUE(row_shows(s, 3, {{kFractionPrompt, kCyan}}));
+    EXPECT_TRUE(row_shows(s, 4, {{"1", kGreen}}));
+    EXPECT_TRUE(row_shows(s, 5, {{kEcho, kLightGreen}, {"1011.1", kLightGreen}}));
+    EXPECT_TRUE(row_is_blank(s, 6));
+    EXPECT_TRUE(row_shows(s, 7, {{tool.integer_heading, kCyan}}));
+    EXPECT_TRUE(row_shows(s, 8, {{hex ? " 1011" : " 001 011", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 9, {{tool.fraction_heading, kCyan}}));
+    EXPECT_TRUE(row_shows(s, 10, {{hex ? " 1000" : " 100", kLightGreen}}));
+    EXPECT_TRUE(row_is_blank(s, 11));
+    EXPECT_TRUE(row_is_blank(s, 12));
+    EXPECT_TRUE(
+        row_shows(s, 13, {{kResultLabel, kCyan}, {hex ? " B. 8" : " 1 3. 4", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 14, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(s, 15));
 }
 
 // Practice mode asks for the learner's answer, takes anything (here nothing), and then shows
@@ -91,21 +92,21 @@ TEST_P(BothTools, PracticeScreen) {
     for (const char* answer : {"", "zz 9.?"}) {
         RunResult run = run_headless(tool.program, std::string("y1011\r1\r") + answer + "\r");
         const Snapshot& s = OnlySnapshot(run);
-        EXPECT_TRUE(RowShows(s, 5, {{kEcho, kLightGreen}, {"1011.1", kLightGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 6));
-        EXPECT_TRUE(RowShows(s, 7, {{tool.practice_prompt, kCyan}}));
-        EXPECT_TRUE(RowShows(s, 8, {{answer, kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 9, {{kRemark, kLightCyan}}));
-        EXPECT_TRUE(RowIsBlank(s, 10));
-        EXPECT_TRUE(RowShows(s, 11, {{tool.integer_heading, kCyan}}));
-        EXPECT_TRUE(RowShows(s, 12, {{hex ? " 1011" : " 001 011", kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 13, {{tool.fraction_heading, kCyan}}));
-        EXPECT_TRUE(RowShows(s, 14, {{hex ? " 1000" : " 100", kLightGreen}}));
-        EXPECT_TRUE(RowIsBlank(s, 15));
-        EXPECT_TRUE(RowIsBlank(s, 16));
+        EXPECT_TRUE(row_shows(s, 5, {{kEcho, kLightGreen}, {"1011.1", kLightGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 6));
+        EXPECT_TRUE(row_shows(s, 7, {{tool.practice_prompt, kCyan}}));
+        EXPECT_TRUE(row_shows(s, 8, {{answer, kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 9, {{kRemark, kLightCyan}}));
+        EXPECT_TRUE(row_is_blank(s, 10));
+        EXPECT_TRUE(row_shows(s, 11, {{tool.integer_heading, kCyan}}));
+        EXPECT_TRUE(row_shows(s, 12, {{hex ? " 1011" : " 001 011", kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 13, {{tool.fraction_heading, kCyan}}));
+        EXPECT_TRUE(row_shows(s, 14, {{hex ? " 1000" : " 100", kLightGreen}}));
+        EXPECT_TRUE(row_is_blank(s, 15));
+        EXPECT_TRUE(row_is_blank(s, 16));
         EXPECT_TRUE(
-            RowShows(s, 17, {{kResultLabel, kCyan}, {hex ? " B. 8" : " 1 3. 4", kLightGreen}}));
-        EXPECT_TRUE(RowShows(s, 18, {{kContinue, kLightCyan}}));
+            row_shows(s, 17, {{kResultLabel, kCyan}, {hex ? " B. 8" : " 1 3. 4", kLightGreen}}));
+        EXPECT_TRUE(row_shows(s, 18, {{kContinue, kLightCyan}}));
     }
 }
 
@@ -115,10 +116,10 @@ TEST_P(BothTools, ModeQuestionTakesOnlyLowerCaseYOrN) {
     const Tool& tool = GetParam();
     RunResult run = run_headless(tool.program, std::string("YNx") + std::string(keys::kUp));
     const Snapshot& s = OnlySnapshot(run);
-    EXPECT_TRUE(RowShows(s, 1, {{tool.title, kYellow}}));
+    EXPECT_TRUE(row_shows(s, 1, {{tool.title, kYellow}}));
     for (int r = 2; r <= 7; ++r)
-        EXPECT_TRUE(RowShows(s, r, {{kModeQuestion, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(s, 8));
+        EXPECT_TRUE(row_shows(s, r, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(s, 8));
 }
 
 struct Grouping {
@@ -157,11 +158,11 @@ TEST_P(Groups, ShowsGroupsAndDigits) {
     const Grouping& g = GetParam();
     RunResult run = run_headless(g.program, Demo(g.integer, g.fraction));
     const Snapshot& s = OnlySnapshot(run);
-    EXPECT_TRUE(RowShows(
+    EXPECT_TRUE(row_shows(
         s, 5, {{kEcho, kLightGreen}, {std::string(g.integer) + "." + g.fraction, kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 8, {{g.integer_groups, kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 10, {{g.fraction_groups, kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 13, {{kResultLabel, kCyan}, {g.digits, kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 8, {{g.integer_groups, kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 10, {{g.fraction_groups, kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {g.digits, kLightGreen}}));
 }
 
 // Anything but 0 and 1 in either part: the message in light red below the typed line, a key
@@ -183,15 +184,15 @@ TEST(BinaryGroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
             RunResult run = run_headless(program, keys + "\r");
             const Snapshot& s = OnlySnapshot(run);
             int r = 1;
-            EXPECT_TRUE(RowShows(s, r++, {{kIntegerPrompt, kCyan}}));
-            EXPECT_TRUE(RowShows(s, r++, {{c.integer, kGreen}}));
+            EXPECT_TRUE(row_shows(s, r++, {{kIntegerPrompt, kCyan}}));
+            EXPECT_TRUE(row_shows(s, r++, {{c.integer, kGreen}}));
             if (c.fraction) {
-                EXPECT_TRUE(RowShows(s, r++, {{kFractionPrompt, kCyan}}));
-                EXPECT_TRUE(RowShows(s, r++, {{c.fraction, kGreen}}));
+                EXPECT_TRUE(row_shows(s, r++, {{kFractionPrompt, kCyan}}));
+                EXPECT_TRUE(row_shows(s, r++, {{c.fraction, kGreen}}));
             }
-            EXPECT_TRUE(RowShows(s, r++, {{kBadDigit, kLightRed}}));
-            EXPECT_TRUE(RowShows(s, r++, {{kModeQuestion, kLightCyan}}));
-            EXPECT_TRUE(RowIsBlank(s, r));
+            EXPECT_TRUE(row_shows(s, r++, {{kBadDigit, kLightRed}}));
+            EXPECT_TRUE(row_shows(s, r++, {{kModeQuestion, kLightCyan}}));
+            EXPECT_TRUE(row_is_blank(s, r));
         }
     }
 }
@@ -200,10 +201,10 @@ TEST(BinaryGroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
 TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
     RunResult run = run_headless("binhex", "n1\r102\rx" + Demo("1", "1"));
     const Snapshot& s = OnlySnapshot(run);
-    EXPECT_TRUE(RowShows(s, 1, {{kIntegerPrompt, kCyan}}));
-    EXPECT_TRUE(RowShows(s, 5, {{kEcho, kLightGreen}, {"1.1", kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 13, {{kResultLabel, kCyan}, {" 1. 8", kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 14, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_shows(s, 1, {{kIntegerPrompt, kCyan}}));
+    EXPECT_TRUE(row_shows(s, 5, {{kEcho, kLightGreen}, {"1.1", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 8", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 14, {{kContinue, kLightCyan}}));
 }
 
 // The continue question takes only y or n: y asks for the mode below the result, n ends
@@ -211,26 +212,26 @@ TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
 TEST(BinaryGroupingContinue, RepeatsUntilYOrN) {
     RunResult again = run_headless("binoct", Demo("1", "1") + "NxY" + "y");
     const Snapshot& s = OnlySnapshot(again);
-    EXPECT_TRUE(RowShows(s, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
     for (int r = 14; r <= 17; ++r)
-        EXPECT_TRUE(RowShows(s, r, {{kContinue, kLightCyan}}));
-    EXPECT_TRUE(RowShows(s, 18, {{kModeQuestion, kLightCyan}}));
+        EXPECT_TRUE(row_shows(s, r, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_shows(s, 18, {{kModeQuestion, kLightCyan}}));
 
     RunResult end = run_headless("binoct", Demo("1", "1") + "n");
     EXPECT_EQ(end.exit_code, 0) << end.error_output;
     const Snapshot& last = OnlySnapshot(end);
-    EXPECT_TRUE(RowShows(last, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
-    EXPECT_TRUE(RowShows(last, 14, {{kContinue, kLightCyan}}));
-    EXPECT_TRUE(RowIsBlank(last, 15));
+    EXPECT_TRUE(row_shows(last, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
+    EXPECT_TRUE(row_shows(last, 14, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(last, 15));
 }
 
 // A second pass shows only its own groups and digits, none left over from a longer first one.
 TEST(BinaryGroupingContinue, SecondPassShowsOnlyItsOwnGroups) {
     RunResult run = run_headless("binhex", Demo("111100001010", "10101") + "y" + Demo("1", ""));
     const Snapshot& s = OnlySnapshot(run);
-    EXPECT_TRUE(RowShows(s, 8, {{" 0001", kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 10, {{" 0000", kLightGreen}}));
-    EXPECT_TRUE(RowShows(s, 13, {{kResultLabel, kCyan}, {" 1. 0", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 8, {{" 0001", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 10, {{" 0000", kLightGreen}}));
+    EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 0", kLightGreen}}));
 }
 
 // The longest line the console takes, 126 characters (more typed are refused), is 32 groups
@@ -263,17 +264,17 @@ TEST(BinaryGroupingLongestLine, GivesAllItsGroups) {
         RunResult run = run_headless(c.tool.program, Demo(typed, typed));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;
         const Snapshot& s = OnlySnapshot(run);
-        const int echo = RowOf(s, kEcho);
-        const int integer_heading = RowOf(s, c.tool.integer_heading);
-        const int fraction_heading = RowOf(s, c.tool.fraction_heading);
-        const int result = RowOf(s, kResultLabel);
-        const int question = RowOf(s, kContinue);
+        const int echo = row_of(s, kEcho);
+        const int integer_heading = row_of(s, c.tool.integer_heading);
+        const int fraction_heading = row_of(s, c.tool.fraction_heading);
+        const int result = row_of(s, kResultLabel);
+        const int question = row_of(s, kContinue);
         ASSERT_TRUE(echo && integer_heading && fraction_heading && result && question) << s.text();
-        EXPECT_EQ(Joined(s, echo, integer_heading - 2), kEcho + kept + "." + kept);
-        EXPECT_EQ(Joined(s, integer_heading + 1, fraction_heading - 1), c.integer_groups);
-        EXPECT_EQ(Joined(s, fraction_heading + 1, result - 1), c.fraction_groups);
-        EXPECT_EQ(Joined(s, result, question - 1), kResultLabel + c.digits);
-        EXPECT_TRUE(RowShows(s, question, {{kContinue, kLightCyan}}));
+        EXPECT_EQ(joined(s, echo, integer_heading - 2), kEcho + kept + "." + kept);
+        EXPECT_EQ(joined(s, integer_heading + 1, fraction_heading - 1), c.integer_groups);
+        EXPECT_EQ(joined(s, fraction_heading + 1, result - 1), c.fraction_groups);
+        EXPECT_EQ(joined(s, result, question - 1), kResultLabel + c.digits);
+        EXPECT_TRUE(row_shows(s, question, {{kContinue, kLightCyan}}));
     }
 }
 

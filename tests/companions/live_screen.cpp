@@ -27,8 +27,8 @@ LiveScreen::LiveScreen(std::string_view program,
     if (screen_fd_ < 0 || ftruncate(screen_fd_, sizeof(console::RunMemory)) != 0) {
         throw std::runtime_error("no shared memory for the screen");
     }
-    void* memory =
-        mmap(nullptr, sizeof(console::RunMemory), PROT_READ | PROT_WRITE, MAP_SHARED, screen_fd_, 0);
+    void* memory = mmap(nullptr, sizeof(console::RunMemory), PROT_READ | PROT_WRITE, MAP_SHARED,
+                        screen_fd_, 0);
     if (memory == MAP_FAILED)
         throw std::runtime_error("cannot map the screen");
     memory_ = new (memory) console::RunMemory{};
@@ -104,8 +104,9 @@ Picture LiveScreen::picture() const {
     Picture picture;
     for (int y = 0; y < Picture::kHeight; ++y) {
         for (int x = 0; x < Picture::kWidth; ++x) {
-            picture.set(x, y,
-                        memory_->screen.frame[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+            picture.set(
+                x, y,
+                memory_->screen.frame[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
         }
     }
     return picture;

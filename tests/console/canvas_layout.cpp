@@ -4,8 +4,8 @@
 // tests run it.
 #include <cstdint>
 
-#include "console/graph.h"
 #include "console/conio.h"
+#include "console/graph.h"
 #include "console/screen/cp866.h"
 #include "decimal_to_base/target_base_profile.h"
 
@@ -17,8 +17,9 @@ int main() {
     initgraph(&driver, &mode, "");
     std::int16_t error = graphresult();
     if (error != 0) {
-        conio::printf("Graphics error: %s\n",
-                      grapherrormsg(error, decimal_to_base::kSharedTexts.graphics_error_texts).c_str());
+        conio::printf(
+            "Graphics error: %s\n",
+            grapherrormsg(error, decimal_to_base::kSharedTexts.graphics_error_texts).c_str());
         conio::getch();
         return 1;
     }

@@ -1,7 +1,5 @@
 // The graphics canvas as the programs use it: start-up and its failures, the error texts, and
 // where lettering lands on the frame (checked on the pixels, not on the drawing log).
-#include "console/graph.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,9 +9,10 @@
 
 #include "console/conio.h"
 #include "console/console.h"
+#include "console/graph.h"
+#include "console/runtime.h"
 #include "console/screen/cp866.h"
 #include "console/screen/fonts.h"
-#include "console/runtime.h"
 #include "decimal_to_base/target_base_profile.h"
 #include "shell/shell.h"
 #include "tests/support/png_read.h"

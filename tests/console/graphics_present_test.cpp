@@ -10,14 +10,14 @@
 #include <memory>
 #include <set>
 
-#include "console/text/text_in_frame.h"
-#include "console/graph.h"
 #include "console/conio.h"
 #include "console/console.h"
-#include "console/screen/cp866.h"
+#include "console/graph.h"
 #include "console/graphics/lettering.h"
 #include "console/present/pictures/pictures.h"
 #include "console/runtime.h"
+#include "console/screen/cp866.h"
+#include "console/text/text_in_frame.h"
 #include "tests/console/graphics_terminal.h"
 
 using namespace console;
@@ -129,7 +129,8 @@ TEST(GraphicsArea, IsThePictureInCellsOfTheTerminal) {
           Case{PixelProtocol::Kitty, 7, 15, 92, 32}, Case{PixelProtocol::Kitty, 0, 0, 80, 30},
           Case{PixelProtocol::Sixel, 10, 20, 64, 25}, Case{PixelProtocol::Sixel, 9, 17, 72, 30},
           Case{PixelProtocol::Sixel, 0, 0, 80, 31}}) {
-        pictures::GraphicsArea area = pictures::graphics_area(abilities_of(c.pixels, c.cell_width, c.cell_height));
+        pictures::GraphicsArea area =
+            pictures::graphics_area(abilities_of(c.pixels, c.cell_width, c.cell_height));
         EXPECT_EQ(area.columns, c.columns) << static_cast<int>(c.pixels) << " " << c.cell_width;
         EXPECT_EQ(area.rows, c.rows) << static_cast<int>(c.pixels) << " " << c.cell_width;
     }

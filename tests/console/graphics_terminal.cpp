@@ -171,7 +171,7 @@ void TerminalDouble::csi(std::string_view body, char final) {
     switch (final) {
         case 'H': {
             std::vector<int> at = numbers(body, ';');
-            int row = at.size() > 0 && at[0] > 0 ? at[0] : 1;
+            int row = !at.empty() && at[0] > 0 ? at[0] : 1;
             int column = at.size() > 1 && at[1] > 0 ? at[1] : 1;
             row_ = std::min(row, rows_) - 1;
             column_ = std::min(column, columns_) - 1;

@@ -90,7 +90,7 @@ class PlayedTerminal {
             }
         }
     }
-    void send(std::string_view bytes) {
+    void send(std::string_view bytes) const {
         if (::write(master_, bytes.data(), bytes.size()) < 0)
             ADD_FAILURE() << "write failed";
     }

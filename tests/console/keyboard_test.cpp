@@ -1,9 +1,9 @@
-#include "console/input/key_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console/input/key_decoder.h"
 
 using namespace console;
 

@@ -22,12 +22,14 @@ std::string read_file(const fs::path& path) {
     return content.str();
 }
 
+int g_scratch_folders = 0;  // numbers the folders of this test program
+
 // A folder of its own for a test's files.
 class ScratchFolder {
   public:
     ScratchFolder() {
-        path_ = fs::temp_directory_path() /
-                ("tutor-terminal-" + std::to_string(getpid()) + "-" + std::to_string(count_++));
+        path_ = fs::temp_directory_path() / ("tutor-terminal-" + std::to_string(getpid()) + "-" +
+                                             std::to_string(g_scratch_folders++));
         fs::create_directories(path_);
     }
     ~ScratchFolder() { fs::remove_all(path_); }
@@ -35,7 +37,6 @@ class ScratchFolder {
 
   private:
     fs::path path_;
-    static inline int count_ = 0;
 };
 
 // A shell in the pane, the way a learner starts a tool.

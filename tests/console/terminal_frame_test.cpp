@@ -1,7 +1,5 @@
 // What the terminal presenter writes: fed into a small model of a terminal, the bytes must
 // make it show the screen, touching only what changed.
-#include "console/present/terminal/text_frame.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,6 +9,7 @@
 
 #include "console/present/terminal/probe.h"
 #include "console/present/terminal/size_notice.h"
+#include "console/present/terminal/text_frame.h"
 #include "console/screen/cp866.h"
 #include "tests/support/tmux_session.h"
 
@@ -270,13 +269,16 @@ TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {
         {0x07, 0x09, ColourDepth::Ansi16, "\x1b[94m"},  // light blue
         {0x07, 0x0C, ColourDepth::Ansi16, "\x1b[91m"},  // light red
         {0x07, 0x0E, ColourDepth::Ansi16, "\x1b[93m"},  // yellow
-        {0x07, 0x0F, ColourDepth::Ansi16, "\x1b[97m"},          {0x07, 0x08, ColourDepth::Ansi16, "\x1b[90m"},
+        {0x07, 0x0F, ColourDepth::Ansi16, "\x1b[97m"},
+        {0x07, 0x08, ColourDepth::Ansi16, "\x1b[90m"},
         {0x07, 0x17, ColourDepth::Ansi16, "\x1b[44m"},  // blue background
         {0x07, 0x67, ColourDepth::Ansi16, "\x1b[43m"},  // brown background
         {0x07, 0x87, ColourDepth::Ansi16, "\x1b[5m"},   // blinking
         {0x8C, 0x0C, ColourDepth::Ansi16, "\x1b[25m"},  // blinking no more
-        {0x07, 0xCE, ColourDepth::Ansi16, "\x1b[5;93;41m"},     {0x07, 0x06, ColourDepth::Direct, "\x1b[38;2;170;85;0m"},
-        {0x07, 0x17, ColourDepth::Direct, "\x1b[48;2;0;0;170m"}, {0x07, 0x07, ColourDepth::Ansi16, ""},
+        {0x07, 0xCE, ColourDepth::Ansi16, "\x1b[5;93;41m"},
+        {0x07, 0x06, ColourDepth::Direct, "\x1b[38;2;170;85;0m"},
+        {0x07, 0x17, ColourDepth::Direct, "\x1b[48;2;0;0;170m"},
+        {0x07, 0x07, ColourDepth::Ansi16, ""},
     };
     for (const Case& c : cases) {
         term::Pen pen = c.from;

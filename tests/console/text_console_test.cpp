@@ -38,8 +38,7 @@ class CountingBell final : public Bell {
     int rings = 0;
 };
 
-class TextConsoleTest : public ::testing::Test {
-  protected:
+struct TextConsoleTest : ::testing::Test {
     std::unique_ptr<Screen> screen = std::make_unique<Screen>();
     ScriptedKeys keys;
     CountingBell bell;

@@ -16,8 +16,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace tutor_test {
 namespace fs = std::filesystem;
 
@@ -218,7 +216,7 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         result.snapshots.push_back(load_snapshot(txt));
     // PNGs stay for the test to read: the folder is removed when the test process ends.
     static std::vector<fs::path> folders;
-    static const bool cleanup_registered = [] {
+    static const bool kCleanupRegistered = [] {
         std::atexit([] {
             std::error_code ignored;
             for (const auto& folder : folders)
@@ -226,7 +224,7 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         });
         return true;
     }();
-    (void)cleanup_registered;
+    (void)kCleanupRegistered;
     folders.push_back(snapshots);
     return result;
 }

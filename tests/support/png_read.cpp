@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "console/screen/palette.h"
 #include "console/graphics/png.h"
+#include "console/screen/palette.h"
 #include "console/screen/screen.h"
 
 namespace tutor_test {

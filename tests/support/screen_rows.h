@@ -20,7 +20,7 @@ struct Piece {
 };
 
 // The characters of UTF-8 text, one string each.
-inline std::vector<std::string> Characters(std::string_view utf8) {
+inline std::vector<std::string> characters_of(std::string_view utf8) {
     std::vector<std::string> out;
     for (char c : utf8) {
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || out.empty())
@@ -34,11 +34,11 @@ inline std::vector<std::string> Characters(std::string_view utf8) {
 // below as the console wraps a long line, each cell in its piece's colour, and the rest of the
 // last row is blank.
 template <typename Screen>
-testing::AssertionResult LineShows(const Screen& s, int r, const std::vector<Piece>& pieces) {
+testing::AssertionResult line_shows(const Screen& s, int r, const std::vector<Piece>& pieces) {
     std::string text;
     for (const Piece& piece : pieces)
         text += piece.text;
-    const std::size_t cells = Characters(text).size();
+    const std::size_t cells = characters_of(text).size();
     const int rows = cells == 0 ? 1 : static_cast<int>((cells + 79) / 80);
     std::string shown;
     for (int i = 0; i < rows; ++i)
@@ -50,7 +50,7 @@ testing::AssertionResult LineShows(const Screen& s, int r, const std::vector<Pie
     }
     int i = 0;
     for (const Piece& piece : pieces) {
-        for (const std::string& ch : Characters(piece.text)) {
+        for (const std::string& ch : characters_of(piece.text)) {
             const int x = i % 80 + 1, y = r + i / 80;
             if (static_cast<int>(s.attr(x, y)) != piece.colour) {
                 return testing::AssertionFailure()
@@ -66,18 +66,18 @@ testing::AssertionResult LineShows(const Screen& s, int r, const std::vector<Pie
 
 // A row that shows the pieces and nothing else.
 template <typename Screen>
-testing::AssertionResult RowShows(const Screen& s, int r, const std::vector<Piece>& pieces) {
-    return LineShows(s, r, pieces);
+testing::AssertionResult row_shows(const Screen& s, int r, const std::vector<Piece>& pieces) {
+    return line_shows(s, r, pieces);
 }
 
 template <typename Screen>
-testing::AssertionResult RowIsBlank(const Screen& s, int r) {
-    return LineShows(s, r, {});
+testing::AssertionResult row_is_blank(const Screen& s, int r) {
+    return line_shows(s, r, {});
 }
 
 // Rows `from` to `to` joined, the blanks at the end dropped: a line the console wrapped.
 template <typename Screen>
-std::string Joined(const Screen& s, int from, int to) {
+std::string joined(const Screen& s, int from, int to) {
     std::string text;
     for (int r = from; r <= to; ++r)
         text += s.row(r);
@@ -88,7 +88,7 @@ std::string Joined(const Screen& s, int from, int to) {
 
 // The first row that begins with `start`, or 0.
 template <typename Screen>
-int RowOf(const Screen& s, std::string_view start) {
+int row_of(const Screen& s, std::string_view start) {
     for (int r = 1; r <= 25; ++r) {
         if (s.row(r).starts_with(start))
             return r;

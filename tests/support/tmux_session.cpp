@@ -16,8 +16,6 @@
 
 #include "console/screen/palette.h"
 
-extern char** environ;
-
 namespace tutor_test {
 namespace {
 

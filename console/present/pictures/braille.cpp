@@ -25,7 +25,8 @@ int cell_background(const Frame& frame, int column, int row) {
 }  // namespace
 
 int Backgrounds::of(int column, int row) {
-    std::int8_t& known = known_[static_cast<std::size_t>(row * kFrameCellColumns + column)];
+    std::int8_t& known = known_[static_cast<std::size_t>(row) * kFrameCellColumns +
+                                static_cast<std::size_t>(column)];
     if (known < 0)
         known = static_cast<std::int8_t>(cell_background(frame_, column, row));
     return known;

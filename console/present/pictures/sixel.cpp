@@ -31,7 +31,7 @@ void append_run_length(std::string& out, std::string_view sixels) {
 
 // The 16 colours as sixel colour registers 0..15: "#n;2;r;g;b" in percent.
 const std::string& sixel_palette() {
-    static const std::string palette = [] {
+    static const std::string kSixelPalette = [] {
         std::string text;
         auto percent = [](int v) { return std::to_string((v * 100 + 127) / 255); };
         for (int c = 0; c < 16; ++c) {
@@ -46,7 +46,7 @@ const std::string& sixel_palette() {
         }
         return text;
     }();
-    return palette;
+    return kSixelPalette;
 }
 
 void append_sixel(std::string& out, const Frame& frame, Rect r) {

@@ -8,11 +8,11 @@
 
 namespace console::escapes {
 
-inline constexpr std::string_view kPlainColours = "\x1b[0m";   // SGR 0
-inline constexpr std::string_view kShowCursor = "\x1b[?25h";   // DECTCEM
+inline constexpr std::string_view kPlainColours = "\x1b[0m";  // SGR 0
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";  // DECTCEM
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
-inline constexpr std::string_view kCursorHome = "\x1b[H";      // CUP to row 1, column 1
-inline constexpr std::string_view kClearScreen = "\x1b[2J";    // ED 2, in the current colours
+inline constexpr std::string_view kCursorHome = "\x1b[H";    // CUP to row 1, column 1
+inline constexpr std::string_view kClearScreen = "\x1b[2J";  // ED 2, in the current colours
 // The alternate screen; the cursor is saved on the way in and restored on the way out.
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";

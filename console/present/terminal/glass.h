@@ -24,8 +24,8 @@ struct TerminalAbilities {
 };
 
 // The frame in terminal cells of the cell rendering: 80 x 30 cells of 8 x 16 pixels.
-inline constexpr int kFrameCellColumns = kFrameWidth / kCellWidth;    // 80
-inline constexpr int kFrameCellRows = kFrameHeight / kCellHeight;     // 30
+inline constexpr int kFrameCellColumns = kFrameWidth / kCellWidth;  // 80
+inline constexpr int kFrameCellRows = kFrameHeight / kCellHeight;   // 30
 
 // A terminal cell that drawn lettering takes in the cell rendering: one of its characters or
 // a blank, in its colour. `ch` 0: no lettering takes the cell.

@@ -36,8 +36,8 @@ TerminalInput::Result TerminalInput::next(int timeout_ms) {
         if (!events_.before_wait())
             return {Status::Error};
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        int ready = poll(fds, wake_fd_ >= 0 ? 2 : 1,
-                         timeout_ms < 0 ? -1 : milliseconds_left(deadline));
+        int ready =
+            poll(fds, wake_fd_ >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : milliseconds_left(deadline));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;

@@ -28,7 +28,9 @@ class TerminalInput final : public ByteSource {
     Result next(int timeout_ms) override;
     bool waiting() override;
     // Keys read while the terminal's answers were awaited: they come first.
-    void keep(std::string_view bytes) { typed_ahead_.insert(typed_ahead_.end(), bytes.begin(), bytes.end()); }
+    void keep(std::string_view bytes) {
+        typed_ahead_.insert(typed_ahead_.end(), bytes.begin(), bytes.end());
+    }
 
   private:
     KeyWaitEvents& events_;

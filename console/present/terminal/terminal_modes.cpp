@@ -27,7 +27,7 @@ struct SignalState {
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t resumed = 0;
     volatile sig_atomic_t given_back = 0;  // the terminal is the learner's already, for a stop
-    int wake_read = -1, wake_write = -1;  // self-pipe: wakes the key wait
+    int wake_read = -1, wake_write = -1;   // self-pipe: wakes the key wait
     bool has_modes = false;
     termios found_mode{};  // given back at the end
     termios user_mode{};   // the learner's own, given back while suspended

@@ -16,7 +16,7 @@ struct Glyph {
     std::string_view view() const { return {bytes.data(), size}; }
 };
 const std::array<Glyph, 256>& glyphs() {
-    static const std::array<Glyph, 256> table = [] {
+    static const std::array<Glyph, 256> kGlyphs = [] {
         std::array<Glyph, 256> result{};
         for (int c = 0; c < 256; ++c) {
             std::string utf8;
@@ -26,7 +26,7 @@ const std::array<Glyph, 256>& glyphs() {
         }
         return result;
     }();
-    return table;
+    return kGlyphs;
 }
 
 // Where the terminal's cursor is, when that is known.
