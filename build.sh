@@ -5,6 +5,7 @@
 #   ./build.sh test       build, then run every test
 #   ./build.sh sanitize   build with address and undefined-behaviour sanitizers, run the tests
 #   ./build.sh fuzz [S]   build the fuzzers with clang and run each for S seconds (default 20)
+#   ./build.sh lint       check the format of every source and run clang-tidy over them
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           libpulse-dev unifont hershey-fonts-data tmux)
 action=${1:-test}
 if [[ $action == fuzz ]]; then packages+=(clang libclang-rt-14-dev); fi
+if [[ $action == lint ]]; then packages+=(clang-format clang-tidy); fi
 
 install_missing() {
     local missing=()
@@ -60,8 +62,20 @@ case $action in
             "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 2>&1 | tail -n 2
         done
         ;;
+    lint)
+        # Our sources: everything tracked but the generated and third-party files.
+        mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+        clang-format --dry-run --Werror "${sources[@]}"
+        # A build tree of its own, with the benchmarks, for the compile commands.
+        cmake -S . -B build-lint -G Ninja -DTUTOR_BENCH=ON >/dev/null
+        cmake --build build-lint -j "$jobs" --target console_screen >/dev/null  # the fonts
+        run-clang-tidy -p build-lint -quiet -j "$jobs" \
+            "^$PWD/(console|shell|companions|decimal_to_base|base_to_decimal|binary_grouping|binary_expansion|web|tests|bench)/" \
+            > build-lint/clang-tidy.log 2>&1 || { grep -E 'error:|warning:' build-lint/clang-tidy.log | sort -u; exit 1; }
+        echo "format and clang-tidy: clean"
+        ;;
     *)
-        echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2
+        echo "usage: $0 run|test|sanitize|fuzz [seconds]|lint" >&2
         exit 2
         ;;
 esac
