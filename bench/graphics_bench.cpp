@@ -1,17 +1,23 @@
 // The graphics screen in the terminal: what drawing one digit costs in bytes sent and in time,
-// for each way the terminal presenter shows the picture. Each round draws a digit in the
-// tools' place and size and sends the change; the next round draws it over in black.
+// for each way the terminal presenter shows the picture, against sending the whole picture
+// afresh. The screen is dechex's at the end of a pass over 255.5; each round draws its second
+// integer digit and sends the change, the next round rubs it out in black and sends that.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/graphics/lettering.h"
 #include "console/present/pictures/pictures.h"
+#include "console/screen/cp866.h"
+#include "console/text/text_in_frame.h"
 
 namespace {
 
 using namespace console;
+using namespace console::literals;
 
 TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_height) {
     TerminalAbilities abilities;
@@ -27,55 +33,92 @@ struct ShownScreen : Screen {
     Glass glass{};
 };
 
-void draw_one_digit(benchmark::State& state, TerminalAbilities abilities) {
+constexpr Lettering kTriplex{FontKind::Triplex, 4};
+constexpr Lettering kSans{FontKind::SansSerif, 4};
+
+void write_console_row(Screen& screen, int row, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        screen.cells[row][i].ch = static_cast<std::uint8_t>(text[i]);
+        paint_cell(screen, static_cast<int>(i), row);
+    }
+}
+
+// dechex at the end of a demonstration over 255.5.
+std::unique_ptr<ShownScreen> dechex_screen() {
     auto screen = std::make_unique<ShownScreen>();
     screen->mode = VideoMode::Graphics;
-    constexpr Lettering kTriplex{FontKind::Triplex, 4};
+    for (auto& row : screen->frame)
+        row.fill(0);
+    write_console_row(*screen, 0,
+                      "Целая и дробная части числа 255.500000 - 255.000000 и 0.500000"_cp866);
+    write_console_row(*screen, 1,
+                      "0.500000 * 16 =   8.000000 Целая часть + Остаток= 0.000000"_cp866);
     draw_text(screen->frame, 5, 160, 14, kTriplex, "The whole part of Hex. number is");
+    draw_text(screen->frame, 620, 190, 14, kTriplex, "F");
+    draw_text(screen->frame, 600, 190, 14, kTriplex, "F");
+    draw_text(screen->frame, 5, 230, 10, kTriplex, "The fractional part of Hex. number is");
+    draw_text(screen->frame, 25, 270, 10, kTriplex, "8");
+    draw_text(screen->frame, 5, 350, 12, kTriplex, "Convertion is over");
+    return screen;
+}
+
+void draw_one_digit(benchmark::State& state, TerminalAbilities abilities) {
+    auto screen = dechex_screen();
     std::string out;
     pictures::append_graphics(out, *screen, screen->glass, abilities, true);
+    std::size_t full = out.size();
     std::size_t bytes = 0;
-    std::uint8_t colour = 14;
+    std::uint8_t colour = 0;
     for (auto _ : state) {
         out.clear();
-        draw_text(screen->frame, 600, 190, colour, kTriplex, "8");
+        draw_text(screen->frame, 600, 190, colour, kTriplex, "F");
         pictures::append_graphics(out, *screen, screen->glass, abilities, false);
         benchmark::DoNotOptimize(out.data());
         bytes += out.size();
         colour = colour == 0 ? 14 : 0;
     }
-    state.counters["bytes_per_digit"] =
-        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    double per_digit = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    state.counters["bytes_per_digit"] = per_digit;
+    state.counters["full_frame_bytes"] = static_cast<double>(full);
+    state.counters["percent_of_full"] = 100.0 * per_digit / static_cast<double>(full);
 }
 
 void BM_DigitInBrailleCells(benchmark::State& state) {
     draw_one_digit(state, abilities_of(PixelProtocol::None, 0, 0));
 }
-void BM_DigitAsKittyTiles(benchmark::State& state) {
+void BM_DigitAsKittyPicture(benchmark::State& state) {
     draw_one_digit(state, abilities_of(PixelProtocol::Kitty, 8, 16));
 }
-void BM_DigitAsSixelTiles(benchmark::State& state) {
+void BM_DigitAsSixelPicture(benchmark::State& state) {
     draw_one_digit(state, abilities_of(PixelProtocol::Sixel, 10, 20));
 }
-// Without the cell size a terminal gets the whole picture again.
-void BM_DigitAsWholeKittyPicture(benchmark::State& state) {
-    draw_one_digit(state, abilities_of(PixelProtocol::Kitty, 0, 0));
-}
 
-// The first showing of a screen of headings and digits, in braille cells.
-void BM_WholeScreenInBrailleCells(benchmark::State& state) {
+// The first showing of a screen, in braille cells: a black one with a line of console text
+// (what a tool shows first), and the whole screen of a pass.
+void BM_FirstScreenInBrailleCells(benchmark::State& state) {
     auto screen = std::make_unique<ShownScreen>();
     screen->mode = VideoMode::Graphics;
-    constexpr Lettering kTriplex{FontKind::Triplex, 4};
-    draw_text(screen->frame, 5, 160, 14, kTriplex, "The whole part of Hex. number is");
-    draw_text(screen->frame, 5, 230, 10, kTriplex, "The fractional part of Hex. number is");
-    draw_text(screen->frame, 25, 270, 10, kTriplex, "1999999999999A");
-    draw_text(screen->frame, 5, 350, 12, kTriplex, "Convertion is over");
+    for (auto& row : screen->frame)
+        row.fill(0);
+    write_console_row(*screen, 0, "Будете переводить сами ? (y/n):"_cp866);
     std::string out;
     for (auto _ : state) {
         out.clear();
-        pictures::append_graphics(out, *screen, screen->glass,
-                                  abilities_of(PixelProtocol::None, 0, 0), true);
+        Glass fresh{};
+        pictures::append_graphics(out, *screen, fresh, abilities_of(PixelProtocol::None, 0, 0),
+                                  true);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+void BM_WholeScreenInBrailleCells(benchmark::State& state) {
+    auto screen = dechex_screen();
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        Glass fresh{};
+        pictures::append_graphics(out, *screen, fresh, abilities_of(PixelProtocol::None, 0, 0),
+                                  true);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());
@@ -83,8 +126,8 @@ void BM_WholeScreenInBrailleCells(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_FirstScreenInBrailleCells);
 BENCHMARK(BM_WholeScreenInBrailleCells);
 BENCHMARK(BM_DigitInBrailleCells);
-BENCHMARK(BM_DigitAsKittyTiles);
-BENCHMARK(BM_DigitAsSixelTiles);
-BENCHMARK(BM_DigitAsWholeKittyPicture);
+BENCHMARK(BM_DigitAsKittyPicture);
+BENCHMARK(BM_DigitAsSixelPicture);

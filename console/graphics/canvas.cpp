@@ -94,7 +94,7 @@ void Canvas::open(std::int16_t* driver, std::int16_t* mode) {
     reset_cells(screen);
     for (auto& row : screen.frame)
         row.fill(0);
-    screen.lettering = LetteringMarks{};
+    screen.lettering.clear();
     screen.mode = VideoMode::Graphics;
     result_ = kNoError;
     open_ = true;
@@ -187,7 +187,7 @@ void Canvas::close() {
     open_ = false;
     Screen& screen = host_.screen();
     screen.mode = VideoMode::Text;
-    screen.lettering = LetteringMarks{};
+    screen.lettering.clear();
     reset_cells(screen);
 }
 

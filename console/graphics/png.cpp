@@ -1,89 +1,113 @@
 #include "console/graphics/png.h"
 
-#include <png.h>
-
-#include <cstdio>
-#include <memory>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <span>
 #include <vector>
 
+#include "console/graphics/deflate.h"
 #include "console/screen/palette.h"
 
 namespace console {
 namespace {
 
-// Writes a palette picture (each pixel its colour number, as on the screen) through `png`,
-// which is set up for its output already. Only plain data lives across setjmp here.
-bool write_picture(png_structp png, png_infop info, const Frame& frame, int left, int top,
-                   int width, int height) {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[16];
-    for (int i = 0; i < 16; ++i)
-        colours[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
-    png_set_PLTE(png, info, colours, 16);
-    png_write_info(png, info);
-    png_byte row[kFrameWidth / 2 + 1];
-    for (int y = top; y < top + height; ++y) {
-        const auto& pixels = frame[y];
-        for (int i = 0; i < (width + 1) / 2; ++i) {
-            int x = left + 2 * i;
-            int second = 2 * i + 1 < width ? pixels[x + 1] & 0x0F : 0;
-            row[i] = static_cast<png_byte>((pixels[x] & 0x0F) << 4 | second);
-        }
-        png_write_row(png, row);
-    }
-    png_write_end(png, info);
-    return true;
+void append_big_endian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-void append_to_string(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), length);
+void append_chunk(std::string& out, std::string_view type, std::string_view data) {
+    append_big_endian(out, static_cast<std::uint32_t>(data.size()));
+    std::size_t start = out.size();
+    out += type;
+    out += data;
+    auto bytes =
+        std::span(reinterpret_cast<const std::uint8_t*>(out.data()) + start, out.size() - start);
+    append_big_endian(out, crc32(bytes));
 }
 
 }  // namespace
 
-bool write_frame_png(const std::string& path, const Frame& frame) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    png_init_io(png, file.get());
-    bool ok = write_picture(png, info, frame, 0, 0, kFrameWidth, kFrameHeight);
-    png_destroy_write_struct(&png, &info);
-    return ok && std::fflush(file.get()) == 0;
-}
-
-std::string encode_frame_png(const Frame& frame, int left, int top, int width, int height) {
+std::string encode_frame_png(const Frame& frame, int left, int top, int width, int height,
+                             PngPalette palette) {
     if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > kFrameWidth ||
         top + height > kFrameHeight) {
         return {};
     }
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return {};
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return {};
+    // The palette, and each colour's index in it.
+    std::array<int, 16> index{};
+    std::vector<int> colours;
+    if (palette == PngPalette::Numbered) {
+        for (int c = 0; c < 16; ++c) {
+            index[c] = c;
+            colours.push_back(c);
+        }
+    } else {
+        std::array<bool, 16> used{};
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                used[frame[y][x] & 0x0F] = true;
+        for (int c = 0; c < 16; ++c) {
+            if (used[c]) {
+                index[c] = static_cast<int>(colours.size());
+                colours.push_back(c);
+            }
+        }
     }
-    png_set_write_fn(png, &out, append_to_string, nullptr);
-    bool ok = write_picture(png, info, frame, left, top, width, height);
-    png_destroy_write_struct(&png, &info);
-    if (!ok)
-        out.clear();
+    const int bits = colours.size() <= 2 ? 1 : colours.size() <= 4 ? 2 : 4;
+    const int per_byte = 8 / bits;
+
+    // The rows, each behind its filter byte (0: none, as suits a palette picture).
+    const std::size_t row_bytes = static_cast<std::size_t>((width + per_byte - 1) / per_byte);
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (row_bytes + 1), 0);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1];
+        const auto& pixels = frame[top + y];
+        if (palette == PngPalette::Numbered) {
+            // Two pixels to a byte, each its own number.
+            for (int x = 0; x + 1 < width; x += 2)
+                *row++ = static_cast<std::uint8_t>((pixels[left + x] & 0x0F) << 4 |
+                                                   (pixels[left + x + 1] & 0x0F));
+            if (width % 2 != 0)
+                *row = static_cast<std::uint8_t>((pixels[left + width - 1] & 0x0F) << 4);
+            continue;
+        }
+        for (int x = 0, shift = 8 - bits; x < width; ++x) {
+            *row |= static_cast<std::uint8_t>(index[pixels[left + x] & 0x0F] << shift);
+            shift -= bits;
+            if (shift < 0) {
+                shift = 8 - bits;
+                ++row;
+            }
+        }
+    }
+
+    std::string out = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    append_big_endian(header, static_cast<std::uint32_t>(width));
+    append_big_endian(header, static_cast<std::uint32_t>(height));
+    header += static_cast<char>(bits);
+    header += static_cast<char>(3);  // colour type: palette
+    header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
+    append_chunk(out, "IHDR", header);
+    std::string entries;
+    for (int c : colours) {
+        entries += static_cast<char>(kPalette[c].r);
+        entries += static_cast<char>(kPalette[c].g);
+        entries += static_cast<char>(kPalette[c].b);
+    }
+    append_chunk(out, "PLTE", entries);
+    append_chunk(out, "IDAT", zlib_compress(raw));
+    append_chunk(out, "IEND", "");
     return out;
+}
+
+bool write_frame_png(const std::string& path, const Frame& frame) {
+    std::ofstream file(path, std::ios::binary);
+    file << encode_frame_png(frame, 0, 0, kFrameWidth, kFrameHeight);
+    file.flush();
+    return static_cast<bool>(file);
 }
 
 }  // namespace console

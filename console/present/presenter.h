@@ -15,7 +15,9 @@ namespace console {
 struct PresenterMemory {
     std::uint32_t snapshot_count = 0;  // numbers the snapshots of a run across programs
     TerminalAbilities terminal{};
-    Glass glass{};
+    // Default-initialised, not value-initialised: `Glass{}` would zero its picture, 300 KB a
+    // program that shows no graphics never needs (fresh shared memory is zero already).
+    Glass glass;
 };
 
 class Presenter {

@@ -46,15 +46,25 @@ struct LetteringMark {
     // The top-left corner the text was drawn at, moved past any characters left off.
     std::int32_t x = 0, y = 0;
     std::uint32_t lit = 0;  // pixels of its colour in its box right after it was drawn
-    std::array<std::uint8_t, kMaxText> text{};  // code page 866: the characters on the screen
+    // Code page 866: the characters on the screen, `length` of them. Left without an
+    // initializer, so that setting up a screen does not write 20 KB of unused text.
+    std::array<std::uint8_t, kMaxText> text;
 };
 
 // The marks of the lettering drawn since the graphics screen was last started or left, the
 // oldest taken again first when all are in use.
 struct LetteringMarks {
     static constexpr std::size_t kCount = 256;
-    std::array<LetteringMark, kCount> marks{};
+    std::array<LetteringMark, kCount> marks;
     std::uint16_t next = 0;  // the mark taken next: the oldest once all are in use
+
+    // No lettering: every mark unused. Cheaper than a fresh LetteringMarks{}, which writes
+    // all of the marks' text.
+    void clear() {
+        for (LetteringMark& mark : marks)
+            mark.length = 0;
+        next = 0;
+    }
 };
 
 struct Screen {
@@ -65,7 +75,7 @@ struct Screen {
     // Left without an initializer: shared memory starts out zero, and the pages of a picture
     // that a text-only program never touches then cost it no memory.
     Frame frame;
-    LetteringMarks lettering{};
+    LetteringMarks lettering;
 };
 
 }  // namespace console

@@ -16,7 +16,7 @@ TextConsole::TextConsole(Screen& screen, KeySupply& keys, Bell* bell)
 
 void TextConsole::text_mode() {
     screen_.mode = VideoMode::Text;
-    screen_.lettering = LetteringMarks{};  // the graphics screen and its lettering are gone
+    screen_.lettering.clear();  // the graphics screen and its lettering are gone
     window_ = TextWindow{};
     attribute_ = normal_attribute_;
     for (auto& row : screen_.cells)

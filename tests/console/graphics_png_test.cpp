@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 #include "console/graphics/png.h"
@@ -52,4 +53,47 @@ TEST(PngRead, RefusesWhatIsNotAScreenPicture) {
     }
     EXPECT_THROW(read_png(path.string()), std::runtime_error);
     fs::remove(path);
+}
+
+// The console encodes its PNG pictures itself: every pixel of every kind of picture comes back
+// through libpng as the colour it was, whichever palette and however the data compressed.
+TEST(PngEncode, EveryPixelReadsBackThroughLibpng) {
+    auto frame = std::make_unique<console::Frame>();
+    std::mt19937 random(14);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            std::uint8_t colour = 0;
+            if (y < 100)
+                colour = static_cast<std::uint8_t>(random() % 16);  // noise: nothing matches
+            else if (y < 200)
+                colour = static_cast<std::uint8_t>((x / 3 + y / 5) % 3 == 0 ? 14 : 2);
+            else if (y < 300)
+                colour = 9;  // one colour: long runs
+            else
+                colour = static_cast<std::uint8_t>(random() % 50 == 0 ? 15 : 0);  // sparse
+            (*frame)[y][x] = colour;
+        }
+    }
+    struct Case {
+        int left, top, width, height;
+    };
+    for (Case r :
+         {Case{0, 0, 640, 480}, Case{0, 0, 1, 1}, Case{3, 150, 33, 17}, Case{600, 190, 40, 30},
+          Case{0, 250, 640, 20}, Case{5, 90, 7, 120}, Case{631, 470, 9, 10}}) {
+        for (auto palette : {console::PngPalette::Numbered, console::PngPalette::Used}) {
+            SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                         std::to_string(r.width) + "x" + std::to_string(r.height) +
+                         (palette == console::PngPalette::Used ? " used" : " numbered"));
+            IndexedImage image = decode_png(
+                console::encode_frame_png(*frame, r.left, r.top, r.width, r.height, palette));
+            ASSERT_EQ(image.width, r.width);
+            ASSERT_EQ(image.height, r.height);
+            int wrong = 0;
+            for (int y = 0; y < r.height; ++y)
+                for (int x = 0; x < r.width; ++x)
+                    wrong += image.at(x, y) != (*frame)[r.top + y][r.left + x];
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    EXPECT_EQ(console::encode_frame_png(*frame, 630, 0, 11, 1), "");  // off the frame
 }

@@ -103,6 +103,23 @@ bool decode(FILE* file, Memory* memory, bool any_size, Decoded& out) {
     return true;
 }
 
+// The colour number of a palette index: our snapshots keep the palette in colour-number
+// order; a foreign palette (a terminal picture's, of only the colours it uses) is matched by
+// its colours. -1 for an index outside the palette.
+int colour_of_index(const Decoded& decoded, int index) {
+    bool ours = decoded.colours.size() >= 16 && index < 16 &&
+                decoded.colours[index].red == console::kPalette[index].r &&
+                decoded.colours[index].green == console::kPalette[index].g &&
+                decoded.colours[index].blue == console::kPalette[index].b;
+    if (ours)
+        return index;
+    if (index < static_cast<int>(decoded.colours.size())) {
+        const png_color& c = decoded.colours[index];
+        return nearest_colour(c.red, c.green, c.blue);
+    }
+    return -1;
+}
+
 }  // namespace
 
 int Picture::at(int x, int y) const {
@@ -186,21 +203,9 @@ Picture read_png(const std::string& path) {
         for (int x = 0; x < Picture::kWidth; ++x) {
             int colour;
             if (decoded.palette) {
-                // Our snapshots keep the palette in colour-number order; a foreign palette is
-                // matched by its colours.
-                int index = row[x];
-                bool ours = decoded.colours.size() >= 16 && index < 16 &&
-                            decoded.colours[index].red == console::kPalette[index].r &&
-                            decoded.colours[index].green == console::kPalette[index].g &&
-                            decoded.colours[index].blue == console::kPalette[index].b;
-                if (ours) {
-                    colour = index;
-                } else if (index < static_cast<int>(decoded.colours.size())) {
-                    const png_color& c = decoded.colours[index];
-                    colour = nearest_colour(c.red, c.green, c.blue);
-                } else {
+                colour = colour_of_index(decoded, row[x]);
+                if (colour < 0)
                     throw std::runtime_error(path + ": pixel outside its palette");
-                }
             } else {
                 const png_byte* p = row + x * decoded.channels;
                 colour = nearest_colour(p[0], p[1], p[2]);
@@ -221,10 +226,16 @@ IndexedImage decode_png(const std::string& bytes) {
     image.width = static_cast<int>(decoded.width);
     image.height = static_cast<int>(decoded.height);
     std::size_t stride = decoded.bytes.size() / decoded.height;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            image.pixels.push_back(
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            int colour = colour_of_index(
+                decoded,
                 decoded.bytes[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]);
+            if (colour < 0)
+                throw std::runtime_error("a pixel outside its palette");
+            image.pixels.push_back(static_cast<std::uint8_t>(colour));
+        }
+    }
     return image;
 }
 

@@ -1,0 +1,457 @@
+#include "console/graphics/deflate.h"
+
+#include <algorithm>
+#include <array>
+#include <queue>
+#include <utility>
+#include <vector>
+
+namespace console {
+namespace {
+
+constexpr int kWindow = 32768;
+constexpr int kMinMatch = 3;
+constexpr int kMaxMatch = 258;
+constexpr int kHashBits = 15;
+constexpr int kMaxChain = 48;          // candidates tried per position
+constexpr int kMaxInsertedMatch = 32;  // longer matches put only their ends in the chains
+
+constexpr int kEndOfBlock = 256;
+constexpr int kLiteralCodes = 286;
+constexpr int kDistanceCodes = 30;
+constexpr int kLengthCodeCodes = 19;
+
+// Lengths 3..258 and distances 1..32768 as code, extra bits, and the base of the code.
+struct CodeRange {
+    std::uint16_t base;
+    std::uint8_t extra_bits;
+};
+constexpr std::array<CodeRange, 29> kLengthCodes{{
+    {3, 0},  {4, 0},  {5, 0},  {6, 0},   {7, 0},   {8, 0},   {9, 0},   {10, 0},  {11, 1},  {13, 1},
+    {15, 1}, {17, 1}, {19, 2}, {23, 2},  {27, 2},  {31, 2},  {35, 3},  {43, 3},  {51, 3},  {59, 3},
+    {67, 4}, {83, 4}, {99, 4}, {115, 4}, {131, 5}, {163, 5}, {195, 5}, {227, 5}, {258, 0},
+}};
+constexpr std::array<CodeRange, kDistanceCodes> kDistanceRanges{{
+    {1, 0},     {2, 0},     {3, 0},     {4, 0},      {5, 1},      {7, 1},
+    {9, 2},     {13, 2},    {17, 3},    {25, 3},     {33, 4},     {49, 4},
+    {65, 5},    {97, 5},    {129, 6},   {193, 6},    {257, 7},    {385, 7},
+    {513, 8},   {769, 8},   {1025, 9},  {1537, 9},   {2049, 10},  {3073, 10},
+    {4097, 11}, {6145, 11}, {8193, 12}, {12289, 12}, {16385, 13}, {24577, 13},
+}};
+
+int length_code_index(int length) {
+    if (length == kMaxMatch)
+        return 28;
+    int index = 0;
+    while (index + 1 < 28 && kLengthCodes[index + 1].base <= length)
+        ++index;
+    return index;
+}
+
+int distance_code(int distance) {
+    int code = 0;
+    while (code + 1 < kDistanceCodes && kDistanceRanges[code + 1].base <= distance)
+        ++code;
+    return code;
+}
+
+// A literal byte, or a match of `length` bytes `distance` back.
+struct Symbol {
+    std::uint16_t length = 0;  // 0: a literal
+    std::uint16_t value = 0;   // the literal, or the distance
+};
+
+std::vector<Symbol> find_matches(std::span<const std::uint8_t> data) {
+    const int n = static_cast<int>(data.size());
+    std::vector<Symbol> symbols;
+    symbols.reserve(data.size() / 8 + 16);
+    // A small input gets small tables: setting them up is most of a small tile's work.
+    int hash_bits = 8;
+    while (hash_bits < kHashBits && (1 << hash_bits) < n)
+        ++hash_bits;
+    const int window = std::min(kWindow, 1 << hash_bits);
+    std::vector<std::int32_t> head(std::size_t{1} << hash_bits, -1);
+    std::vector<std::int32_t> previous(static_cast<std::size_t>(window), -1);
+    auto hash = [&](int at) {
+        std::uint32_t v = static_cast<std::uint32_t>(data[at]) |
+                          static_cast<std::uint32_t>(data[at + 1]) << 8 |
+                          static_cast<std::uint32_t>(data[at + 2]) << 16;
+        return (v * 2654435761u) >> (32 - hash_bits);
+    };
+    auto insert = [&](int at) {
+        if (at + kMinMatch > n)
+            return;
+        std::uint32_t h = hash(at);
+        previous[static_cast<std::size_t>(at & (window - 1))] = head[h];
+        head[h] = at;
+    };
+    for (int at = 0; at < n;) {
+        int best_length = 0, best_distance = 0;
+        if (at + kMinMatch <= n) {
+            int longest = std::min(kMaxMatch, n - at);
+            int candidate = head[hash(at)];
+            for (int tries = kMaxChain; candidate >= 0 && at - candidate <= window && tries > 0;
+                 --tries) {
+                int length = 0;
+                if (data[candidate + best_length] == data[at + best_length] || best_length == 0) {
+                    while (length < longest && data[candidate + length] == data[at + length])
+                        ++length;
+                }
+                if (length > best_length) {
+                    best_length = length;
+                    best_distance = at - candidate;
+                    if (length == longest)
+                        break;
+                }
+                int next = previous[static_cast<std::size_t>(candidate & (window - 1))];
+                if (next >= candidate)
+                    break;  // an entry of an older position that the window has passed
+                candidate = next;
+            }
+        }
+        if (best_length >= kMinMatch) {
+            symbols.push_back({static_cast<std::uint16_t>(best_length),
+                               static_cast<std::uint16_t>(best_distance)});
+            // The positions inside a long match are mostly a run whose start is known
+            // already: only its last few go into the chains.
+            int from = best_length > kMaxInsertedMatch ? best_length - kMinMatch : 0;
+            if (from > 0)
+                insert(at);
+            for (int k = from; k < best_length; ++k)
+                insert(at + k);
+            at += best_length;
+        } else {
+            symbols.push_back({0, data[at]});
+            insert(at);
+            ++at;
+        }
+    }
+    return symbols;
+}
+
+// Bits written from the least significant first, as deflate packs them.
+class BitWriter {
+  public:
+    explicit BitWriter(std::string& out) : out_(out) {}
+    void put(std::uint32_t bits, int count) {
+        buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
+        filled_ += count;
+        while (filled_ >= 8) {
+            out_ += static_cast<char>(buffer_ & 0xFF);
+            buffer_ >>= 8;
+            filled_ -= 8;
+        }
+    }
+    void flush() {
+        if (filled_ > 0)
+            out_ += static_cast<char>(buffer_ & 0xFF);
+        buffer_ = 0;
+        filled_ = 0;
+    }
+
+  private:
+    std::string& out_;
+    std::uint64_t buffer_ = 0;
+    int filled_ = 0;
+};
+
+// Huffman code lengths for the frequencies, none longer than `max_bits`. A code too long
+// makes the frequencies flatter until none is.
+std::vector<std::uint8_t> code_lengths(std::vector<std::uint32_t> frequencies, int max_bits) {
+    const std::size_t count = frequencies.size();
+    std::vector<std::uint8_t> lengths(count, 0);
+    for (;;) {
+        // Nodes: the symbols first, then the joined ones; parent of each, -1 for the root.
+        std::vector<int> parent;
+        using Entry = std::pair<std::uint64_t, int>;  // weight, node
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+        std::vector<int> node_of(count, -1);
+        for (std::size_t s = 0; s < count; ++s) {
+            if (frequencies[s] == 0)
+                continue;
+            node_of[s] = static_cast<int>(parent.size());
+            queue.emplace(frequencies[s], static_cast<int>(parent.size()));
+            parent.push_back(-1);
+        }
+        if (parent.size() < 2) {
+            for (std::size_t s = 0; s < count; ++s)
+                lengths[s] = node_of[s] >= 0 ? 1 : 0;
+            return lengths;
+        }
+        while (queue.size() > 1) {
+            auto [weight_a, a] = queue.top();
+            queue.pop();
+            auto [weight_b, b] = queue.top();
+            queue.pop();
+            int joined = static_cast<int>(parent.size());
+            parent.push_back(-1);
+            parent[static_cast<std::size_t>(a)] = joined;
+            parent[static_cast<std::size_t>(b)] = joined;
+            queue.emplace(weight_a + weight_b, joined);
+        }
+        // Depths: parents come after their children, so one pass from the root down.
+        std::vector<int> depth(parent.size(), 0);
+        for (std::size_t node = parent.size() - 1; node-- > 0;)
+            depth[node] = depth[static_cast<std::size_t>(parent[node])] + 1;
+        int longest = 0;
+        for (std::size_t s = 0; s < count; ++s) {
+            lengths[s] =
+                node_of[s] >= 0
+                    ? static_cast<std::uint8_t>(depth[static_cast<std::size_t>(node_of[s])])
+                    : 0;
+            longest = std::max<int>(longest, lengths[s]);
+        }
+        if (longest <= max_bits)
+            return lengths;
+        for (std::uint32_t& f : frequencies)
+            if (f > 0)
+                f = (f + 1) / 2;
+    }
+}
+
+// The canonical codes of the lengths (RFC 1951, 3.2.2), bit-reversed for BitWriter.
+std::vector<std::uint16_t> canonical_codes(const std::vector<std::uint8_t>& lengths) {
+    std::array<int, 16> length_count{};
+    for (std::uint8_t length : lengths)
+        ++length_count[length];
+    length_count[0] = 0;
+    std::array<int, 16> next{};
+    for (int bits = 1, code = 0; bits < 16; ++bits) {
+        code = (code + length_count[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    std::vector<std::uint16_t> codes(lengths.size(), 0);
+    for (std::size_t s = 0; s < lengths.size(); ++s) {
+        int length = lengths[s];
+        if (length == 0)
+            continue;
+        int code = next[length]++;
+        int reversed = 0;
+        for (int bit = 0; bit < length; ++bit)
+            reversed |= ((code >> bit) & 1) << (length - 1 - bit);
+        codes[s] = static_cast<std::uint16_t>(reversed);
+    }
+    return codes;
+}
+
+// The code of one block: the lengths of its literal/length and distance codes.
+struct BlockCode {
+    std::vector<std::uint8_t> literal, distance;
+};
+
+BlockCode fixed_code() {
+    BlockCode code;
+    code.literal.resize(288);
+    for (int s = 0; s < 288; ++s)
+        code.literal[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    code.distance.assign(kDistanceCodes, 5);
+    return code;
+}
+
+struct Frequencies {
+    std::vector<std::uint32_t> literal = std::vector<std::uint32_t>(kLiteralCodes, 0);
+    std::vector<std::uint32_t> distance = std::vector<std::uint32_t>(kDistanceCodes, 0);
+    std::uint64_t extra_bits = 0;  // the same whichever code is used
+};
+
+Frequencies count(const std::vector<Symbol>& symbols) {
+    Frequencies f;
+    for (const Symbol& symbol : symbols) {
+        if (symbol.length == 0) {
+            ++f.literal[symbol.value];
+            continue;
+        }
+        int l = length_code_index(symbol.length);
+        int d = distance_code(symbol.value);
+        ++f.literal[257 + l];
+        ++f.distance[d];
+        f.extra_bits += kLengthCodes[l].extra_bits + kDistanceRanges[d].extra_bits;
+    }
+    ++f.literal[kEndOfBlock];
+    return f;
+}
+
+std::uint64_t coded_bits(const Frequencies& f, const BlockCode& code) {
+    std::uint64_t bits = f.extra_bits;
+    for (int s = 0; s < kLiteralCodes; ++s)
+        bits += static_cast<std::uint64_t>(f.literal[s]) * code.literal[s];
+    for (int s = 0; s < kDistanceCodes; ++s)
+        bits += static_cast<std::uint64_t>(f.distance[s]) * code.distance[s];
+    return bits;
+}
+
+// The code lengths of a dynamic block, run-length coded with the code-length alphabet:
+// 0..15 a length, 16 the last length again 3..6 times, 17 and 18 runs of zeros.
+struct LengthSymbol {
+    std::uint8_t symbol, extra;
+};
+std::vector<LengthSymbol> run_lengths(const std::vector<std::uint8_t>& lengths) {
+    std::vector<LengthSymbol> out;
+    for (std::size_t i = 0; i < lengths.size();) {
+        std::uint8_t length = lengths[i];
+        std::size_t run = 1;
+        while (i + run < lengths.size() && lengths[i + run] == length)
+            ++run;
+        i += run;
+        if (length == 0) {
+            for (; run >= 11; run -= std::min<std::size_t>(run, 138))
+                out.push_back(
+                    {18, static_cast<std::uint8_t>(std::min<std::size_t>(run, 138) - 11)});
+            if (run >= 3) {
+                out.push_back({17, static_cast<std::uint8_t>(run - 3)});
+                run = 0;
+            }
+        } else {
+            out.push_back({length, 0});
+            --run;
+            for (; run >= 3; run -= std::min<std::size_t>(run, 6))
+                out.push_back({16, static_cast<std::uint8_t>(std::min<std::size_t>(run, 6) - 3)});
+        }
+        for (; run > 0; --run)
+            out.push_back({length, 0});
+    }
+    return out;
+}
+
+constexpr std::array<int, kLengthCodeCodes> kLengthCodeOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<int, 19> kLengthSymbolExtra = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                    0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+// What a dynamic block sends before its data: the code lengths, coded.
+struct DynamicHeader {
+    int literal_count = 257, distance_count = 1, length_code_count = 4;
+    std::vector<LengthSymbol> symbols;
+    std::vector<std::uint8_t> length_code;
+    std::uint64_t bits = 0;
+};
+
+DynamicHeader dynamic_header(const BlockCode& code) {
+    DynamicHeader header;
+    header.literal_count = kLiteralCodes;
+    while (header.literal_count > 257 && code.literal[header.literal_count - 1] == 0)
+        --header.literal_count;
+    header.distance_count = kDistanceCodes;
+    while (header.distance_count > 1 && code.distance[header.distance_count - 1] == 0)
+        --header.distance_count;
+    std::vector<std::uint8_t> all(code.literal.begin(),
+                                  code.literal.begin() + header.literal_count);
+    all.insert(all.end(), code.distance.begin(), code.distance.begin() + header.distance_count);
+    header.symbols = run_lengths(all);
+    std::vector<std::uint32_t> frequencies(kLengthCodeCodes, 0);
+    for (const LengthSymbol& s : header.symbols)
+        ++frequencies[s.symbol];
+    // Two symbols at least, so that the code is whole (an inflater refuses a partial one).
+    for (std::size_t s = 0; std::count(frequencies.begin(), frequencies.end(), 0u) > 17; ++s)
+        frequencies[s] = std::max<std::uint32_t>(frequencies[s], 1);
+    header.length_code = code_lengths(frequencies, 7);
+    header.length_code_count = kLengthCodeCodes;
+    while (header.length_code_count > 4 &&
+           header.length_code[kLengthCodeOrder[header.length_code_count - 1]] == 0) {
+        --header.length_code_count;
+    }
+    header.bits = 5 + 5 + 4 + 3 * static_cast<std::uint64_t>(header.length_code_count);
+    for (const LengthSymbol& s : header.symbols)
+        header.bits += header.length_code[s.symbol] + kLengthSymbolExtra[s.symbol];
+    return header;
+}
+
+void write_symbols(BitWriter& bits, const std::vector<Symbol>& symbols, const BlockCode& code) {
+    std::vector<std::uint16_t> literal = canonical_codes(code.literal);
+    std::vector<std::uint16_t> distance = canonical_codes(code.distance);
+    for (const Symbol& symbol : symbols) {
+        if (symbol.length == 0) {
+            bits.put(literal[symbol.value], code.literal[symbol.value]);
+            continue;
+        }
+        int l = length_code_index(symbol.length);
+        bits.put(literal[257 + l], code.literal[257 + l]);
+        bits.put(static_cast<std::uint32_t>(symbol.length - kLengthCodes[l].base),
+                 kLengthCodes[l].extra_bits);
+        int d = distance_code(symbol.value);
+        bits.put(distance[d], code.distance[d]);
+        bits.put(static_cast<std::uint32_t>(symbol.value - kDistanceRanges[d].base),
+                 kDistanceRanges[d].extra_bits);
+    }
+    bits.put(literal[kEndOfBlock], code.literal[kEndOfBlock]);
+}
+
+}  // namespace
+
+std::uint32_t adler32(std::span<const std::uint8_t> data) {
+    constexpr std::uint32_t kModulus = 65521;
+    constexpr std::size_t kBeforeOverflow = 5552;  // bytes summed before b can overflow
+    std::uint32_t a = 1, b = 0;
+    for (std::size_t i = 0; i < data.size();) {
+        std::size_t end = std::min(data.size(), i + kBeforeOverflow);
+        for (; i < end; ++i) {
+            a += data[i];
+            b += a;
+        }
+        a %= kModulus;
+        b %= kModulus;
+    }
+    return b << 16 | a;
+}
+
+std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
+    static constexpr auto kTable = [] {
+        std::array<std::uint32_t, 256> table{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }();
+    crc = ~crc;
+    for (std::uint8_t byte : data)
+        crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::string zlib_compress(std::span<const std::uint8_t> data) {
+    std::string out;
+    out += static_cast<char>(0x78);  // deflate, 32 KB window
+    out += static_cast<char>(0x01);  // no dictionary; the check bits make 0x7801 a multiple of 31
+    std::vector<Symbol> symbols = find_matches(data);
+    Frequencies frequencies = count(symbols);
+    // Every code gets two symbols at least, so that each is a whole Huffman code.
+    if (std::count_if(frequencies.distance.begin(), frequencies.distance.end(),
+                      [](std::uint32_t f) { return f > 0; }) < 2) {
+        frequencies.distance[0] = std::max<std::uint32_t>(frequencies.distance[0], 1);
+        frequencies.distance[1] = std::max<std::uint32_t>(frequencies.distance[1], 1);
+    }
+    BlockCode own{code_lengths(frequencies.literal, 15), code_lengths(frequencies.distance, 15)};
+    DynamicHeader header = dynamic_header(own);
+    BlockCode fixed = fixed_code();
+    bool use_own = header.bits + coded_bits(frequencies, own) < coded_bits(frequencies, fixed);
+
+    BitWriter bits(out);
+    bits.put(1, 1);  // the last block
+    if (!use_own) {
+        bits.put(1, 2);
+        write_symbols(bits, symbols, fixed);
+    } else {
+        bits.put(2, 2);
+        bits.put(static_cast<std::uint32_t>(header.literal_count - 257), 5);
+        bits.put(static_cast<std::uint32_t>(header.distance_count - 1), 5);
+        bits.put(static_cast<std::uint32_t>(header.length_code_count - 4), 4);
+        for (int i = 0; i < header.length_code_count; ++i)
+            bits.put(header.length_code[kLengthCodeOrder[i]], 3);
+        std::vector<std::uint16_t> length_codes = canonical_codes(header.length_code);
+        for (const LengthSymbol& s : header.symbols) {
+            bits.put(length_codes[s.symbol], header.length_code[s.symbol]);
+            bits.put(s.extra, kLengthSymbolExtra[s.symbol]);
+        }
+        write_symbols(bits, symbols, own);
+    }
+    bits.flush();
+    std::uint32_t check = adler32(data);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((check >> shift) & 0xFF);
+    return out;
+}
+
+}  // namespace console
