@@ -33,6 +33,20 @@ struct ShownScreen : Screen {
     Glass glass{};
 };
 
+// The terminals: kitty and cells at 80 x 30, sixel in just the cells its picture needs.
+struct Terminal {
+    TerminalAbilities abilities;
+    GraphicsLayout layout;
+};
+Terminal terminal_of(PixelProtocol pixels, int cell_width, int cell_height, int columns, int rows) {
+    TerminalAbilities abilities = abilities_of(pixels, cell_width, cell_height);
+    return {abilities, *pictures::graphics_layout(abilities, columns, rows)};
+}
+void show(std::string& out, const Screen& screen, Glass& glass, const Terminal& terminal,
+          bool full) {
+    pictures::append_graphics(out, screen, glass, terminal.abilities, terminal.layout, full);
+}
+
 constexpr Lettering kTriplex{FontKind::Triplex, 4};
 constexpr Lettering kSans{FontKind::SansSerif, 4};
 
@@ -62,17 +76,17 @@ std::unique_ptr<ShownScreen> dechex_screen() {
     return screen;
 }
 
-void draw_one_digit(benchmark::State& state, TerminalAbilities abilities) {
+void draw_one_digit(benchmark::State& state, const Terminal& terminal) {
     auto screen = dechex_screen();
     std::string out;
-    pictures::append_graphics(out, *screen, screen->glass, abilities, true);
+    show(out, *screen, screen->glass, terminal, true);
     std::size_t full = out.size();
     std::size_t bytes = 0;
     std::uint8_t colour = 0;
     for (auto _ : state) {
         out.clear();
         draw_text(screen->frame, 600, 190, colour, kTriplex, "F");
-        pictures::append_graphics(out, *screen, screen->glass, abilities, false);
+        show(out, *screen, screen->glass, terminal, false);
         benchmark::DoNotOptimize(out.data());
         bytes += out.size();
         colour = colour == 0 ? 14 : 0;
@@ -84,13 +98,13 @@ void draw_one_digit(benchmark::State& state, TerminalAbilities abilities) {
 }
 
 void BM_DigitInBrailleCells(benchmark::State& state) {
-    draw_one_digit(state, abilities_of(PixelProtocol::None, 0, 0));
+    draw_one_digit(state, terminal_of(PixelProtocol::None, 0, 0, 80, 30));
 }
 void BM_DigitAsKittyPicture(benchmark::State& state) {
-    draw_one_digit(state, abilities_of(PixelProtocol::Kitty, 8, 16));
+    draw_one_digit(state, terminal_of(PixelProtocol::Kitty, 8, 16, 80, 30));
 }
 void BM_DigitAsSixelPicture(benchmark::State& state) {
-    draw_one_digit(state, abilities_of(PixelProtocol::Sixel, 10, 20));
+    draw_one_digit(state, terminal_of(PixelProtocol::Sixel, 10, 20, 64, 25));
 }
 
 // The first showing of a screen, in braille cells: a black one with a line of console text
@@ -105,8 +119,7 @@ void BM_FirstScreenInBrailleCells(benchmark::State& state) {
     for (auto _ : state) {
         out.clear();
         Glass fresh{};
-        pictures::append_graphics(out, *screen, fresh, abilities_of(PixelProtocol::None, 0, 0),
-                                  true);
+        show(out, *screen, fresh, terminal_of(PixelProtocol::None, 0, 0, 80, 30), true);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());
@@ -117,8 +130,7 @@ void BM_WholeScreenInBrailleCells(benchmark::State& state) {
     for (auto _ : state) {
         out.clear();
         Glass fresh{};
-        pictures::append_graphics(out, *screen, fresh, abilities_of(PixelProtocol::None, 0, 0),
-                                  true);
+        show(out, *screen, fresh, terminal_of(PixelProtocol::None, 0, 0, 80, 30), true);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());

@@ -56,11 +56,14 @@ class SharedRun {
     RunMemory* memory_ = nullptr;
 };
 
-std::size_t full_repaint_bytes(const Screen& screen, const TerminalAbilities& abilities) {
+std::size_t full_repaint_bytes(const Screen& screen, const TerminalAbilities& abilities,
+                               const Protocol& protocol) {
     auto copy = std::make_unique<Screen>(screen);
     auto glass = std::make_unique<Glass>();
     std::string out;
-    pictures::append_graphics(out, *copy, *glass, abilities, true);
+    pictures::append_graphics(
+        out, *copy, *glass, abilities,
+        *pictures::graphics_layout(abilities, protocol.columns, protocol.rows), true);
     return out.size();
 }
 
@@ -89,7 +92,7 @@ void measure(const Protocol& protocol) {
         program.send(std::string(1, key));
         program.read_until_quiet(150, 10000);
         std::size_t bytes = program.take_new_bytes();
-        std::size_t full = full_repaint_bytes(run.memory()->screen, abilities);
+        std::size_t full = full_repaint_bytes(run.memory()->screen, abilities, protocol);
         double share = 100.0 * static_cast<double>(bytes) / static_cast<double>(full);
         worst = std::max(worst, share);
         std::string name = key == '\r' ? "Enter" : std::string(1, key);

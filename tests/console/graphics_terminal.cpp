@@ -428,6 +428,44 @@ int TerminalDouble::pixel(int x, int y) const {
     return value;
 }
 
+int TerminalDouble::kitty_pixel(int x, int y) {
+    const KittyImage* base = nullptr;
+    for (const KittyImage& image : images_)
+        if (image.column == 0 && image.row == 0 && (base == nullptr || image.z < base->z))
+            base = &image;
+    if (base == nullptr)
+        return -1;
+    // Frame pixels per cell, as a fraction: scaled, the base's pixels over its cells.
+    int across = base->scaled_columns != 0 ? base->image.width : cell_width_;
+    int per_column = base->scaled_columns != 0 ? base->scaled_columns : 1;
+    int down = base->scaled_rows != 0 ? base->image.height : cell_height_;
+    int per_row = base->scaled_rows != 0 ? base->scaled_rows : 1;
+    std::vector<const KittyImage*> order;
+    for (const KittyImage& image : images_)
+        order.push_back(&image);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const KittyImage* a, const KittyImage* b) { return a->z < b->z; });
+    int value = -1;
+    for (const KittyImage* image : order) {
+        if ((image->column * across) % per_column != 0 || (image->row * down) % per_row != 0) {
+            problems.push_back("a kitty picture placed between the whole one's pixels");
+            continue;
+        }
+        int left = image->column * across / per_column, top = image->row * down / per_row;
+        if ((image->scaled_columns != 0) != (base->scaled_columns != 0) ||
+            (image->scaled_columns != 0 &&
+             (image->scaled_columns * across != image->image.width * per_column ||
+              image->scaled_rows * down != image->image.height * per_row))) {
+            problems.push_back("a kitty picture scaled unlike the whole one");
+            continue;
+        }
+        int ix = x - left, iy = y - top;
+        if (ix >= 0 && iy >= 0 && ix < image->image.width && iy < image->image.height)
+            value = image->image.at(ix, iy);
+    }
+    return value;
+}
+
 std::string braille_problems(const std::function<ShownCell(int column, int row)>& cell,
                              const Picture& picture, int first_row) {
     static constexpr unsigned kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};

@@ -37,6 +37,10 @@ class TerminalDouble {
     // The colour of a pixel of the glass as the pictures (kitty at their own size, sixels) made
     // it; -1 where none painted.
     int pixel(int x, int y) const;
+    // The colour of a pixel of the picture the kitty images make together, in the pixels of
+    // the one at the top-left corner beneath the others, however the terminal scales them; -1
+    // where none is. An image laid over it at another scale is noted as a problem.
+    int kitty_pixel(int x, int y);
 
     // Cells written to since the last call, as (column, row).
     std::vector<std::pair<int, int>> take_written();

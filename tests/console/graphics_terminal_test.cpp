@@ -147,19 +147,12 @@ TEST(GraphicsTerminal, TmuxShowsTheLetteringAndTheConsoleTextAsText) {
         EXPECT_EQ(pane.row_trimmed(line.row), line.text) << pane.text();
         EXPECT_EQ(pane.attr(1, line.row), line.attr) << line.text;
     }
-    // The digits 20 pixels apart, two or three columns apart, read in their order.
-    EXPECT_EQ(pane.row_trimmed(13), std::string(76, ' ') + "F F");
-    EXPECT_EQ(pane.attr(77, 13), 0x0E);
-    std::string fraction;
-    for (int column = 1; column <= 80; ++column) {
-        const PaneCell& cell = pane.cell(column, 18);
-        if (cell.text == " ")
-            continue;
-        fraction += cell.text;
+    // The digits of a number, drawn 20 pixels apart, side by side: they read as one number.
+    EXPECT_EQ(pane.row_trimmed(13), std::string(77, ' ') + "FF");
+    EXPECT_EQ(pane.attr(78, 13), 0x0E);
+    EXPECT_EQ(pane.row_trimmed(18), "    1999999999999A");
+    for (int column = 5; column < 5 + 14; ++column)
         EXPECT_EQ(pane.attr(column, 18), 0x0A) << column;
-    }
-    EXPECT_EQ(fraction, "1999999999999A");
-    EXPECT_EQ(pane.cell(5, 18).text, "1");
     // Nothing else: no dots of the strokes around the characters.
     for (int row = 2; row <= 30; ++row)
         for (int column = 1; column <= 80; ++column)
@@ -168,11 +161,11 @@ TEST(GraphicsTerminal, TmuxShowsTheLetteringAndTheConsoleTextAsText) {
 
     // One more digit: the terminal gets it in its place.
     tmux.send_text("d");
-    ASSERT_TRUE(eventually([&] { return tmux.capture().cell(74, 13).text == "7"; }))
+    ASSERT_TRUE(eventually([&] { return tmux.capture().cell(77, 13).text == "7"; }))
         << tmux.capture().text();
     pane = tmux.capture();
-    EXPECT_EQ(pane.row_trimmed(13), std::string(73, ' ') + "7  F F");
-    EXPECT_EQ(pane.attr(74, 13), 0x0C);  // drawn in the colour in force, light red
+    EXPECT_EQ(pane.row_trimmed(13), std::string(76, ' ') + "7FF");
+    EXPECT_EQ(pane.attr(77, 13), 0x0C);  // drawn in the colour in force, light red
 
     tmux.send_text("x");
     EXPECT_EQ(tmux.wait_for_exit(), 0);

@@ -59,12 +59,12 @@ TEST(DechexTerminal, DemonstrationPassAndEnd) {
     EXPECT_EQ(pane.attr(1, 11), 0x0E);
     EXPECT_EQ(pane.attr(79, 13), 0x0E);
 
-    // The second digit, two columns to the left, the key before the fraction, and the
-    // fraction's one digit.
+    // The second digit beside the first, so that they read as one number, the key before
+    // the fraction, and the fraction's one digit.
     tmux.send_text("x");
     ASSERT_TRUE(tmux.wait_for_text("0.937500")) << tmux.capture().text();
-    EXPECT_TRUE(shows_row(tmux, 13, std::string(76, ' ') + "F F")) << tmux.capture().text();
-    EXPECT_EQ(tmux.capture().attr(77, 13), 0x0E);
+    EXPECT_TRUE(shows_row(tmux, 13, std::string(77, ' ') + "FF")) << tmux.capture().text();
+    EXPECT_EQ(tmux.capture().attr(78, 13), 0x0E);
     tmux.send_text("x");
     tmux.send_text("x");
     ASSERT_TRUE(tmux.wait_for_text("Целая часть + Остаток= 0.000000")) << tmux.capture().text();
@@ -82,7 +82,7 @@ TEST(DechexTerminal, DemonstrationPassAndEnd) {
     EXPECT_EQ(pane.row_trimmed(23), "Convertion is over") << pane.text();
     EXPECT_EQ(pane.attr(1, 23), 0x0C);
     EXPECT_EQ(pane.row_trimmed(11), heading);
-    EXPECT_EQ(pane.row_trimmed(13), std::string(76, ' ') + "F F");
+    EXPECT_EQ(pane.row_trimmed(13), std::string(77, ' ') + "FF");
 
     // The band is cleared black on green, the lettering in it with it, and the question drawn
     // below it in light red.

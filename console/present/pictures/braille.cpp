@@ -1,12 +1,36 @@
 #include "console/present/pictures/braille.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace console::pictures {
 namespace {
 
 constexpr int kDotWidth = kCellWidth / 2;    // 4
 constexpr int kDotHeight = kCellHeight / 4;  // 4
+
+static_assert(kCellWidth == sizeof(std::uint64_t), "a cell row is read as one word");
+
+}  // namespace
+
+namespace {
+
+bool uniform_cell(const Frame& frame, int column, int row) {
+    int x0 = column * kCellWidth, y0 = row * kCellHeight;
+    std::uint64_t first;
+    std::memcpy(&first, &frame[y0][x0], sizeof first);
+    std::uint64_t spread = first & 0xFF;
+    spread *= 0x0101010101010101ull;
+    if (first != spread)
+        return false;
+    for (int y = y0 + 1; y < y0 + kCellHeight; ++y) {
+        std::uint64_t line;
+        std::memcpy(&line, &frame[y][x0], sizeof line);
+        if (line != first)
+            return false;
+    }
+    return true;
+}
 
 // The most common colour of a cell's 8 x 16 pixels (the lower number on a tie).
 int cell_background(const Frame& frame, int column, int row) {
@@ -24,12 +48,42 @@ int cell_background(const Frame& frame, int column, int row) {
 
 }  // namespace
 
-int Backgrounds::of(int column, int row) {
+int Backgrounds::row_colour(int row) {
+    std::int8_t& known = row_colour_[static_cast<std::size_t>(row)];
+    if (known == kUnknown) {
+        known = static_cast<std::int8_t>(frame_[row * kCellHeight][0] & 0x0F);
+        for (int y = row * kCellHeight; y < (row + 1) * kCellHeight && known >= 0; ++y) {
+            const auto& pixels = frame_[y];
+            if ((pixels[0] & 0x0F) != known ||
+                std::memcmp(&pixels[0], &pixels[1], kFrameWidth - 1) != 0) {
+                known = -1;
+            }
+        }
+    }
+    return known;
+}
+
+std::int8_t& Backgrounds::entry(int column, int row) {
     std::int8_t& known = known_[static_cast<std::size_t>(row) * kFrameCellColumns +
                                 static_cast<std::size_t>(column)];
-    if (known < 0)
-        known = static_cast<std::int8_t>(cell_background(frame_, column, row));
+    if (known == kUnknown) {
+        int colour = row_colour(row);
+        if (colour >= 0 || uniform_cell(frame_, column, row)) {
+            colour = frame_[row * kCellHeight][column * kCellWidth] & 0x0F;
+            known = static_cast<std::int8_t>(colour | kUniform);
+        } else {
+            known = static_cast<std::int8_t>(cell_background(frame_, column, row));
+        }
+    }
     return known;
+}
+
+int Backgrounds::of(int column, int row) {
+    return entry(column, row) & 0x0F;
+}
+
+bool Backgrounds::uniform(int column, int row) {
+    return (entry(column, row) & kUniform) != 0;
 }
 
 namespace {
@@ -146,6 +200,8 @@ class ThinnedInk {
 // The cell's background is its most common colour and its dots are drawn in the most
 // common of the others; the dots follow the thinned ink.
 BrailleCell braille_of(const Frame& frame, Backgrounds& backgrounds, int column, int row) {
+    if (backgrounds.uniform(column, row))
+        return BrailleCell{7, backgrounds.of(column, row), 0};  // a blank
     std::array<int, 16> count{};
     int x0 = column * kCellWidth, y0 = row * kCellHeight;
     for (int y = y0; y < y0 + kCellHeight; ++y)

@@ -18,15 +18,28 @@ struct BrailleCell {
     unsigned dots = 0;  // bit i: dot i + 1 of the braille pattern
 };
 
-// The cells' backgrounds (the most common colour of each block), each found when first wanted.
+// The cells' backgrounds (the most common colour of each block), each found when first
+// wanted; most of a screen is whole rows of cells of one colour, which are found at once.
 class Backgrounds {
   public:
-    explicit Backgrounds(const Frame& frame) : frame_(frame) { known_.fill(-1); }
+    explicit Backgrounds(const Frame& frame) : frame_(frame) {
+        known_.fill(kUnknown);
+        row_colour_.fill(kUnknown);
+    }
     int of(int column, int row);
+    // Whether the cell's pixels are all of one colour (its background).
+    bool uniform(int column, int row);
+    // The colour of a row of cells whose pixels are all of one colour; -1 when they are not.
+    int row_colour(int row);
 
   private:
+    static constexpr std::int8_t kUnknown = -2;
+    static constexpr std::int8_t kUniform = 0x40;  // with the colour in a cell's entry
+    std::int8_t& entry(int column, int row);
+
     const Frame& frame_;
     std::array<std::int8_t, kFrameCellColumns * kFrameCellRows> known_;
+    std::array<std::int8_t, kFrameCellRows> row_colour_;
 };
 
 // The cell's background is its most common colour and its dots are drawn in the most

@@ -1,15 +1,20 @@
-// The graphics screen in the kitty graphics protocol: the whole picture once, then the
-// tiles that changed, each a picture of its own laid over it.
+// The graphics screen in the kitty graphics protocol: the whole picture once, then for each
+// change one picture of the part that changed, laid over it (or the whole again, when that
+// comes out shorter or too many lie over it). Where the layout scales the picture, the
+// terminal does, to the cells of each placement: a part is then cut where the frame's pixels
+// and the terminal's cells meet exactly, so that it scales as the whole does.
 #pragma once
 
 #include <string>
 
+#include "console/present/pictures/picture_geometry.h"
 #include "console/present/terminal/glass.h"
 #include "console/screen/screen.h"
 
 namespace console::pictures {
 
-void append_kitty(std::string& out, const Screen& screen, const Glass& glass,
-                  const TerminalAbilities& abilities, bool full);
+// `changed`: the frame's pixels that differ from what the glass shows.
+void append_kitty(std::string& out, const Screen& screen, Glass& glass,
+                  const GraphicsLayout& layout, Rect changed, bool full);
 
 }  // namespace console::pictures

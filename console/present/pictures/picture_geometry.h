@@ -1,6 +1,7 @@
 // Rectangles of the frame, and how they are compared, for the pictures sent to a terminal.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/present/terminal/glass.h"
@@ -11,10 +12,26 @@ namespace console::pictures {
 // Pixels of the frame: its top-left corner and its size.
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    int right() const { return left + width; }  // one past the last column
+    int bottom() const { return top + height; }
+    int area() const { return empty() ? 0 : width * height; }
 };
 
 inline int ceil_div(int a, int b) {
     return (a + b - 1) / b;
+}
+
+// The rectangle grown outwards to multiples of `step_x` and `step_y` and cut to `limit`.
+inline Rect snapped(Rect r, int step_x, int step_y, Rect limit) {
+    int left = r.left / step_x * step_x, top = r.top / step_y * step_y;
+    int right = ceil_div(r.right(), step_x) * step_x,
+        bottom = ceil_div(r.bottom(), step_y) * step_y;
+    left = std::max(left, limit.left);
+    top = std::max(top, limit.top);
+    right = std::min(right, limit.right());
+    bottom = std::min(bottom, limit.bottom());
+    return {left, top, right - left, bottom - top};
 }
 
 inline bool same_pixels(const Frame& a, const Frame& b, Rect r) {
@@ -25,6 +42,12 @@ inline bool same_pixels(const Frame& a, const Frame& b, Rect r) {
     }
     return true;
 }
+
+// The smallest rectangle that holds every pixel where the frames differ; empty when none do.
+Rect changed_box(const Frame& a, const Frame& b);
+
+// Copies the pixels of `r` from one frame to the other.
+void copy_pixels(Frame& to, const Frame& from, Rect r);
 
 inline bool cell_size_known(const TerminalAbilities& abilities) {
     return abilities.cell_width_px > 0 && abilities.cell_height_px > 0;

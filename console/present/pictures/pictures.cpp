@@ -1,42 +1,167 @@
 #include "console/present/pictures/pictures.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
 #include "console/present/pictures/cell_rendering.h"
 #include "console/present/pictures/kitty.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/sixel.h"
 
 namespace console::pictures {
+namespace {
 
-GraphicsArea graphics_area(const TerminalAbilities& abilities) {
-    if (abilities.pixels == PixelProtocol::None)
-        return {kFrameCellColumns, kFrameCellRows};
-    // Without the cell size the picture is taken to be 80 x 30 cells of 8 x 16 pixels.
-    int columns = kFrameCellColumns, rows = kFrameCellRows;
-    if (cell_size_known(abilities)) {
-        columns = ceil_div(kFrameWidth, abilities.cell_width_px);
-        rows = ceil_div(kFrameHeight, abilities.cell_height_px);
+// The graphics screen takes 80 x 30 cells, as the text screen takes 80 x 25: a picture fills
+// their pixels (or the window's, where it is smaller).
+constexpr int kAreaColumns = kFrameCellColumns;
+constexpr int kAreaRows = kFrameCellRows;
+
+// Without the cell size the picture is taken to be 80 x 30 cells of 8 x 16 pixels.
+struct CellSize {
+    int width = kCellWidth, height = kCellHeight;
+    bool known = false;
+};
+CellSize cell_size(const TerminalAbilities& abilities) {
+    if (!cell_size_known(abilities))
+        return {};
+    return {abilities.cell_width_px, abilities.cell_height_px, true};
+}
+
+// After a sixel picture the cursor goes below it: a row is kept free there, so that the
+// terminal never scrolls the picture up.
+int rows_kept_free(const TerminalAbilities& abilities) {
+    return abilities.pixels == PixelProtocol::Sixel ? 1 : 0;
+}
+
+// Kitty scales a placement to whole cells. Of the sizes in cells that keep the frame's shape
+// within 2 %, the largest, or one nearly as large (within 4 % of its pixels) whose cells
+// match the frame's pixels in smaller blocks: the blocks a change is sent in.
+void choose_kitty_cells(GraphicsLayout& layout, int area_columns, int area_rows) {
+    const double cw = layout.cell_width_px, ch = layout.cell_height_px;
+    struct Candidate {
+        int columns = 0, rows = 0;
+        double pixels = 0;
+        int block = 0;  // cells in the smallest block of whole frame pixels
+    };
+    std::vector<Candidate> candidates;
+    double largest = 0;
+    for (int rows = 1; rows <= area_rows; ++rows) {
+        for (int columns = 1; columns <= area_columns; ++columns) {
+            double aspect = (columns * cw) / (rows * ch) / (4.0 / 3.0);
+            if (std::abs(aspect - 1) > 0.02)
+                continue;
+            Candidate c{
+                columns, rows, columns * cw * rows * ch,
+                columns / std::gcd(columns, kFrameWidth) * (rows / std::gcd(rows, kFrameHeight))};
+            largest = std::max(largest, c.pixels);
+            candidates.push_back(c);
+        }
     }
-    // After a sixel picture the cursor goes below it: a row is kept free there, so that the
-    // terminal never scrolls the picture up.
-    if (abilities.pixels == PixelProtocol::Sixel)
-        ++rows;
-    return {columns, rows};
+    // The frame's shape in whole cells where none comes within 2 % (cells of an odd shape).
+    Candidate best{std::clamp(static_cast<int>(std::lround(layout.width_px / cw)), 1, area_columns),
+                   std::clamp(static_cast<int>(std::lround(layout.height_px / ch)), 1, area_rows)};
+    if (!candidates.empty())
+        best = Candidate{};
+    for (const Candidate& c : candidates) {
+        if (c.pixels < 0.96 * largest)
+            continue;
+        if (best.columns == 0 || c.block < best.block ||
+            (c.block == best.block && c.pixels > best.pixels)) {
+            best = c;
+        }
+    }
+    layout.columns = static_cast<std::uint8_t>(best.columns);
+    layout.rows = static_cast<std::uint8_t>(best.rows);
+    layout.width_px = static_cast<std::uint16_t>(best.columns * layout.cell_width_px);
+    layout.height_px = static_cast<std::uint16_t>(best.rows * layout.cell_height_px);
+}
+
+// The picture in the area the window leaves it, when it comes out at half its size or more.
+std::optional<GraphicsLayout> picture_layout(const TerminalAbilities& abilities, int columns,
+                                             int rows) {
+    CellSize cell = cell_size(abilities);
+    int area_columns = std::min(columns, kAreaColumns);
+    int area_rows = std::min(rows - rows_kept_free(abilities), kAreaRows);
+    if (area_columns <= 0 || area_rows <= 0)
+        return std::nullopt;
+    // The frame's shape, 4 : 3, in whole pixels.
+    int width = std::min(area_columns * cell.width, area_rows * cell.height * 4 / 3) / 4 * 4;
+    if (2 * width < kFrameWidth)
+        return std::nullopt;
+    GraphicsLayout layout;
+    layout.shape = GraphicsShape::Picture;
+    layout.cells_known = cell.known;
+    layout.cell_width_px = static_cast<std::uint16_t>(cell.width);
+    layout.cell_height_px = static_cast<std::uint16_t>(cell.height);
+    layout.width_px = static_cast<std::uint16_t>(width);
+    layout.height_px = static_cast<std::uint16_t>(width * 3 / 4);
+    if (abilities.pixels == PixelProtocol::Kitty && (width != kFrameWidth || !cell.known)) {
+        layout.scaled_by_terminal = true;
+        choose_kitty_cells(layout, area_columns, area_rows);
+        return layout;
+    }
+    layout.columns = static_cast<std::uint8_t>(ceil_div(width, cell.width));
+    layout.rows = static_cast<std::uint8_t>(ceil_div(layout.height_px, cell.height));
+    return layout;
+}
+
+// The least window for a picture of half the frame's size.
+GraphicsArea least_picture_area(const TerminalAbilities& abilities) {
+    CellSize cell = cell_size(abilities);
+    return {ceil_div(kFrameWidth / 2, cell.width),
+            ceil_div(kFrameHeight / 2, cell.height) + rows_kept_free(abilities)};
+}
+
+}  // namespace
+
+std::optional<GraphicsLayout> graphics_layout(const TerminalAbilities& abilities, int columns,
+                                              int rows) {
+    if (abilities.pixels != PixelProtocol::None) {
+        if (auto picture = picture_layout(abilities, columns, rows))
+            return picture;
+    }
+    if (columns < kFrameCellColumns || rows < kLeastCellRows)
+        return std::nullopt;
+    GraphicsLayout cells;
+    cells.shape = GraphicsShape::Cells;
+    cells.columns = kFrameCellColumns;
+    cells.rows = static_cast<std::uint8_t>(std::min(rows, kFrameCellRows));
+    cells.width_px = cells.height_px = 0;
+    return cells;
+}
+
+GraphicsArea graphics_area(const TerminalAbilities& abilities, int columns, int rows) {
+    const GraphicsArea cells{kFrameCellColumns, kLeastCellRows};
+    if (abilities.pixels == PixelProtocol::None)
+        return cells;
+    GraphicsArea picture = least_picture_area(abilities);
+    if (picture.columns > kAreaColumns || picture.rows > kAreaRows + rows_kept_free(abilities))
+        return cells;  // cells too small for a picture of half size in 80 x 30 of them
+    auto fits = [&](GraphicsArea a) { return a.columns <= columns && a.rows <= rows; };
+    if (fits(picture) || fits(cells))
+        return fits(picture) ? picture : cells;
+    auto added = [&](GraphicsArea a) {
+        return std::max(a.columns, columns) * std::max(a.rows, rows) - columns * rows;
+    };
+    return added(picture) < added(cells) ? picture : cells;
 }
 
 void append_graphics(std::string& out, const Screen& screen, Glass& glass,
-                     const TerminalAbilities& abilities, bool full) {
-    switch (abilities.pixels) {
-        case PixelProtocol::Kitty:
-            append_kitty(out, screen, glass, abilities, full);
-            break;
-        case PixelProtocol::Sixel:
-            append_sixels(out, screen, glass, abilities, full);
-            break;
-        case PixelProtocol::None:
-            append_cells(out, screen, glass, abilities, full);
-            break;
+                     const TerminalAbilities& abilities, const GraphicsLayout& layout, bool full) {
+    full = full || !glass.graphics_shown || glass.layout != layout;
+    const Rect whole{0, 0, kFrameWidth, kFrameHeight};
+    Rect changed = full ? whole : changed_box(screen.frame, glass.frame);
+    if (layout.shape == GraphicsShape::Cells) {
+        append_cells(out, screen, glass, abilities, layout, changed, full);
+    } else if (abilities.pixels == PixelProtocol::Kitty) {
+        append_kitty(out, screen, glass, layout, changed, full);
+    } else {
+        append_sixels(out, screen, layout, changed, full);
     }
-    glass.frame = screen.frame;
+    copy_pixels(glass.frame, screen.frame, changed);  // what the glass shows now
+    glass.layout = layout;
     glass.graphics_shown = true;
 }
 

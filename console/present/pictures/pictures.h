@@ -1,8 +1,10 @@
 // How the terminal presenter shows the graphics screen: as a picture where the terminal can
 // show one (kitty graphics protocol or sixel), otherwise as a rendering in character cells
-// with console text shown as real characters.
+// with console text shown as real characters. What fits a terminal of a given size is decided
+// here (GraphicsLayout in glass.h): the presenter shows a notice only where nothing does.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/present/terminal/glass.h"
@@ -10,16 +12,28 @@
 
 namespace console::pictures {
 
-// The terminal cells the graphics screen needs, from its top-left corner.
-struct GraphicsArea {
-    int columns = 80;
-    int rows = 30;
-};
-GraphicsArea graphics_area(const TerminalAbilities& abilities);
+// The least cell rendering: 80 columns and the 24 rows of the usual default window.
+inline constexpr int kLeastCellRows = 24;
 
-// Appends what brings the terminal from the picture in `glass` to the one on `screen` (the
+// How the graphics screen is shown on a terminal of `columns` x `rows` cells: a picture where
+// the terminal shows pictures and one comes out at half its size or more, otherwise in cells
+// where 80 x 24 fit; nothing (nullopt) in a terminal too small for either.
+std::optional<GraphicsLayout> graphics_layout(const TerminalAbilities& abilities, int columns,
+                                              int rows);
+
+// A terminal size in cells.
+struct GraphicsArea {
+    int columns = kFrameCellColumns;
+    int rows = kLeastCellRows;
+};
+// The least terminal that shows the graphics screen, for the notice and the window-size
+// request: where it can be shown at `columns` x `rows`, a size that fits within that;
+// otherwise, of the cell rendering and the least picture, the one that needs fewer cells more.
+GraphicsArea graphics_area(const TerminalAbilities& abilities, int columns, int rows);
+
+// Appends what brings the terminal from what `glass` shows to the screen in `layout` (the
 // whole of it when `full`, otherwise only what changed) and records it in `glass`.
 void append_graphics(std::string& out, const Screen& screen, Glass& glass,
-                     const TerminalAbilities& abilities, bool full);
+                     const TerminalAbilities& abilities, const GraphicsLayout& layout, bool full);
 
 }  // namespace console::pictures

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
-#include "console/present/pictures/picture_tiles.h"
+#include "console/present/pictures/picture_geometry.h"
+#include "console/present/pictures/picture_scaling.h"
 #include "console/present/terminal/escapes.h"
 #include "console/screen/palette.h"
 
@@ -29,39 +31,45 @@ void append_run_length(std::string& out, std::string_view sixels) {
     }
 }
 
-// The 16 colours as sixel colour registers 0..15: "#n;2;r;g;b" in percent.
-const std::string& sixel_palette() {
-    static const std::string kSixelPalette = [] {
-        std::string text;
-        auto percent = [](int v) { return std::to_string((v * 100 + 127) / 255); };
-        for (int c = 0; c < 16; ++c) {
-            text += '#';
-            text += std::to_string(c);
-            text += ";2;";
-            text += percent(kPalette[c].r);
-            text += ';';
-            text += percent(kPalette[c].g);
-            text += ';';
-            text += percent(kPalette[c].b);
-        }
-        return text;
-    }();
-    return kSixelPalette;
+// Colour register n is PC colour n: "#n;2;r;g;b" in percent.
+void append_register(std::string& out, int colour) {
+    auto percent = [](int v) { return std::to_string((v * 100 + 127) / 255); };
+    out += '#';
+    out += std::to_string(colour);
+    out += ";2;";
+    out += percent(kPalette[colour].r);
+    out += ';';
+    out += percent(kPalette[colour].g);
+    out += ';';
+    out += percent(kPalette[colour].b);
 }
 
-void append_sixel(std::string& out, const Frame& frame, Rect r) {
+// A picture of `width` x `height` pixels (colour numbers, row by row), at the cursor. Only the
+// colours it uses are defined.
+void append_sixel(std::string& out, const std::vector<std::uint8_t>& pixels, int width,
+                  int height) {
     out += escapes::kSixelStart;
     out += "\"1;1;";
-    out += std::to_string(r.width);
+    out += std::to_string(width);
     out += ';';
-    out += std::to_string(r.height);
-    out += sixel_palette();
-    for (int band = r.top; band < r.top + r.height; band += 6) {
-        int rows = std::min(6, r.top + r.height - band);
+    out += std::to_string(height);
+    std::array<bool, 16> used{};
+    for (std::uint8_t colour : pixels)
+        used[colour] = true;
+    for (int c = 0; c < 16; ++c)
+        if (used[c])
+            append_register(out, c);
+    auto at = [&](int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    };
+    std::string sixels;
+    for (int band = 0; band < height; band += 6) {
+        int rows = std::min(6, height - band);
         std::array<bool, 16> present{};
         for (int y = band; y < band + rows; ++y)
-            for (int x = r.left; x < r.left + r.width; ++x)
-                present[frame[y][x] & 0x0F] = true;
+            for (int x = 0; x < width; ++x)
+                present[at(x, y)] = true;
         bool first = true;
         for (int c = 0; c < 16; ++c) {
             if (!present[c])
@@ -71,37 +79,58 @@ void append_sixel(std::string& out, const Frame& frame, Rect r) {
             first = false;
             out += '#';
             out += std::to_string(c);
-            std::string sixels;
-            for (int x = r.left; x < r.left + r.width; ++x) {
+            sixels.clear();
+            for (int x = 0; x < width; ++x) {
                 int bits = 0;
                 for (int k = 0; k < rows; ++k)
-                    if ((frame[band + k][x] & 0x0F) == c)
+                    if (at(x, band + k) == c)
                         bits |= 1 << k;
                 sixels += static_cast<char>('?' + bits);
             }
             sixels.erase(sixels.find_last_not_of('?') + 1);  // nothing to paint at the end
             append_run_length(out, sixels);
         }
-        if (band + 6 < r.top + r.height)
+        if (band + 6 < height)
             out += '-';  // the next band; none after the last, which would add height
     }
     out += escapes::kStringTerminator;
 }
 
+// The part `r` of the scaled picture, put at its cell.
+void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& layout, Rect r) {
+    escapes::append_move(out, r.top / layout.cell_height_px + 1, r.left / layout.cell_width_px + 1);
+    append_sixel(out, picture.pixels(r), r.width, r.height);
+}
+
 }  // namespace
 
-void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
-                   const TerminalAbilities& abilities, bool full) {
-    Rect whole{0, 0, kFrameWidth, kFrameHeight};
-    if (full || !cell_size_known(abilities)) {
-        if (!full && same_pixels(screen.frame, glass.frame, whole))
-            return;
-        escapes::append_move(out, 1, 1);
-        append_sixel(out, screen.frame, whole);
+void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout& layout,
+                   Rect changed, bool full) {
+    ScaledFrame picture(screen.frame, layout.width_px, layout.height_px);
+    const Rect whole{0, 0, layout.width_px, layout.height_px};
+    if (full) {
+        append_part(out, picture, layout, whole);
         return;
     }
-    append_changed_tiles(out, screen.frame, glass.frame, abilities,
-                         [&](Rect tile, int) { append_sixel(out, screen.frame, tile); });
+    if (changed.empty())
+        return;
+    if (!layout.cells_known) {
+        append_part(out, picture, layout, whole);  // cells of unknown size: no part can be placed
+        return;
+    }
+    bool same_size = layout.width_px == kFrameWidth && layout.height_px == kFrameHeight;
+    Rect part = snapped(same_size ? changed : picture.covering(changed), layout.cell_width_px,
+                        layout.cell_height_px, whole);
+    std::string sent;
+    append_part(sent, picture, layout, part);
+    // A part of much of the picture may come out longer than the whole.
+    if (4 * part.area() >= whole.area()) {
+        std::string again;
+        append_part(again, picture, layout, whole);
+        if (again.size() <= sent.size())
+            sent = std::move(again);
+    }
+    out += sent;
 }
 
 }  // namespace console::pictures

@@ -36,6 +36,25 @@ struct LetteringCell {
 };
 using LetteringGrid = std::array<std::array<LetteringCell, kFrameCellColumns>, kFrameCellRows>;
 
+// How the graphics screen is shown on a terminal of a given size.
+//
+// As a picture (kitty graphics or sixel), from the top-left corner: the 640 x 480 frame fills
+// the pixels of 80 x 30 cells, or of the window where it is smaller, keeping its shape. Kitty
+// scales it itself to the `columns` x `rows` cells of its placement; a sixel picture is scaled
+// here to `width_px` x `height_px`. Where it would come out at less than half its size, the
+// graphics screen is shown in cells instead: 80 columns and 24 to 30 rows (`rows`).
+enum class GraphicsShape : std::uint8_t { Cells, Picture };
+struct GraphicsLayout {
+    GraphicsShape shape = GraphicsShape::Cells;
+    bool scaled_by_terminal = false;  // kitty: the placement's columns and rows say the size
+    bool cells_known =
+        false;  // the terminal's cell size in pixels: pictures can be updated in part
+    std::uint16_t cell_width_px = 8, cell_height_px = 16;
+    std::uint16_t width_px = 640, height_px = 480;  // the picture as the terminal shows it
+    std::uint8_t columns = 80, rows = 30;           // the cells it takes
+    friend bool operator==(const GraphicsLayout&, const GraphicsLayout&) = default;
+};
+
 // What is on the glass of the terminal right now. `valid` is false until some program has
 // painted the terminal.
 struct Glass {
@@ -48,7 +67,12 @@ struct Glass {
     // The picture last sent while graphics was shown. Left without an initializer, like the
     // screen's frame, so that a text-only program never touches its pages.
     Frame frame;
+    GraphicsLayout layout{};    // how the graphics screen was last shown
     LetteringGrid lettering{};  // the cells lettering took in the cell rendering last sent
+    // The cell rendering: the frame's cell row each terminal row shows, -1 for none.
+    std::array<std::int8_t, kFrameCellRows> row_shown{};
+    // Kitty: the pictures laid over the whole one since it was sent.
+    std::uint16_t kitty_overlays = 0;
 };
 
 }  // namespace console

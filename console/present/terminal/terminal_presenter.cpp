@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -126,9 +127,13 @@ void TerminalPresenter::show(Screen& screen) {
         handover_.set_up(out, rows_, glass, modes_);
 
     pictures::GraphicsArea needed{kColumns, kRows};
-    if (screen.mode == VideoMode::Graphics)
-        needed = pictures::graphics_area(abilities);
-    if (columns_ < needed.columns || rows_ < needed.rows) {
+    std::optional<GraphicsLayout> layout;
+    if (screen.mode == VideoMode::Graphics) {
+        needed = pictures::graphics_area(abilities, columns_, rows_);
+        layout = pictures::graphics_layout(abilities, columns_, rows_);
+    }
+    if (columns_ < needed.columns || rows_ < needed.rows ||
+        (screen.mode == VideoMode::Graphics && !layout)) {
         if (!notice_shown_ || notice_columns_ != columns_ || notice_rows_ != rows_) {
             term::append_size_notice(out, columns_, rows_, needed.columns, needed.rows);
             notice_shown_ = true;
@@ -145,7 +150,9 @@ void TerminalPresenter::show(Screen& screen) {
     notice_shown_ = false;
 
     if (screen.mode == VideoMode::Graphics) {
-        bool full = !glass.valid || !glass.graphics_shown;
+        // A terminal resized into another layout (a picture of another size, cells of other
+        // rows) is painted afresh.
+        bool full = !glass.valid || !glass.graphics_shown || glass.layout != *layout;
         if (full) {
             out += escapes::kPlainColours;
             out += escapes::kHideCursor;
@@ -153,7 +160,7 @@ void TerminalPresenter::show(Screen& screen) {
             out += escapes::kClearScreen;
             pen_.reset();
         }
-        pictures::append_graphics(out, screen, glass, abilities, full);
+        pictures::append_graphics(out, screen, glass, abilities, *layout, full);
         pen_.reset();  // the picture is drawn in colours of its own
         glass.graphics_shown = true;
         glass.cursor_visible = false;
