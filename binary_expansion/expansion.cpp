@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "binary_expansion/tools.h"
+#include "binary_expansion/profile.h"
 #include "console/console.h"
 
 namespace binary_expansion {
@@ -15,13 +15,13 @@ namespace {
 constexpr std::size_t kLineCapacity = 255;
 
 // Lower-case Latin letters read as capitals; every other character stays as it is.
-char UpperCase(char c) {
+char upper_case(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool IsDigit(char c, std::span<const DigitRow> DIGITTABLE) {
-    for (const DigitRow& row : DIGITTABLE) {
-        if (UpperCase(c) == row.DIGIT)
+bool is_digit(char c, std::span<const DigitRow> digit_table) {
+    for (const DigitRow& row : digit_table) {
+        if (upper_case(c) == row.digit)
             return true;
     }
     return false;
@@ -30,8 +30,8 @@ bool IsDigit(char c, std::span<const DigitRow> DIGITTABLE) {
 // Asks for one part of the number, echoes it and shows it expanded. A part of exactly one
 // blank is echoed and passed over. Returns false on a bad digit, once the key that dismisses
 // the message has been read.
-bool ConvertPart(const PartTexts& part, const ResultTexts& result,
-                 std::span<const DigitRow> DIGITTABLE, unsigned char mode) {
+bool convert_part(const PartTexts& part, const ResultTexts& result,
+                  std::span<const DigitRow> digit_table, unsigned char mode) {
     TextColor(kGreen);
     Write(part.prompt);
     const std::string text = ReadLn(kLineCapacity);
@@ -44,7 +44,7 @@ bool ConvertPart(const PartTexts& part, const ResultTexts& result,
         return true;
 
     for (char c : text) {
-        if (!IsDigit(c, DIGITTABLE)) {
+        if (!is_digit(c, digit_table)) {
             TextColor(kLightRed);
             WriteLn(part.bad_digit);
             ReadKey();
@@ -63,10 +63,10 @@ bool ConvertPart(const PartTexts& part, const ResultTexts& result,
     }
 
     for (char c : text) {
-        for (const DigitRow& row : DIGITTABLE) {
-            if (UpperCase(c) == row.DIGIT) {
+        for (const DigitRow& row : digit_table) {
+            if (upper_case(c) == row.digit) {
                 Write(' ');
-                Write(row.GROUP);
+                Write(row.group);
             }
         }
     }
@@ -77,7 +77,7 @@ bool ConvertPart(const PartTexts& part, const ResultTexts& result,
 
 }  // namespace
 
-int Run(const Tool& tool) {
+int run(const Profile& profile) {
     TextMode(3);
     TextBackground(0);
 
@@ -85,15 +85,15 @@ int Run(const Tool& tool) {
         unsigned char mode = 0;
         do {
             TextColor(kYellow);
-            WriteLn(tool.title);
+            WriteLn(profile.title);
             TextColor(kCyan);
             WriteLn(kTexts.mode_question);
             mode = ReadKey();
         } while (mode != 'y' && mode != 'n');
         HIDECURSOR();
 
-        if (!ConvertPart(tool.integer, kTexts.integer, tool.DIGITTABLE, mode) ||
-            !ConvertPart(tool.fraction, kTexts.fraction, tool.DIGITTABLE, mode)) {
+        if (!convert_part(profile.integer, kTexts.integer, profile.digit_table, mode) ||
+            !convert_part(profile.fraction, kTexts.fraction, profile.digit_table, mode)) {
             ClrScr();
             continue;
         }

@@ -33,7 +33,7 @@ struct PageShape {
     std::size_t width;
 };
 
-PageShape ShapeOf(PageId id) {
+PageShape shape_of(PageId id) {
     switch (id) {
         case kTheory1:
             return {"theory page 1", shell::TheoryPages[0], 23, 77};
@@ -56,32 +56,32 @@ PageShape ShapeOf(PageId id) {
 }
 
 // Theory page 3 is 77 wide but for rows 9 and 22-24, which are 78.
-std::size_t WidthOf(PageId id, std::size_t row) {
+std::size_t width_of(PageId id, std::size_t row) {
     if (id == kTheory3 && (row == 9 || row >= 22))
         return 78;
-    return ShapeOf(id).width;
+    return shape_of(id).width;
 }
 
 // A row past the end of a page reads as a line that no check accepts.
-const PageLine& Line(PageId id, std::size_t row) {
+const PageLine& line_at(PageId id, std::size_t row) {
     static const PageLine missing{0, "(no such row)"};
-    Page page = ShapeOf(id).page;
+    Page page = shape_of(id).page;
     return row >= 1 && row <= page.size() ? page[row - 1] : missing;
 }
 
-std::string Utf8(std::string_view cp866) {
+std::string utf8(std::string_view cp866) {
     return console::cp866_to_utf8(cp866);
 }
 
-std::string Where(PageId id, std::size_t row) {
-    return std::string(ShapeOf(id).name) + ", row " + std::to_string(row);
+std::string where_is(PageId id, std::size_t row) {
+    return std::string(shape_of(id).name) + ", row " + std::to_string(row);
 }
 
 // The rows that stand exactly as given: colour, blanks before the text, the text.
 struct ExactRow {
     PageId page;
     std::size_t row;
-    std::uint8_t color;
+    std::uint8_t colour;
     std::size_t blanks;
     const char* text;
 };
@@ -193,28 +193,28 @@ constexpr ProseText kProseTexts[] = {
     {kBinary, 5, Holds::kEnd, "8=2^3; 16=2^4."},
 };
 
-std::string_view TrimRight(std::string_view s) {
+std::string_view trim_right(std::string_view s) {
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
     return s;
 }
 
-bool IsLetter(char c) {
+bool is_letter(char c) {
     auto b = static_cast<unsigned char>(c);
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= 0x80 && b <= 0xAF) ||
            (b >= 0xE0 && b <= 0xF1);
 }
 
-bool IsLowerCase(char c) {
+bool is_lower_case(char c) {
     auto b = static_cast<unsigned char>(c);
     return (b >= 'a' && b <= 'z') || (b >= 0xA0 && b <= 0xAF) || (b >= 0xE0 && b <= 0xEF) ||
            b == 0xF1;
 }
 
 // The words of a line with single blanks between them, as they read.
-std::string WordsOf(std::string_view text) {
+std::string words_of(std::string_view text) {
     std::string words;
-    for (char c : TrimRight(text)) {
+    for (char c : trim_right(text)) {
         if (c == ' ' && (words.empty() || words.back() == ' '))
             continue;
         words += c;
@@ -223,9 +223,9 @@ std::string WordsOf(std::string_view text) {
 }
 
 // The runs of blanks between the words of a line, from its first word to its last.
-std::set<std::size_t> GapsBetweenWords(std::string_view text) {
+std::set<std::size_t> gaps_between_words(std::string_view text) {
     std::set<std::size_t> gaps;
-    text = TrimRight(text);
+    text = trim_right(text);
     std::size_t i = text.find_first_not_of(' ');
     while (i < text.size()) {
         std::size_t blank = text.find(' ', i);
@@ -240,21 +240,21 @@ std::set<std::size_t> GapsBetweenWords(std::string_view text) {
 
 TEST(Pages, EveryPageHasItsRowsAndEveryLineTheFullWidthOfItsPage) {
     for (PageId id : kAllPages) {
-        PageShape shape = ShapeOf(id);
+        PageShape shape = shape_of(id);
         ASSERT_EQ(shape.page.size(), shape.rows) << shape.name;
         for (std::size_t row = 1; row <= shape.rows; ++row) {
-            EXPECT_EQ(Line(id, row).text.size(), WidthOf(id, row)) << Where(id, row);
+            EXPECT_EQ(line_at(id, row).text.size(), width_of(id, row)) << where_is(id, row);
         }
     }
 }
 
 TEST(Pages, FormulasExamplesAndHeadingsStandExactlyInTheirColours) {
     for (const ExactRow& exact : kExactRows) {
-        const PageLine& line = Line(exact.page, exact.row);
+        const PageLine& line = line_at(exact.page, exact.row);
         std::string expected = std::string(exact.blanks, ' ') + exact.text;
-        EXPECT_EQ(Utf8(line.text), tutor_test::padded(expected, WidthOf(exact.page, exact.row)))
-            << Where(exact.page, exact.row);
-        EXPECT_EQ(line.color, exact.color) << Where(exact.page, exact.row);
+        EXPECT_EQ(utf8(line.text), tutor_test::padded(expected, width_of(exact.page, exact.row)))
+            << where_is(exact.page, exact.row);
+        EXPECT_EQ(line.colour, exact.colour) << where_is(exact.page, exact.row);
     }
 }
 
@@ -272,11 +272,11 @@ TEST(Pages, EveryRowIsProseAnExactRowOrBlank) {
                 written.insert(row);
             }
         }
-        for (std::size_t row = 1; row <= ShapeOf(id).rows; ++row) {
+        for (std::size_t row = 1; row <= shape_of(id).rows; ++row) {
             if (written.count(row) != 0)
                 continue;
-            EXPECT_TRUE(TrimRight(Line(id, row).text).empty())
-                << Where(id, row) << " should be blank: " << Utf8(Line(id, row).text);
+            EXPECT_TRUE(trim_right(line_at(id, row).text).empty())
+                << where_is(id, row) << " should be blank: " << utf8(line_at(id, row).text);
         }
     }
 }
@@ -288,20 +288,20 @@ TEST(Pages, EveryRowIsProseAnExactRowOrBlank) {
 TEST(Pages, ProseIsIndentedEvenedOutAndBrokenOnlyInsideWords) {
     for (const Paragraph& paragraph : kParagraphs) {
         for (std::size_t row = paragraph.first; row <= paragraph.last; ++row) {
-            const std::string_view text = Line(paragraph.page, row).text;
-            const std::string where = Where(paragraph.page, row) + ": " + Utf8(text);
+            const std::string_view text = line_at(paragraph.page, row).text;
+            const std::string where = where_is(paragraph.page, row) + ": " + utf8(text);
             const bool last = row == paragraph.last;
             const std::size_t indent = row == paragraph.first ? paragraph.indent : 0;
-            EXPECT_EQ(Line(paragraph.page, row).color, kYellow) << where;
+            EXPECT_EQ(line_at(paragraph.page, row).colour, kYellow) << where;
 
             ASSERT_GT(text.size(), indent) << where;
             EXPECT_EQ(text.find_first_not_of(' '), indent) << where;
             EXPECT_NE(text[indent], '-') << where << " (a dash starts the line)";
 
-            std::set<std::size_t> gaps = GapsBetweenWords(text);
+            std::set<std::size_t> gaps = gaps_between_words(text);
             if (last) {
                 EXPECT_TRUE(gaps.empty() || gaps == std::set<std::size_t>{1}) << where;
-                EXPECT_NE(TrimRight(text).back(), '-') << where;
+                EXPECT_NE(trim_right(text).back(), '-') << where;
                 continue;
             }
             EXPECT_NE(text.back(), ' ') << where << " (not evened out to the full width)";
@@ -313,16 +313,16 @@ TEST(Pages, ProseIsIndentedEvenedOutAndBrokenOnlyInsideWords) {
             std::size_t word = text.find_last_of(' ') + 1;
             std::size_t letters_left = 0;
             for (std::size_t i = word; i + 1 < text.size(); ++i)
-                letters_left += IsLetter(text[i]);
-            EXPECT_TRUE(IsLetter(text[text.size() - 2])) << where << " (a dash ends the line)";
+                letters_left += is_letter(text[i]);
+            EXPECT_TRUE(is_letter(text[text.size() - 2])) << where << " (a dash ends the line)";
             EXPECT_GE(letters_left, 2u) << where;
 
-            const std::string_view next = Line(paragraph.page, row + 1).text;
+            const std::string_view next = line_at(paragraph.page, row + 1).text;
             std::size_t letters_carried = 0;
-            while (letters_carried < next.size() && IsLetter(next[letters_carried])) {
+            while (letters_carried < next.size() && is_letter(next[letters_carried])) {
                 ++letters_carried;
             }
-            EXPECT_TRUE(IsLowerCase(next[0])) << where << " (the word does not go on)";
+            EXPECT_TRUE(is_lower_case(next[0])) << where << " (the word does not go on)";
             EXPECT_GE(letters_carried, 2u) << where;
         }
     }
@@ -330,9 +330,9 @@ TEST(Pages, ProseIsIndentedEvenedOutAndBrokenOnlyInsideWords) {
 
 TEST(Pages, ProseRowsHoldWhatTheRowsAroundThemNeed) {
     for (const ProseText& prose : kProseTexts) {
-        const std::string row = Utf8(WordsOf(Line(prose.page, prose.row).text));
+        const std::string row = utf8(words_of(line_at(prose.page, prose.row).text));
         const std::string_view text = prose.text;
-        const std::string where = Where(prose.page, prose.row) + ": " + row;
+        const std::string where = where_is(prose.page, prose.row) + ": " + row;
         switch (prose.where) {
             case Holds::kBeginning:
                 EXPECT_TRUE(row.starts_with(text)) << where;

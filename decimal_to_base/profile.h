@@ -13,30 +13,30 @@ using namespace console::literals;
 // How the integer part is taken apart, digit by digit.
 enum class IntegerStep {
     // Divide by the base; a quotient already below the base is the last digit itself.
-    DivisionWithLastStep,
+    kDivisionWithLastStep,
     // Halve; the half left over is the digit, 1 or 0.
-    Halving,
+    kHalving,
 };
 
 // How a fraction step is written on the console and which digit it gives.
 enum class FractionStep {
     // "fraction * base =" before the split, the digit and the fraction left after it;
     // the digit is the integer part of the product.
-    ProductThenSplit,
+    kProductThenSplit,
     // One line after the split, fraction before and after, then the digit; the digit is 1
     // when the integer part of the product is 1, else 0.
-    SplitThenProduct,
+    kSplitThenProduct,
 };
 
 // What follows the drawn result once the learner has looked at it.
 enum class EndOfPass {
     // The console band is cleared in black on green, then the question drawn in font 1.
-    ClearThenAsk,
+    kClearThenAsk,
     // The question is drawn in the style in force, then the band cleared in black on black.
-    AskThenClear,
+    kAskThenClear,
 };
 
-struct TargetBaseProfile {
+struct Profile {
     int base;
     // Formats are code page 866 texts; "%lf" is a double with six decimals.
     std::string_view graphics_error_second_line;
@@ -65,7 +65,7 @@ struct TargetBaseProfile {
     int fraction_counter_ceiling;
 };
 
-inline constexpr TargetBaseProfile kHexadecimal{
+inline constexpr Profile kHexadecimal{
     .base = 16,
     .graphics_error_second_line = "Press any key to halt:"_cp866,
     .split_line = "Целая и дробная части числа %lf - %lf и %lf"_cp866,
@@ -75,20 +75,20 @@ inline constexpr TargetBaseProfile kHexadecimal{
     .end_message = "Convertion is over"_cp866,
     .line_ends_before_fraction_answer = 2,
     .compare_after_fraction_answer = "Сравните с моим результатом... "_cp866,
-    .end_of_pass = EndOfPass::ClearThenAsk,
+    .end_of_pass = EndOfPass::kClearThenAsk,
     .erase_question_in_font_1 = true,
     .integer_working_first = "%lf : 16 = %lf(целая часть)  "_cp866,
     .integer_working_second = "...Остаток %lf"_cp866,
     .fraction_working_first = "%lf * 16 =  "_cp866,
     .fraction_working_second = " %lf Целая часть + Остаток= %lf"_cp866,
-    .integer_step = IntegerStep::DivisionWithLastStep,
-    .fraction_step = FractionStep::ProductThenSplit,
+    .integer_step = IntegerStep::kDivisionWithLastStep,
+    .fraction_step = FractionStep::kProductThenSplit,
     .digit_text_in_number_buffer = false,
     .integer_counter_floor = -35,
     .fraction_counter_ceiling = 35,
 };
 
-inline constexpr TargetBaseProfile kOctal{
+inline constexpr Profile kOctal{
     .base = 8,
     .graphics_error_second_line = "Нажмите любую клавишу для выхода:"_cp866,
     .split_line = "Целая и дробная части числа %lf --> %lf и %lf"_cp866,
@@ -98,20 +98,20 @@ inline constexpr TargetBaseProfile kOctal{
     .end_message = "The convertion is over"_cp866,
     .line_ends_before_fraction_answer = 1,
     .compare_after_fraction_answer = "Сравните с моим результатом... "_cp866,
-    .end_of_pass = EndOfPass::ClearThenAsk,
+    .end_of_pass = EndOfPass::kClearThenAsk,
     .erase_question_in_font_1 = true,
     .integer_working_first = "%lf : 8 = %lf(целая часть)  "_cp866,
     .integer_working_second = "...Остаток %lf"_cp866,
     .fraction_working_first = "%lf * 8 =  "_cp866,
     .fraction_working_second = " %lf Целая часть + Остаток= %lf"_cp866,
-    .integer_step = IntegerStep::DivisionWithLastStep,
-    .fraction_step = FractionStep::ProductThenSplit,
+    .integer_step = IntegerStep::kDivisionWithLastStep,
+    .fraction_step = FractionStep::kProductThenSplit,
     .digit_text_in_number_buffer = true,
     .integer_counter_floor = -35,
     .fraction_counter_ceiling = 35,
 };
 
-inline constexpr TargetBaseProfile kBinary{
+inline constexpr Profile kBinary{
     .base = 2,
     .graphics_error_second_line = "Press any key to halt:"_cp866,
     .split_line = "Целая и дробная части числа %lf --> %lf и %lf"_cp866,
@@ -121,21 +121,21 @@ inline constexpr TargetBaseProfile kBinary{
     .end_message = "The convertion is over"_cp866,
     .line_ends_before_fraction_answer = 1,
     .compare_after_fraction_answer = "Сравните с моим результатом..."_cp866,
-    .end_of_pass = EndOfPass::AskThenClear,
+    .end_of_pass = EndOfPass::kAskThenClear,
     .erase_question_in_font_1 = false,
     .integer_working_first = "%lf : 2 = %lf(целая часть)  "_cp866,
     .integer_working_second = "...Остаток %lf"_cp866,
     .fraction_working_first = "%lf * 2 = %lf( Остаток )  "_cp866,
     .fraction_working_second = "...Целая часть %lf"_cp866,
-    .integer_step = IntegerStep::Halving,
-    .fraction_step = FractionStep::SplitThenProduct,
+    .integer_step = IntegerStep::kHalving,
+    .fraction_step = FractionStep::kSplitThenProduct,
     .digit_text_in_number_buffer = true,
     .integer_counter_floor = -30,
     .fraction_counter_ceiling = 30,
 };
 
 // The row of the tool for a base: 16, 8 or 2.
-constexpr const TargetBaseProfile& profile_for_base(int base) {
+constexpr const Profile& profile_for_base(int base) {
     return base == 16 ? kHexadecimal : base == 8 ? kOctal : kBinary;
 }
 

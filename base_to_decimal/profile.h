@@ -14,7 +14,7 @@ using namespace console::literals;
 
 using namespace console::colors;
 
-struct RadixProfile {
+struct Profile {
     int base;
     std::string_view title;
     std::string_view integer_prompt;
@@ -40,7 +40,7 @@ inline constexpr std::string_view kBinErrorLines[] = {
 };
 
 // The third letter of each title is the Latin p, as the package has always shown it.
-inline constexpr RadixProfile kHexDec{
+inline constexpr Profile kHexDec{
     .base = 16,
     .title = "Пеpевод чисел из HEX в DEC"_cp866,
     .integer_prompt = "Введите целую часть шестнадцатиричного числа:"_cp866,
@@ -52,7 +52,7 @@ inline constexpr RadixProfile kHexDec{
     .fraction_term = "*16^(-",
 };
 
-inline constexpr RadixProfile kOctDec{
+inline constexpr Profile kOctDec{
     .base = 8,
     .title = "Пеpевод чисел из OCT в DEC"_cp866,
     .integer_prompt = "Введите целую часть восьмеричного числа:"_cp866,
@@ -64,7 +64,7 @@ inline constexpr RadixProfile kOctDec{
     .fraction_term = "*8^(-",
 };
 
-inline constexpr RadixProfile kBinDec{
+inline constexpr Profile kBinDec{
     .base = 2,
     .title = "Пеpевод чисел из BIN в DEC"_cp866,
     .integer_prompt = "Введите целую часть двоичного числа:"_cp866,
@@ -80,7 +80,7 @@ static_assert(kHexDec.title[2] == 'p' && kOctDec.title[2] == 'p' && kBinDec.titl
 static_assert(kHexDec.digits.size() == 16 && kOctDec.digits.size() == 8 &&
               kBinDec.digits.size() == 2);
 
-constexpr const RadixProfile& ProfileForBase(int base) {
+constexpr const Profile& profile_for_base(int base) {
     return base == 16 ? kHexDec : base == 8 ? kOctDec : kBinDec;
 }
 

@@ -16,8 +16,8 @@ using namespace console::colors;
 
 // A digit of the source base and its group of binary digits.
 struct DigitRow {
-    char DIGIT;
-    std::string_view GROUP;
+    char digit;
+    std::string_view group;
 };
 
 // What a part of the number (integer or fraction) is asked and answered with, per tool.
@@ -34,11 +34,12 @@ struct ResultTexts {
     std::string_view result_label;
 };
 
-struct Tool {
+// What makes each tool: its texts and its table of digits.
+struct Profile {
     std::string_view title;
     PartTexts integer;
     PartTexts fraction;
-    std::span<const DigitRow> DIGITTABLE;  // digits in order, capital letters
+    std::span<const DigitRow> digit_table;  // digits in order, capital letters
 };
 
 struct Texts {
@@ -79,7 +80,7 @@ inline constexpr DigitRow kOctDigits[] = {
 
 // The third letter of each title is the Latin p, as the package has always shown it. The
 // integer bad-digit message has two blanks before "Press", the fraction one has one.
-inline constexpr Tool kHexBin{
+inline constexpr Profile kHexBin{
     .title = "Пеpевод чисел из HEX в BIN"_cp866,
     .integer =
         {
@@ -93,10 +94,10 @@ inline constexpr Tool kHexBin{
             .echo_label = "Дробная часть HEX числа---> "_cp866,
             .bad_digit = "Это не HEX число. Вводите повнимательней! Press <ENTER>"_cp866,
         },
-    .DIGITTABLE = kHexDigits,
+    .digit_table = kHexDigits,
 };
 
-inline constexpr Tool kOctBin{
+inline constexpr Profile kOctBin{
     .title = "Пеpевод чисел из OCT в BIN"_cp866,
     .integer =
         {
@@ -110,12 +111,12 @@ inline constexpr Tool kOctBin{
             .echo_label = "Дробная часть OCTAL числа---> "_cp866,
             .bad_digit = "Это не OCT число. Вводите повнимательней! Press <ENTER>"_cp866,
         },
-    .DIGITTABLE = kOctDigits,
+    .digit_table = kOctDigits,
 };
 
 static_assert(kHexBin.title[2] == 'p' && kOctBin.title[2] == 'p');
 
 // Runs the tool's dialogue until the learner declines to repeat; returns the exit code.
-int Run(const Tool& tool);
+int run(const Profile& profile);
 
 }  // namespace binary_expansion
