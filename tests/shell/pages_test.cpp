@@ -193,6 +193,11 @@ constexpr ProseText kProseTexts[] = {
     {kBinary, 5, Holds::kEnd, "8=2^3; 16=2^4."},
 };
 
+// Short words that a line must not end on: they belong with the word after them.
+const std::set<std::string, std::less<>> kWordsThatGoWithTheNext = {
+    "а", "в", "и", "к", "о", "с", "у", "не", "ни", "на", "до", "из", "от", "по", "за", "но",
+};
+
 std::string_view trim_right(std::string_view s) {
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
@@ -284,7 +289,8 @@ TEST(Pages, EveryRowIsProseAnExactRowOrBlank) {
 // A paragraph's first line begins with its indent, the others in column 1; every line but
 // the last is evened out to the full width with single or double blanks between words; the
 // last is left-aligned with single blanks. A line ends in a hyphen only inside a word broken
-// there, never leaving or carrying a single letter.
+// there, never leaving or carrying a single letter, and never on a short word that belongs
+// with the next one ("не" before its verb, a preposition before its noun).
 TEST(Pages, ProseIsIndentedEvenedOutAndBrokenOnlyInsideWords) {
     for (const Paragraph& paragraph : kParagraphs) {
         for (std::size_t row = paragraph.first; row <= paragraph.last; ++row) {
@@ -307,6 +313,9 @@ TEST(Pages, ProseIsIndentedEvenedOutAndBrokenOnlyInsideWords) {
             EXPECT_NE(text.back(), ' ') << where << " (not evened out to the full width)";
             for (std::size_t gap : gaps)
                 EXPECT_TRUE(gap == 1 || gap == 2) << where;
+            const std::string last_word = utf8(text.substr(text.find_last_of(' ') + 1));
+            EXPECT_FALSE(kWordsThatGoWithTheNext.contains(last_word))
+                << where << " (\"" << last_word << "\" is cut off from its word)";
 
             if (text.back() != '-')
                 continue;
