@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -194,7 +195,7 @@ constexpr ProseText kProseTexts[] = {
 };
 
 // Short words that a line must not end on: they belong with the word after them.
-const std::set<std::string, std::less<>> kWordsThatGoWithTheNext = {
+constexpr std::string_view kWordsThatGoWithTheNext[] = {
     "а", "в", "и", "к", "о", "с", "у", "не", "ни", "на", "до", "из", "от", "по", "за", "но",
 };
 
@@ -314,7 +315,7 @@ TEST(Pages, ProseIsIndentedEvenedOutAndBrokenOnlyInsideWords) {
             for (std::size_t gap : gaps)
                 EXPECT_TRUE(gap == 1 || gap == 2) << where;
             const std::string last_word = utf8(text.substr(text.find_last_of(' ') + 1));
-            EXPECT_FALSE(kWordsThatGoWithTheNext.contains(last_word))
+            EXPECT_EQ(std::ranges::count(kWordsThatGoWithTheNext, last_word), 0)
                 << where << " (\"" << last_word << "\" is cut off from its word)";
 
             if (text.back() != '-')
