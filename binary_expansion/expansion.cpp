@@ -14,6 +14,16 @@ namespace {
 
 constexpr std::size_t kLineCapacity = 255;
 
+// 'y' or 'n' for a key that answers a y/n question, the key itself for any other.
+unsigned char answer_of(unsigned char key) {
+    const auto character = static_cast<char>(key);
+    if (kTexts.yes_keys.find(character) != std::string_view::npos)
+        return 'y';
+    if (kTexts.no_keys.find(character) != std::string_view::npos)
+        return 'n';
+    return key;
+}
+
 // Lower-case Latin letters read as capitals; every other character stays as it is.
 char upper_case(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -88,7 +98,7 @@ int run(const Profile& profile) {
             WriteLn(profile.title);
             TextColor(kCyan);
             WriteLn(kTexts.mode_question);
-            mode = ReadKey();
+            mode = answer_of(ReadKey());
         } while (mode != 'y' && mode != 'n');
         HIDECURSOR();
 
@@ -100,7 +110,7 @@ int run(const Profile& profile) {
 
         TextColor(kLightMagenta);
         WriteLn(kTexts.repeat_question);
-        const unsigned char key = ReadKey();
+        const unsigned char key = answer_of(ReadKey());
         ClrScr();
         if (key == 'n')
             return 0;

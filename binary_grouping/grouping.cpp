@@ -15,11 +15,21 @@ namespace {
 
 constexpr std::size_t kLineCapacity = 200;
 
+// 'y' or 'n' for a key that answers a y/n question, the key itself for any other.
+unsigned char answer_of(unsigned char key) {
+    const auto character = static_cast<char>(key);
+    if (kTexts.yes_keys.find(character) != std::string_view::npos)
+        return 'y';
+    if (kTexts.no_keys.find(character) != std::string_view::npos)
+        return 'n';
+    return key;
+}
+
 // Writes the question until the learner answers with a lower-case y or n.
 unsigned char ask_yes_no(std::string_view question) {
     for (;;) {
         WriteLn(question);
-        unsigned char G = ReadKey();
+        unsigned char G = answer_of(ReadKey());
         if (G == 'y' || G == 'n')
             return G;
     }

@@ -33,6 +33,16 @@ void write_line(std::string_view cp866_text) {
     conio::printf("%s\n", cp866_text.data());
 }
 
+// 'y' or 'n' for a key that answers a y/n question, the key itself for any other.
+char answer_of(int key) {
+    const auto character = static_cast<char>(key);
+    if (kTexts.yes_keys.find(character) != std::string_view::npos)
+        return 'y';
+    if (kTexts.no_keys.find(character) != std::string_view::npos)
+        return 'n';
+    return character;
+}
+
 // Draws one digit, its text formed in `buffer`. Only whole values from 0 to base - 1 come
 // here; the clamp keeps any other from becoming an undefined conversion.
 void draw_digit(double value, int x, int y, char* buffer) {
@@ -87,7 +97,7 @@ int main() {
         // The echo is black on black: unseen, but it takes a column.
         do {
             write_line(kTexts.mode_question);
-            what = static_cast<char>(conio::getche());
+            what = answer_of(conio::getche());
         } while (what != 'y' && what != 'n');
 
         write_line(kTexts.number_prompt);
@@ -226,7 +236,7 @@ int main() {
             conio::clrscr();
         }
 
-        ch = static_cast<char>(conio::getch());
+        ch = answer_of(conio::getch());
         if (ch == 'n') {
             graph::closegraph();
             return 0;

@@ -214,6 +214,33 @@ TEST_P(EachTool, ModeQuestionTakesOnlyLowerCaseYOrN) {
     EXPECT_TRUE(RowIsBlank(s, 9));
 }
 
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again.
+TEST_P(EachTool, RussianLayoutLettersAnswerAsYAndN) {
+    const Tool& t = GetParam();
+    RunResult asked = run_headless(t.program, "НТ");
+    for (int r = 2; r <= 4; ++r)
+        EXPECT_TRUE(LineShows(asked.last(), r, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(RowIsBlank(asked.last(), 5));
+
+    // н: practice mode, so the learner's own result is asked for.
+    RunResult practice = run_headless(t.program, std::string("н") + typed_parts(t.T, t.U));
+    EXPECT_TRUE(LineShows(practice.last(), 7, {{kPracticePrompt, kCyan}}));
+
+    // т: demonstration mode, with the terms; Т asks again and т ends the tool.
+    const std::string terms = std::string(t.terms) + "=" + t.result;
+    RunResult shown = run_headless(t.program, std::string("т") + typed_parts(t.T, t.U) + "kТт");
+    EXPECT_EQ(shown.exit_code, 0) << shown.error_output;
+    EXPECT_TRUE(LineShows(shown.last(), 7, {{kResultLabel, kCyan}, {terms, kLightGreen}}));
+    EXPECT_TRUE(LineShows(shown.last(), 8, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(LineShows(shown.last(), 9, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(RowIsBlank(shown.last(), 10));
+
+    RunResult again = run_headless(t.program, std::string("т") + typed_parts(t.T, t.U) + "kн");
+    EXPECT_EQ(again.exit_code, 100);
+    EXPECT_TRUE(LineShows(again.last(), 9, {{kModeQuestion, kLightCyan}}));
+}
+
 // Both parts empty: an echo of the point alone, no terms, and zero.
 TEST_P(EachTool, EmptyPartsAreANumberToo) {
     const Tool& t = GetParam();

@@ -60,10 +60,15 @@ const Snapshot& only_snapshot(const RunResult& run) {
     return run.last();
 }
 
+// The title and the mode question from row `r`, where a pass begins.
+void expect_pass_start_at(const Snapshot& s, int r, const Tool& tool) {
+    EXPECT_TRUE(RowShows(s, r, {{tool.title, kYellow}}));
+    EXPECT_TRUE(RowShows(s, r + 1, {{kModeQuestion, kCyan}}));
+}
+
 // The title and the mode question at the top of a pass.
 void expect_pass_start(const Snapshot& s, const Tool& tool) {
-    EXPECT_TRUE(RowShows(s, 1, {{tool.title, kYellow}}));
-    EXPECT_TRUE(RowShows(s, 2, {{kModeQuestion, kCyan}}));
+    expect_pass_start_at(s, 1, tool);
 }
 
 // The worked example: AD.A in hexbin; 17.5 in octbin.
@@ -253,6 +258,39 @@ TEST(BinaryExpansion, RepeatQuestion) {
     for (int r = 1; r <= 25; ++r)
         EXPECT_TRUE(RowIsBlank(s, r));
     EXPECT_EQ(s.attr(1, 1), kLightMagenta);  // cleared in the colour of the question
+}
+
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again (at the repeat
+// question any key but n starts a new pass, and so does Т).
+TEST(BinaryExpansion, RussianLayoutLettersAnswerAsYAndN) {
+    struct Case {
+        const Tool& tool;
+        const char* groups_of_1;
+    };
+    for (Case c : {Case{kHexBin, " 0001 "}, Case{kOctBin, " 001 "}}) {
+        const Tool& tool = c.tool;
+        SCOPED_TRACE(tool.program);
+        RunResult asked = run_headless(tool.program, "НТ");
+        for (int r : {1, 3, 5})
+            expect_pass_start_at(only_snapshot(asked), r, tool);
+        EXPECT_TRUE(RowIsBlank(asked.last(), 7));
+
+        // н: practice mode, so the learner's answer for the part is asked for.
+        RunResult practice = run_headless(tool.program, "н1\r");
+        EXPECT_TRUE(RowShows(only_snapshot(practice), 6, {{kIntegerPractice, kLightCyan}}));
+
+        // т: demonstration mode; т at the repeat question ends the tool, Т starts a new pass.
+        RunResult shown = run_headless(tool.program, "т1\r2\r");
+        EXPECT_TRUE(RowShows(only_snapshot(shown), 6,
+                             {{kIntegerResult, kLightGreen}, {c.groups_of_1, kLightGreen}}));
+        RunResult again = run_headless(tool.program, "т1\r2\rТ");
+        EXPECT_EQ(again.exit_code, 100);
+        expect_pass_start(only_snapshot(again), tool);
+        EXPECT_TRUE(RowIsBlank(again.last(), 3));
+        RunResult ended = run_headless(tool.program, "т1\r2\rт");
+        EXPECT_EQ(ended.exit_code, 0) << ended.error_output;
+    }
 }
 
 // The longest line the console takes, 126 digits (more typed are refused), expands to 126

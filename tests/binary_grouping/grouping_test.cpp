@@ -121,6 +121,32 @@ TEST_P(BothTools, ModeQuestionTakesOnlyLowerCaseYOrN) {
     EXPECT_TRUE(RowIsBlank(s, 8));
 }
 
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again.
+TEST_P(BothTools, RussianLayoutLettersAnswerAsYAndN) {
+    const Tool& tool = GetParam();
+    RunResult asked = run_headless(tool.program, "НТ");
+    for (int r = 2; r <= 4; ++r)
+        EXPECT_TRUE(RowShows(only_snapshot(asked), r, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(RowIsBlank(asked.last(), 5));
+
+    // н: practice mode, so the learner's answer is asked for.
+    RunResult practice = run_headless(tool.program, "н1\r1\r");
+    EXPECT_TRUE(RowShows(only_snapshot(practice), 7, {{tool.practice_prompt, kCyan}}));
+
+    // т: demonstration mode; Т asks again, н goes on and т ends the tool.
+    RunResult shown = run_headless(tool.program, "т1\r1\rТт");
+    EXPECT_EQ(shown.exit_code, 0) << shown.error_output;
+    EXPECT_TRUE(RowShows(only_snapshot(shown), 7, {{tool.integer_heading, kCyan}}));
+    for (int r = 14; r <= 15; ++r)
+        EXPECT_TRUE(RowShows(shown.last(), r, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(RowIsBlank(shown.last(), 16));
+
+    RunResult again = run_headless(tool.program, "т1\r1\rн");
+    EXPECT_EQ(again.exit_code, 100);
+    EXPECT_TRUE(RowShows(only_snapshot(again), 15, {{kModeQuestion, kLightCyan}}));
+}
+
 struct Grouping {
     const char* program;
     const char* integer;
