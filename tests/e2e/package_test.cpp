@@ -32,6 +32,8 @@ std::string first_missing(std::initializer_list<std::string_view> programs) {
 
 // The opening program takes the first key, then the four theory pages one each.
 const std::string kToMainMenu = " " + page_keys(4);
+// help and table: a key for each of their two pages.
+constexpr const char* kCompanionPages = "  ";
 
 // How each tool is walked through one number in demonstration mode and ended with "n".
 struct ToolCase {
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Package, Tool, testing::ValuesIn(tool_cases()),
 TEST(Package, HelpAndTableFromTheMainMenu) {
     REQUIRE_PROGRAMS("opening", "help", "table");
     for (auto [program, item] : {std::pair<std::string, int>{"help", 1}, {"table", 3}}) {
-        RunResult run = run_headless("tutor", kToMainMenu + choose(1, item) + " ");
+        RunResult run = run_headless("tutor", kToMainMenu + choose(1, item) + kCompanionPages);
         ASSERT_EQ(run.of(program).size(), 1u) << program << run.error_output;
         const Snapshot& last = *run.of(program)[0];
         EXPECT_FALSE(last.graphics()) << program;
@@ -204,7 +206,7 @@ TEST_P(SectionVisitTest, EveryItemWorksWithTheRealPrograms) {
         }
         expected.push_back(does);
         if (does == "help" || does == "table") {
-            keys += " ";
+            keys += kCompanionPages;
         } else {
             for (const ToolCase& tool : tool_cases()) {
                 if (tool.program == does)

@@ -61,13 +61,19 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     EXPECT_TRUE(
         eventually([&] { return bool(shows_menu(tmux.capture(), kMainMenu, kMainColumn, 1)); }));
 
-    // help runs on a cleared screen, showing what it shows anywhere; after its key the menu
-    // comes back over its last screen.
-    const Snapshot help_alone = run_headless("help", " ").last();
+    // help runs on a cleared screen, showing what it shows anywhere; a key turns its page,
+    // and after the second the menu comes back over its last screen.
+    const Snapshot help_first = run_headless("help", "").last();
+    const Snapshot help_second = run_headless("help", " ").last();
     tmux.send_key("Enter");
     ASSERT_TRUE(eventually([&] {
         PaneCapture now = tmux.capture();
-        return now.row(1) == help_alone.row(1) && now.row(25) == help_alone.row(25);
+        return now.row(1) == help_first.row(1) && now.row(25) == help_first.row(25);
+    })) << tmux.capture().text();
+    tmux.send_text(" ");
+    ASSERT_TRUE(eventually([&] {
+        PaneCapture now = tmux.capture();
+        return now.row(1) == help_second.row(1) && now.row(25) == help_second.row(25);
     })) << tmux.capture().text();
     PaneCapture help = tmux.capture();
     tmux.send_text(" ");
