@@ -11,29 +11,21 @@
 #include "base_to_decimal/profile.h"
 #include "base_to_decimal/real48.h"
 #include "console/console.h"
+#include "tools/yes_no.h"
 
 using namespace console;
 using namespace base_to_decimal;
 
 namespace {
 
-// 'y' or 'n' for a key that answers a y/n question, the key itself for any other.
-unsigned char answer_of(unsigned char key) {
-    const auto character = static_cast<char>(key);
-    if (kTexts.yes_keys.find(character) != std::string_view::npos)
-        return 'y';
-    if (kTexts.no_keys.find(character) != std::string_view::npos)
-        return 'n';
-    return key;
-}
-
-// Writes the question until the learner answers with a lower-case y or n. Every key read is
-// an answer: a key without a character is two of them, 0 and its scan code.
+// Writes the question until the learner answers with a lower-case y or n (or н, т on the same
+// keys of the Russian layout). Every key read is an answer: a key without a character is two
+// of them, 0 and its scan code.
 unsigned char ask_yes_no(std::string_view question) {
     for (;;) {
         TextColor(kLightCyan);
         WriteLn(question);
-        const unsigned char G = answer_of(ReadKey());
+        const unsigned char G = tools::yes_no_answer(ReadKey());
         if (G == 'y' || G == 'n')
             return G;
     }

@@ -93,10 +93,6 @@ struct Texts {
     std::string_view integer_term_end;
     std::string_view fraction_term_end;
     std::string_view continue_question;
-    // The keys that answer y and n: the Latin letter, and the Cyrillic letter that the same key
-    // gives when the Russian layout is on.
-    std::string_view yes_keys;
-    std::string_view no_keys;
 };
 
 inline constexpr Texts kTexts{
@@ -108,8 +104,6 @@ inline constexpr Texts kTexts{
     .integer_term_end = "+",
     .fraction_term_end = ")+",
     .continue_question = "Продолжить ? (y/n)"_cp866,
-    .yes_keys = "yн"_cp866,
-    .no_keys = "nт"_cp866,
 };
 
 // The longest part, and the longest answer, a line holds.

@@ -5,6 +5,7 @@
 
 #include "binary_expansion/profile.h"
 #include "console/console.h"
+#include "tools/yes_no.h"
 
 namespace binary_expansion {
 
@@ -13,16 +14,6 @@ using namespace console;
 namespace {
 
 constexpr std::size_t kLineCapacity = 255;
-
-// 'y' or 'n' for a key that answers a y/n question, the key itself for any other.
-unsigned char answer_of(unsigned char key) {
-    const auto character = static_cast<char>(key);
-    if (kTexts.yes_keys.find(character) != std::string_view::npos)
-        return 'y';
-    if (kTexts.no_keys.find(character) != std::string_view::npos)
-        return 'n';
-    return key;
-}
 
 // Lower-case Latin letters read as capitals; every other character stays as it is.
 char upper_case(char c) {
@@ -98,7 +89,7 @@ int run(const Profile& profile) {
             WriteLn(profile.title);
             TextColor(kCyan);
             WriteLn(kTexts.mode_question);
-            mode = answer_of(ReadKey());
+            mode = tools::yes_no_answer(ReadKey());
         } while (mode != 'y' && mode != 'n');
         HIDECURSOR();
 
@@ -110,7 +101,7 @@ int run(const Profile& profile) {
 
         TextColor(kLightMagenta);
         WriteLn(kTexts.repeat_question);
-        const unsigned char key = answer_of(ReadKey());
+        const unsigned char key = tools::yes_no_answer(ReadKey());
         ClrScr();
         if (key == 'n')
             return 0;

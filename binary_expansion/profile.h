@@ -47,10 +47,6 @@ struct Texts {
     ResultTexts integer;
     ResultTexts fraction;
     std::string_view repeat_question;
-    // The keys that answer y and n: the Latin letter, and the Cyrillic letter that the same key
-    // gives when the Russian layout is on.
-    std::string_view yes_keys;
-    std::string_view no_keys;
 };
 
 // Trailing blanks are part of the texts: the typed text or the groups follow them.
@@ -69,8 +65,6 @@ inline constexpr Texts kTexts{
             .result_label = "Дробная часть BIN числа ---> "_cp866,
         },
     .repeat_question = "Повторить ? (y/n) "_cp866,
-    .yes_keys = "yн"_cp866,
-    .no_keys = "nт"_cp866,
 };
 
 inline constexpr DigitRow kHexDigits[] = {

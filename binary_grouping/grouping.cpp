@@ -6,6 +6,7 @@
 
 #include "binary_grouping/profile.h"
 #include "console/console.h"
+#include "tools/yes_no.h"
 
 namespace binary_grouping {
 
@@ -15,21 +16,12 @@ namespace {
 
 constexpr std::size_t kLineCapacity = 200;
 
-// 'y' or 'n' for a key that answers a y/n question, the key itself for any other.
-unsigned char answer_of(unsigned char key) {
-    const auto character = static_cast<char>(key);
-    if (kTexts.yes_keys.find(character) != std::string_view::npos)
-        return 'y';
-    if (kTexts.no_keys.find(character) != std::string_view::npos)
-        return 'n';
-    return key;
-}
-
-// Writes the question until the learner answers with a lower-case y or n.
+// Writes the question until the learner answers with a lower-case y or n (or н, т on the same
+// keys of the Russian layout).
 unsigned char ask_yes_no(std::string_view question) {
     for (;;) {
         WriteLn(question);
-        unsigned char G = answer_of(ReadKey());
+        unsigned char G = tools::yes_no_answer(ReadKey());
         if (G == 'y' || G == 'n')
             return G;
     }

@@ -40,10 +40,6 @@ struct Texts {
     std::string_view practice_remark;
     std::string_view result_label;
     std::string_view continue_question;
-    // The keys that answer y and n: the Latin letter, and the Cyrillic letter that the same key
-    // gives when the Russian layout is on.
-    std::string_view yes_keys;
-    std::string_view no_keys;
 };
 
 inline constexpr Texts kTexts{
@@ -55,8 +51,6 @@ inline constexpr Texts kTexts{
     .practice_remark = "Сравните с моим результатом..."_cp866,
     .result_label = "Переведенное число -->"_cp866,
     .continue_question = "Продолжить ? (y/n)"_cp866,
-    .yes_keys = "yн"_cp866,
-    .no_keys = "nт"_cp866,
 };
 
 inline constexpr GroupRow kHexGroups[] = {

@@ -16,6 +16,7 @@
 #include "console/conio.h"
 #include "decimal_to_base/decimal_number.h"
 #include "decimal_to_base/profile.h"
+#include "tools/yes_no.h"
 
 namespace conio = console::conio;
 namespace graph = console::graph;
@@ -31,16 +32,6 @@ void write(std::string_view cp866_text) {
 }
 void write_line(std::string_view cp866_text) {
     conio::printf("%s\n", cp866_text.data());
-}
-
-// 'y' or 'n' for a key that answers a y/n question, the key itself for any other.
-char answer_of(int key) {
-    const auto character = static_cast<char>(key);
-    if (kTexts.yes_keys.find(character) != std::string_view::npos)
-        return 'y';
-    if (kTexts.no_keys.find(character) != std::string_view::npos)
-        return 'n';
-    return character;
 }
 
 // Draws one digit, its text formed in `buffer`. Only whole values from 0 to base - 1 come
@@ -97,7 +88,7 @@ int main() {
         // The echo is black on black: unseen, but it takes a column.
         do {
             write_line(kTexts.mode_question);
-            what = answer_of(conio::getche());
+            what = static_cast<char>(tools::yes_no_answer(conio::getche()));
         } while (what != 'y' && what != 'n');
 
         write_line(kTexts.number_prompt);
@@ -236,7 +227,7 @@ int main() {
             conio::clrscr();
         }
 
-        ch = answer_of(conio::getch());
+        ch = static_cast<char>(tools::yes_no_answer(conio::getch()));
         if (ch == 'n') {
             graph::closegraph();
             return 0;

@@ -152,10 +152,6 @@ struct SharedTexts {
     std::string_view compare_after_integer_answer;
     std::string_view fraction_answer_prompt;
     std::string_view continue_question;
-    // The keys that answer y and n: the Latin letter, and the Cyrillic letter that the same key
-    // gives when the Russian layout is on.
-    std::string_view yes_keys;
-    std::string_view no_keys;
 };
 
 inline constexpr SharedTexts kSharedTexts{
@@ -166,8 +162,6 @@ inline constexpr SharedTexts kSharedTexts{
     .compare_after_integer_answer = "Сравните с моим результатом... "_cp866,
     .fraction_answer_prompt = "Введите дробную часть переведенного числа :"_cp866,
     .continue_question = "Convert another ?"_cp866,
-    .yes_keys = "yн"_cp866,
-    .no_keys = "nт"_cp866,
 };
 
 }  // namespace decimal_to_base
