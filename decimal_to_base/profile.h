@@ -112,7 +112,7 @@ inline constexpr TargetBaseProfile kOctal{
     .fraction_counter_ceiling = 35,
 };
 
-inline constexpr TargetBaseProfile Binary{
+inline constexpr TargetBaseProfile kBinary{
     .base = 2,
     .graphics_error_second_line = "Press any key to halt:"_cp866,
     .split_line = "Целая и дробная части числа %lf --> %lf и %lf"_cp866,
@@ -137,7 +137,7 @@ inline constexpr TargetBaseProfile Binary{
 
 // The row of the tool for a base: 16, 8 or 2.
 constexpr const TargetBaseProfile& profile_for_base(int base) {
-    return base == 16 ? kHexadecimal : base == 8 ? kOctal : Binary;
+    return base == 16 ? kHexadecimal : base == 8 ? kOctal : kBinary;
 }
 
 }  // namespace decimal_to_base

@@ -23,7 +23,7 @@ constexpr std::uint8_t kLabel = 12;  // light red: the example labels and "ОБ�
 // clang-format off
 
 // Theory page 1: letter and Roman numerals, positional systems.
-constexpr PageLine Theory1[] = {
+constexpr PageLine kTheory1[] = {
     {kProse,   "                                                                             "_cp866},
     {kProse,   "      Люди придумали  множество различных  способов записи  чисел. В  Древней"_cp866},
     {kProse,   "Руси  числа  записывали буквами,  отмечая  их  особым  знаком \"~\"  -  титлом,"_cp866},
@@ -50,7 +50,7 @@ constexpr PageLine Theory1[] = {
 };
 
 // Theory page 2: the base, the polynomial, digit places, binary notation.
-constexpr PageLine Theory2[] = {
+constexpr PageLine kTheory2[] = {
     {kProse,   "                                                                             "_cp866},
     {kProse,   "      Число S цифр, используемых в позиционной системе счисления,  называется"_cp866},
     {kProse,   "её основанием. Так, в десятичной системе используются 10 цифр:               "_cp866},
@@ -77,7 +77,7 @@ constexpr PageLine Theory2[] = {
 };
 
 // Theory page 3: the binary, octal and hexadecimal expansions.
-constexpr PageLine Theory3[] = {
+constexpr PageLine kTheory3[] = {
     {kProse,   "                                                                             "_cp866},
     {kFormula, "      X=a(m)*2^(m)+a(m-1)*2^(m-1)+..+a(1)*2^1+                               "_cp866},
     {kFormula, "                        +a(0)*2^0+a(-1)*2^(-1)+a(-2)*2^(-2)..                "_cp866},
@@ -105,7 +105,7 @@ constexpr PageLine Theory3[] = {
 };
 
 // Theory page 4: hexadecimal expansion, binary-coded decimal, the rules ahead.
-constexpr PageLine Theory4[] = {
+constexpr PageLine kTheory4[] = {
     {kProse,   "                                                                              "_cp866},
     {kProse,   "                                                                              "_cp866},
     {kProse,   "y(i) - цифры, каждая из которых может принимать любое из шестнадцати  значений"_cp866},
@@ -228,8 +228,8 @@ constexpr PageLine kBinaryOctHex[] = {
 
 }  // namespace
 
-const std::array<Page, 4> TheoryPages = {Page{Theory1}, Page{Theory2}, Page{Theory3},
-                                         Page{Theory4}};
+const std::array<Page, 4> TheoryPages = {Page{kTheory1}, Page{kTheory2}, Page{kTheory3},
+                                         Page{kTheory4}};
 const std::array<Page, 2> FromDecimalPages = {Page{kFromDecimal1}, Page{kFromDecimal2}};
 const Page ToDecimalPage{kToDecimal};
 const Page BinaryOctHexPage{kBinaryOctHex};

@@ -285,8 +285,8 @@ TEST(BinaryGroupingLongestLine, GivesAllItsGroups) {
         oct_groups += " 111";
         oct_digits += " 7";
     }
-    for (Case c : {Case{kBinHex, hex_integer, hex_fraction, hex_result},
-                   Case{kBinOct, oct_groups, oct_groups, oct_digits + "." + oct_digits}}) {
+    for (const Case& c : {Case{kBinHex, hex_integer, hex_fraction, hex_result},
+                          Case{kBinOct, oct_groups, oct_groups, oct_digits + "." + oct_digits}}) {
         SCOPED_TRACE(c.tool.program);
         RunResult run = run_headless(c.tool.program, demo_keys(typed, typed));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;

@@ -64,9 +64,9 @@ std::size_t width_of(PageId id, std::size_t row) {
 
 // A row past the end of a page reads as a line that no check accepts.
 const PageLine& line_at(PageId id, std::size_t row) {
-    static const PageLine missing{0, "(no such row)"};
+    static const PageLine kMissing{0, "(no such row)"};
     Page page = shape_of(id).page;
-    return row >= 1 && row <= page.size() ? page[row - 1] : missing;
+    return row >= 1 && row <= page.size() ? page[row - 1] : kMissing;
 }
 
 std::string utf8(std::string_view cp866) {

@@ -128,7 +128,7 @@ void Installation::add_stand_ins(const std::vector<std::string_view>& names) {
         add(name, "stand_in");
 }
 
-RunResult Installation::run(std::string_view keys, RunOptions options) const {
+RunResult Installation::run(std::string_view keys, const RunOptions& options) const {
     return run_headless((folder_ / "tutor").string(), keys, options);
 }
 

@@ -95,7 +95,7 @@ class Installation {
     // Every tool and companion of the package, each as the stand-in.
     void add_stand_ins(const std::vector<std::string_view>& names);
     const std::filesystem::path& folder() const { return folder_; }
-    RunResult run(std::string_view keys, RunOptions options = {}) const;
+    RunResult run(std::string_view keys, const RunOptions& options = {}) const;
 
   private:
     std::filesystem::path folder_;
