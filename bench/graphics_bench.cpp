@@ -97,19 +97,19 @@ void draw_one_digit(benchmark::State& state, const Terminal& terminal) {
     state.counters["percent_of_full"] = 100.0 * per_digit / static_cast<double>(full);
 }
 
-void BM_DigitInBrailleCells(benchmark::State& state) {
+void digit_in_braille_cells(benchmark::State& state) {
     draw_one_digit(state, terminal_of(PixelProtocol::None, 0, 0, 80, 30));
 }
-void BM_DigitAsKittyPicture(benchmark::State& state) {
+void digit_as_kitty_picture(benchmark::State& state) {
     draw_one_digit(state, terminal_of(PixelProtocol::Kitty, 8, 16, 80, 30));
 }
-void BM_DigitAsSixelPicture(benchmark::State& state) {
+void digit_as_sixel_picture(benchmark::State& state) {
     draw_one_digit(state, terminal_of(PixelProtocol::Sixel, 10, 20, 64, 25));
 }
 
 // The first showing of a screen, in braille cells: a black one with a line of console text
 // (what a tool shows first), and the whole screen of a pass.
-void BM_FirstScreenInBrailleCells(benchmark::State& state) {
+void first_screen_in_braille_cells(benchmark::State& state) {
     auto screen = std::make_unique<ShownScreen>();
     screen->mode = VideoMode::Graphics;
     for (auto& row : screen->frame)
@@ -124,7 +124,7 @@ void BM_FirstScreenInBrailleCells(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
-void BM_WholeScreenInBrailleCells(benchmark::State& state) {
+void whole_screen_in_braille_cells(benchmark::State& state) {
     auto screen = dechex_screen();
     std::string out;
     for (auto _ : state) {
@@ -138,8 +138,8 @@ void BM_WholeScreenInBrailleCells(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstScreenInBrailleCells);
-BENCHMARK(BM_WholeScreenInBrailleCells);
-BENCHMARK(BM_DigitInBrailleCells);
-BENCHMARK(BM_DigitAsKittyPicture);
-BENCHMARK(BM_DigitAsSixelPicture);
+BENCHMARK(first_screen_in_braille_cells);
+BENCHMARK(whole_screen_in_braille_cells);
+BENCHMARK(digit_in_braille_cells);
+BENCHMARK(digit_as_kitty_picture);
+BENCHMARK(digit_as_sixel_picture);
