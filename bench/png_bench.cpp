@@ -97,26 +97,26 @@ constexpr Region kDigitTile{592, 176, 32, 48};
 // Each picture three ways: ours with the numbered palette and with only the colours used,
 // and libpng's with the numbered palette.
 template <Encoder kEncoder>
-void BM_PassScreen(benchmark::State& s) {
+void pass_screen(benchmark::State& s) {
     encode<kEncoder>(s, pass_frame, kWhole);
 }
 template <Encoder kEncoder>
-void BM_GreenBand(benchmark::State& s) {
+void green_band(benchmark::State& s) {
     encode<kEncoder>(s, green_frame, kWhole);
 }
 template <Encoder kEncoder>
-void BM_DigitTile(benchmark::State& s) {
+void digit_tile(benchmark::State& s) {
     encode<kEncoder>(s, pass_frame, kDigitTile);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PassScreen<Encoder::Numbered>);
-BENCHMARK(BM_PassScreen<Encoder::Used>);
-BENCHMARK(BM_PassScreen<Encoder::Libpng>);
-BENCHMARK(BM_GreenBand<Encoder::Numbered>);
-BENCHMARK(BM_GreenBand<Encoder::Used>);
-BENCHMARK(BM_GreenBand<Encoder::Libpng>);
-BENCHMARK(BM_DigitTile<Encoder::Numbered>);
-BENCHMARK(BM_DigitTile<Encoder::Used>);
-BENCHMARK(BM_DigitTile<Encoder::Libpng>);
+BENCHMARK(pass_screen<Encoder::Numbered>);
+BENCHMARK(pass_screen<Encoder::Used>);
+BENCHMARK(pass_screen<Encoder::Libpng>);
+BENCHMARK(green_band<Encoder::Numbered>);
+BENCHMARK(green_band<Encoder::Used>);
+BENCHMARK(green_band<Encoder::Libpng>);
+BENCHMARK(digit_tile<Encoder::Numbered>);
+BENCHMARK(digit_tile<Encoder::Used>);
+BENCHMARK(digit_tile<Encoder::Libpng>);
