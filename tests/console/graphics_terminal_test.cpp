@@ -94,16 +94,21 @@ class PlayedTerminal {
         if (::write(master_, bytes.data(), bytes.size()) < 0)
             ADD_FAILURE() << "write failed";
     }
+    // Up to 20 s: a loaded machine is slow. The program's side of the terminal may close a
+    // little before the program has ended: the wait goes on to its end, on the clock.
     int wait_for_exit() {
-        int status = 0;
-        for (int i = 0; i < 1000; ++i) {  // up to 20 s: a loaded machine is slow
-            read_until_quiet(20, 20);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            int status = 0;
             if (waitpid(child_, &status, WNOHANG) == child_) {
                 child_ = 0;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return -1;
+            read_until_quiet(20, 20);
+            usleep(1000);
         }
-        return -1;
     }
     bool answered() const { return answered_; }
     // What the program wrote after the queries.
@@ -227,4 +232,155 @@ TEST(GraphicsTerminal, ADumbTerminalGetsNoGraphicsAndTheToolSaysSo) {
     EXPECT_EQ(shown.find("\x1bP"), std::string_view::npos);
     terminal.send("x");
     EXPECT_EQ(terminal.wait_for_exit(), 1);
+}
+
+namespace {
+
+// What the program painted from its first clear of the screen on: a tool started on its own
+// first makes room below the shell's last lines, scrolling them up.
+std::string_view painted(const PlayedTerminal& terminal) {
+    std::string_view shown = terminal.shown();
+    std::size_t clear = shown.find("\x1b[2J");
+    return clear == std::string_view::npos ? shown : shown.substr(clear);
+}
+
+// dechex's demonstration over 255.5 up to its fraction digit, and its screen then, as the
+// headless run of the same keys leaves it.
+constexpr std::string_view kToTheFraction = "n255.5\rxxx";
+Picture dechex_picture(std::string_view keys) {
+    RunResult run = run_headless("dechex", keys);
+    if (run.snapshots.empty() || !run.last().graphics())
+        return Picture{};
+    return read_png(run.last().png_path);
+}
+
+}  // namespace
+
+TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeInItsPlace) {
+    // xterm's default font has cells of 6 x 13 pixels: 80 x 30 of them hold the frame at three
+    // quarters of its size, 480 x 360 pixels, a row kept free below.
+    Picture frame = dechex_picture(kToTheFraction);
+    PlayedTerminal terminal(program_path("dechex"), "\x1b[6;13;6t\x1b[?62;4;22c", 80, 30, 6, 13);
+    ASSERT_TRUE(terminal.started());
+    terminal.read_until_quiet();
+    ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
+    for (char key : kToTheFraction) {
+        terminal.send(std::string(1, key));
+        terminal.read_until_quiet(150);
+    }
+    terminal.read_until_quiet(1000, 10000);  // the last key's picture
+    TerminalDouble glass(80, 30, 6, 13);
+    glass.feed(painted(terminal));
+    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+    EXPECT_EQ(glass.pixel(479, 359), frame.at(639, 479));
+    EXPECT_EQ(glass.pixel(100, 360), -1);  // nothing painted below the picture
+
+    // The digits F F and 8: every pixel of their strokes shows in their colour where it
+    // lands scaled (within a pixel), and every pixel the picture shows in a digit's colour
+    // stands for a pixel of a stroke (within the two it was made from).
+    struct Digit {
+        const char* name;
+        int left, top, right, bottom, colour;
+    };
+    for (Digit digit : {Digit{"F F", 600, 190, 639, 225, 14}, Digit{"8", 25, 270, 45, 305, 10}}) {
+        SCOPED_TRACE(digit.name);
+        int strokes = 0, missing = 0, stray = 0;
+        for (int y = digit.top; y <= digit.bottom; ++y) {
+            for (int x = digit.left; x <= digit.right; ++x) {
+                if (frame.at(x, y) != digit.colour)
+                    continue;
+                ++strokes;
+                bool shown = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        shown =
+                            shown || glass.pixel(x * 3 / 4 + dx, y * 3 / 4 + dy) == digit.colour;
+                missing += !shown;
+            }
+        }
+        for (int y = digit.top * 3 / 4; y <= digit.bottom * 3 / 4; ++y) {
+            for (int x = digit.left * 3 / 4; x <= std::min(digit.right * 3 / 4, 479); ++x) {
+                if (glass.pixel(x, y) != digit.colour)
+                    continue;
+                bool stroke = false;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        stroke = stroke || frame.at(x * 4 / 3 + dx, y * 4 / 3 + dy) == digit.colour;
+                stray += !stroke;
+            }
+        }
+        EXPECT_GT(strokes, 40);
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(stray, 0);
+    }
+    terminal.send("xxn");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+// The rows a double of 80 x 24 shows, trimmed, those with something on them.
+std::vector<std::string> shown_rows(const TerminalDouble& glass) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < 24; ++row) {
+        std::string text;
+        for (int column = 0; column < 80; ++column)
+            text += glass.cell(column, row).text;
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (!text.empty())
+            rows.push_back(text);
+    }
+    return rows;
+}
+
+TEST(GraphicsTerminal, APlainTerminalOf80x24ShowsADechexPassInCellsWithNoNotice) {
+    PlayedTerminal terminal(program_path("dechex"), "\x1b[?62;22c", 80, 24, 8, 16);
+    ASSERT_TRUE(terminal.started());
+    terminal.read_until_quiet();
+    for (char key : std::string_view("n255.5\rxxxx")) {
+        terminal.send(std::string(1, key));
+        terminal.read_until_quiet(150);
+    }
+    terminal.read_until_quiet(1000, 10000);  // the last key's rows
+    TerminalDouble glass(80, 24);
+    glass.feed(painted(terminal));
+    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+    EXPECT_EQ(shown_rows(glass),
+              (std::vector<std::string>{
+                  "Целая и дробная части числа 255.500000 - 255.000000 и 0.500000",
+                  "0.500000 * 16 =   8.000000 Целая часть + Остаток= 0.0000000000",
+                  "The whole part of Hex. number is", std::string(77, ' ') + "FF",
+                  "The fractional part of Hex. number is", "    8", "Convertion is over"}));
+
+    // The band cleared to green and the question below it, on a row of the 24.
+    terminal.send("x");
+    terminal.read_until_quiet(1000, 10000);
+    TerminalDouble end(80, 24);
+    end.feed(painted(terminal));
+    EXPECT_TRUE(end.problems.empty()) << end.problems.front();
+    EXPECT_EQ(shown_rows(end), std::vector<std::string>{"Convert another ?"});
+    terminal.send("n");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(GraphicsTerminal, TmuxAt80x24ShowsADechexPassWithNoNotice) {
+    TmuxOptions options;
+    options.columns = 80;
+    options.rows = 24;
+    TmuxSession tmux(program_path("dechex"), options);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text("Будете переводить сами ? (y/n):")) << tmux.capture().text();
+    tmux.send_text("n255.5\r");
+    ASSERT_TRUE(tmux.wait_for_text("The whole part")) << tmux.capture().text();
+    tmux.send_text("xxxx");
+    ASSERT_TRUE(tmux.wait_for_text("Convertion is over")) << tmux.capture().text();
+    PaneCapture pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(11), "The whole part of Hex. number is") << pane.text();
+    EXPECT_EQ(pane.row_trimmed(13), std::string(77, ' ') + "FF");
+    EXPECT_EQ(pane.row_trimmed(16), "The fractional part of Hex. number is");
+    EXPECT_EQ(pane.row_trimmed(18), "    8");
+    EXPECT_EQ(pane.row_trimmed(23), "Convertion is over");
+    tmux.send_text("x");
+    ASSERT_TRUE(tmux.wait_for_text("Convert another ?")) << tmux.capture().text();
+    EXPECT_EQ(tmux.capture().row_trimmed(24), "Convert another ?");
+    tmux.send_text("n");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
 }
