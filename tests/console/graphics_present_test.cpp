@@ -9,12 +9,14 @@
 
 #include "console/conio.h"
 #include "console/console.h"
+#include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
 #include "console/screen/cp866.h"
 #include "tests/console/graphics_screens.h"
 
 using namespace console;
 using namespace graphics_test;
+using console::pictures::ceil_div;
 
 namespace {
 
@@ -118,6 +120,14 @@ TEST(GraphicsArea, NamesTheLeastTerminalThatShowsTheGraphicsScreen) {
         bool fits = needed.columns <= c.columns && needed.rows <= c.rows;
         EXPECT_EQ(fits, pictures::graphics_layout(abilities, c.columns, c.rows).has_value());
         EXPECT_TRUE(pictures::graphics_layout(abilities, needed.columns, needed.rows).has_value());
+        // In full: the frame at the size of 80 x 30 cells, or cells on all 30 rows.
+        pictures::GraphicsArea full = pictures::graphics_area_in_full(abilities);
+        auto layout = pictures::graphics_layout(abilities, full.columns, full.rows);
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_EQ(layout->rows, layout->shape == GraphicsShape::Cells
+                                    ? 30
+                                    : ceil_div(layout->height_px, layout->cell_height_px));
+        EXPECT_EQ(full.rows, 30 + (c.pixels == PixelProtocol::Sixel ? 1 : 0));
     }
 }
 

@@ -148,6 +148,10 @@ GraphicsArea graphics_area(const TerminalAbilities& abilities, int columns, int 
     return added(picture) < added(cells) ? picture : cells;
 }
 
+GraphicsArea graphics_area_in_full(const TerminalAbilities& abilities) {
+    return {kAreaColumns, kAreaRows + rows_kept_free(abilities)};
+}
+
 void append_graphics(std::string& out, const Screen& screen, Glass& glass,
                      const TerminalAbilities& abilities, const GraphicsLayout& layout, bool full) {
     full = full || !glass.graphics_shown || glass.layout != layout;

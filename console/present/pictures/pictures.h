@@ -30,6 +30,9 @@ struct GraphicsArea {
 // request: where it can be shown at `columns` x `rows`, a size that fits within that;
 // otherwise, of the cell rendering and the least picture, the one that needs fewer cells more.
 GraphicsArea graphics_area(const TerminalAbilities& abilities, int columns, int rows);
+// The terminal that shows the graphics screen at its largest: 80 x 30 cells, and a row below
+// them for a sixel picture (what a request to grow asks for).
+GraphicsArea graphics_area_in_full(const TerminalAbilities& abilities);
 
 // Appends what brings the terminal from what `glass` shows to the screen in `layout` (the
 // whole of it when `full`, otherwise only what changed) and records it in `glass`.

@@ -14,6 +14,7 @@
 
 #include "console/present/pictures/pictures.h"
 #include "console/present/presenter.h"
+#include "console/present/terminal/colours.h"
 #include "console/present/terminal/escapes.h"
 #include "console/present/terminal/handover.h"
 #include "console/present/terminal/probe.h"
@@ -154,10 +155,13 @@ void TerminalPresenter::show(Screen& screen) {
         // rows) is painted afresh.
         bool full = !glass.valid || !glass.graphics_shown || glass.layout != *layout;
         if (full) {
-            out += escapes::kPlainColours;
+            // Cleared in black where the terminal clears in the colours in force: what a
+            // picture or the cells leave free then looks like the rest of the screen.
+            term::append_colours(out, 7, 0, false, abilities.colours);
             out += escapes::kHideCursor;
             out += escapes::kCursorHome;
             out += escapes::kClearScreen;
+            out += escapes::kPlainColours;
             pen_.reset();
         }
         pictures::append_graphics(out, screen, glass, abilities, *layout, full);
