@@ -75,16 +75,16 @@ std::string libpng_encode(const Frame& frame, Region r) {
 
 enum class Encoder { Numbered, Used, Libpng };
 
-template <Encoder kEncoder>
+template <Encoder Kind>
 void encode(benchmark::State& state, std::unique_ptr<Frame> (*make)(), Region r) {
     auto frame = make();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string png = kEncoder == Encoder::Libpng
-                              ? libpng_encode(*frame, r)
-                              : encode_frame_png(*frame, r.left, r.top, r.width, r.height,
-                                                 kEncoder == Encoder::Used ? PngPalette::Used
-                                                                           : PngPalette::Numbered);
+        std::string png =
+            Kind == Encoder::Libpng
+                ? libpng_encode(*frame, r)
+                : encode_frame_png(*frame, r.left, r.top, r.width, r.height,
+                                   Kind == Encoder::Used ? PngPalette::Used : PngPalette::Numbered);
         bytes = png.size();
         benchmark::DoNotOptimize(png.data());
     }
@@ -96,17 +96,17 @@ constexpr Region kDigitTile{592, 176, 32, 48};
 
 // Each picture three ways: ours with the numbered palette and with only the colours used,
 // and libpng's with the numbered palette.
-template <Encoder kEncoder>
+template <Encoder Kind>
 void pass_screen(benchmark::State& s) {
-    encode<kEncoder>(s, pass_frame, kWhole);
+    encode<Kind>(s, pass_frame, kWhole);
 }
-template <Encoder kEncoder>
+template <Encoder Kind>
 void green_band(benchmark::State& s) {
-    encode<kEncoder>(s, green_frame, kWhole);
+    encode<Kind>(s, green_frame, kWhole);
 }
-template <Encoder kEncoder>
+template <Encoder Kind>
 void digit_tile(benchmark::State& s) {
-    encode<kEncoder>(s, pass_frame, kDigitTile);
+    encode<Kind>(s, pass_frame, kDigitTile);
 }
 
 }  // namespace

@@ -357,7 +357,7 @@ TEST(GraphicsCellRows, MoreRowsOfTextThanTheTerminalHasLeaveOutTheTopmost) {
         GotoXY(1, line);
         Write("line " + std::to_string(line));
     }
-    std::array<std::int8_t, 30> shown = pictures::rows_shown(live_screen(), 24);
+    RowsShown shown = pictures::rows_shown(live_screen(), 24);
     EXPECT_EQ(shown[0], 1);  // the first line is left out; the cursor is on the last
     EXPECT_EQ(shown[23], 24);
     GotoXY(1, 1);

@@ -139,9 +139,10 @@ int picture_difference(TerminalDouble& glass, const Screen& screen, const Termin
     GraphicsLayout layout = terminal.layout();
     int wrong = 0;
     if (terminal.abilities.pixels == PixelProtocol::Kitty) {
+        TerminalDouble::KittyPicture shown = glass.kitty_picture();
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x)
-                wrong += glass.kitty_pixel(x, y) != screen.frame[y][x];
+                wrong += shown.at(x, y) != screen.frame[y][x];
         return wrong;
     }
     pictures::ScaledFrame scaled(screen.frame, layout.width_px, layout.height_px);

@@ -412,6 +412,8 @@ void TerminalDouble::dcs(std::string_view body) {
 int TerminalDouble::pixel(int x, int y) const {
     int width_px = columns_ * cell_width_;
     int value = sixel_pixels_.at(static_cast<std::size_t>(y * width_px + x));
+    if (images_.empty())
+        return value;
     std::vector<const KittyImage*> order;
     for (const KittyImage& image : images_)
         order.push_back(&image);
@@ -428,13 +430,17 @@ int TerminalDouble::pixel(int x, int y) const {
     return value;
 }
 
-int TerminalDouble::kitty_pixel(int x, int y) {
+TerminalDouble::KittyPicture TerminalDouble::kitty_picture() {
+    KittyPicture picture;
     const KittyImage* base = nullptr;
     for (const KittyImage& image : images_)
         if (image.column == 0 && image.row == 0 && (base == nullptr || image.z < base->z))
             base = &image;
     if (base == nullptr)
-        return -1;
+        return picture;
+    picture.width = base->image.width;
+    picture.height = base->image.height;
+    picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), -1);
     // Frame pixels per cell, as a fraction: scaled, the base's pixels over its cells.
     int across = base->scaled_columns != 0 ? base->image.width : cell_width_;
     int per_column = base->scaled_columns != 0 ? base->scaled_columns : 1;
@@ -445,13 +451,11 @@ int TerminalDouble::kitty_pixel(int x, int y) {
         order.push_back(&image);
     std::stable_sort(order.begin(), order.end(),
                      [](const KittyImage* a, const KittyImage* b) { return a->z < b->z; });
-    int value = -1;
     for (const KittyImage* image : order) {
         if ((image->column * across) % per_column != 0 || (image->row * down) % per_row != 0) {
             problems.push_back("a kitty picture placed between the whole one's pixels");
             continue;
         }
-        int left = image->column * across / per_column, top = image->row * down / per_row;
         if ((image->scaled_columns != 0) != (base->scaled_columns != 0) ||
             (image->scaled_columns != 0 &&
              (image->scaled_columns * across != image->image.width * per_column ||
@@ -459,11 +463,13 @@ int TerminalDouble::kitty_pixel(int x, int y) {
             problems.push_back("a kitty picture scaled unlike the whole one");
             continue;
         }
-        int ix = x - left, iy = y - top;
-        if (ix >= 0 && iy >= 0 && ix < image->image.width && iy < image->image.height)
-            value = image->image.at(ix, iy);
+        int left = image->column * across / per_column, top = image->row * down / per_row;
+        for (int iy = 0; iy < image->image.height && top + iy < picture.height; ++iy)
+            for (int ix = 0; ix < image->image.width && left + ix < picture.width; ++ix)
+                picture.pixels[static_cast<std::size_t>((top + iy) * picture.width + left + ix)] =
+                    image->image.at(ix, iy);
     }
-    return value;
+    return picture;
 }
 
 std::string braille_problems(const std::function<ShownCell(int column, int row)>& cell,

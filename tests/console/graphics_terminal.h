@@ -37,10 +37,17 @@ class TerminalDouble {
     // The colour of a pixel of the glass as the pictures (kitty at their own size, sixels) made
     // it; -1 where none painted.
     int pixel(int x, int y) const;
-    // The colour of a pixel of the picture the kitty images make together, in the pixels of
-    // the one at the top-left corner beneath the others, however the terminal scales them; -1
+    // The picture the kitty images make together, in the pixels of the one at the top-left
+    // corner beneath the others, however the terminal scales them: its colours row by row, -1
     // where none is. An image laid over it at another scale is noted as a problem.
-    int kitty_pixel(int x, int y);
+    struct KittyPicture {
+        int width = 0, height = 0;
+        std::vector<int> pixels;
+        int at(int x, int y) const {
+            return x < width && y < height ? pixels[static_cast<std::size_t>(y * width + x)] : -1;
+        }
+    };
+    KittyPicture kitty_picture();
 
     // Cells written to since the last call, as (column, row).
     std::vector<std::pair<int, int>> take_written();

@@ -264,11 +264,8 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
     ASSERT_TRUE(terminal.started());
     terminal.read_until_quiet();
     ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
-    for (char key : kToTheFraction) {
-        terminal.send(std::string(1, key));
-        terminal.read_until_quiet(150);
-    }
-    terminal.read_until_quiet(1000, 10000);  // the last key's picture
+    terminal.send(kToTheFraction);  // typed ahead: each key's change is shown before the next
+    terminal.read_until_quiet(500, 15000);
     TerminalDouble glass(80, 30, 6, 13);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
@@ -335,11 +332,8 @@ TEST(GraphicsTerminal, APlainTerminalOf80x24ShowsADechexPassInCellsWithNoNotice)
     PlayedTerminal terminal(program_path("dechex"), "\x1b[?62;22c", 80, 24, 8, 16);
     ASSERT_TRUE(terminal.started());
     terminal.read_until_quiet();
-    for (char key : std::string_view("n255.5\rxxxx")) {
-        terminal.send(std::string(1, key));
-        terminal.read_until_quiet(150);
-    }
-    terminal.read_until_quiet(1000, 10000);  // the last key's rows
+    terminal.send("n255.5\rxxxx");  // typed ahead: each key's change is shown before the next
+    terminal.read_until_quiet(500, 15000);
     TerminalDouble glass(80, 24);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
@@ -352,7 +346,7 @@ TEST(GraphicsTerminal, APlainTerminalOf80x24ShowsADechexPassInCellsWithNoNotice)
 
     // The band cleared to green and the question below it, on a row of the 24.
     terminal.send("x");
-    terminal.read_until_quiet(1000, 10000);
+    terminal.read_until_quiet(500, 15000);
     TerminalDouble end(80, 24);
     end.feed(painted(terminal));
     EXPECT_TRUE(end.problems.empty()) << end.problems.front();

@@ -192,9 +192,8 @@ bool blank_row(const Screen& screen, const LetteringGrid& lettering, Backgrounds
     return true;
 }
 
-std::array<std::int8_t, kFrameCellRows> choose_rows(const Screen& screen,
-                                                    const LetteringGrid& lettering,
-                                                    Backgrounds& backgrounds, int rows) {
+RowsShown choose_rows(const Screen& screen, const LetteringGrid& lettering,
+                      Backgrounds& backgrounds, int rows) {
     std::array<bool, kFrameCellRows> left_out{};
     int to_leave = std::max(0, kFrameCellRows - rows);
     for (int row = kFrameCellRows - 1; row >= 0 && to_leave > 0; --row) {
@@ -209,18 +208,18 @@ std::array<std::int8_t, kFrameCellRows> choose_rows(const Screen& screen,
             --to_leave;
         }
     }
-    std::array<std::int8_t, kFrameCellRows> shown;
+    RowsShown shown;
     shown.fill(-1);
     int terminal_row = 0;
     for (int row = 0; row < kFrameCellRows; ++row)
         if (!left_out[row])
-            shown[terminal_row++] = static_cast<std::int8_t>(row);
+            shown[terminal_row++] = static_cast<std::int16_t>(row);
     return shown;
 }
 
 }  // namespace
 
-std::array<std::int8_t, kFrameCellRows> rows_shown(const Screen& screen, int rows) {
+RowsShown rows_shown(const Screen& screen, int rows) {
     Backgrounds backgrounds(screen.frame);
     return choose_rows(screen, lettering_cells(screen), backgrounds, rows);
 }
@@ -231,8 +230,7 @@ void append_cells(std::string& out, const Screen& screen, Glass& glass,
     Colours colours(abilities.colours);
     Backgrounds backgrounds(screen.frame);
     LetteringGrid lettering = lettering_cells(screen);
-    std::array<std::int8_t, kFrameCellRows> shown =
-        choose_rows(screen, lettering, backgrounds, layout.rows);
+    RowsShown shown = choose_rows(screen, lettering, backgrounds, layout.rows);
     for (int terminal_row = 0; terminal_row < layout.rows; ++terminal_row) {
         int row = shown[terminal_row];
         if (row < 0)

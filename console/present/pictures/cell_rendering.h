@@ -25,6 +25,6 @@ void append_cells(std::string& out, const Screen& screen, Glass& glass,
                   bool full);
 
 // The frame's cell row each terminal row shows (-1: none), for a terminal of `rows` rows.
-std::array<std::int8_t, kFrameCellRows> rows_shown(const Screen& screen, int rows);
+RowsShown rows_shown(const Screen& screen, int rows);
 
 }  // namespace console::pictures

@@ -55,6 +55,9 @@ struct GraphicsLayout {
     friend bool operator==(const GraphicsLayout&, const GraphicsLayout&) = default;
 };
 
+// The cell rendering: the frame's cell row each terminal row shows, -1 for none.
+using RowsShown = std::array<std::int16_t, kFrameCellRows>;
+
 // What is on the glass of the terminal right now. `valid` is false until some program has
 // painted the terminal.
 struct Glass {
@@ -69,8 +72,7 @@ struct Glass {
     Frame frame;
     GraphicsLayout layout{};    // how the graphics screen was last shown
     LetteringGrid lettering{};  // the cells lettering took in the cell rendering last sent
-    // The cell rendering: the frame's cell row each terminal row shows, -1 for none.
-    std::array<std::int8_t, kFrameCellRows> row_shown{};
+    RowsShown row_shown{};      // the cell rendering's rows last sent
     // Kitty: the pictures laid over the whole one since it was sent.
     std::uint16_t kitty_overlays = 0;
 };
