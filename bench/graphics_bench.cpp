@@ -109,31 +109,27 @@ void digit_as_sixel_picture(benchmark::State& state) {
 
 // The first showing of a screen, in braille cells: a black one with a line of console text
 // (what a tool shows first), and the whole screen of a pass.
+void first_showing_in_cells(benchmark::State& state, const Screen& screen) {
+    const Terminal cells = terminal_of(PixelProtocol::None, 0, 0, 80, 30);
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        Glass fresh;  // its picture is not looked at: the showing is whole
+        show(out, screen, fresh, cells, true);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
 void first_screen_in_braille_cells(benchmark::State& state) {
     auto screen = std::make_unique<ShownScreen>();
     screen->mode = VideoMode::Graphics;
     for (auto& row : screen->frame)
         row.fill(0);
     write_console_row(*screen, 0, "Будете переводить сами ? (y/n):"_cp866);
-    std::string out;
-    for (auto _ : state) {
-        out.clear();
-        Glass fresh{};
-        show(out, *screen, fresh, terminal_of(PixelProtocol::None, 0, 0, 80, 30), true);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["bytes"] = static_cast<double>(out.size());
+    first_showing_in_cells(state, *screen);
 }
 void whole_screen_in_braille_cells(benchmark::State& state) {
-    auto screen = dechex_screen();
-    std::string out;
-    for (auto _ : state) {
-        out.clear();
-        Glass fresh{};
-        show(out, *screen, fresh, terminal_of(PixelProtocol::None, 0, 0, 80, 30), true);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["bytes"] = static_cast<double>(out.size());
+    first_showing_in_cells(state, *dechex_screen());
 }
 
 }  // namespace

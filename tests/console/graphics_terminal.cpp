@@ -409,16 +409,21 @@ void TerminalDouble::dcs(std::string_view body) {
     row_ = std::min(below, rows_ - 1);
 }
 
-int TerminalDouble::pixel(int x, int y) const {
-    int width_px = columns_ * cell_width_;
-    int value = sixel_pixels_.at(static_cast<std::size_t>(y * width_px + x));
-    if (images_.empty())
-        return value;
+std::vector<const TerminalDouble::KittyImage*> TerminalDouble::images_by_depth() const {
     std::vector<const KittyImage*> order;
     for (const KittyImage& image : images_)
         order.push_back(&image);
     std::stable_sort(order.begin(), order.end(),
                      [](const KittyImage* a, const KittyImage* b) { return a->z < b->z; });
+    return order;
+}
+
+int TerminalDouble::pixel(int x, int y) const {
+    int width_px = columns_ * cell_width_;
+    int value = sixel_pixels_.at(static_cast<std::size_t>(y * width_px + x));
+    if (images_.empty())
+        return value;
+    std::vector<const KittyImage*> order = images_by_depth();
     for (const KittyImage* image : order) {
         if (image->scaled_columns != 0 || image->scaled_rows != 0)
             continue;
@@ -446,11 +451,7 @@ TerminalDouble::KittyPicture TerminalDouble::kitty_picture() {
     int per_column = base->scaled_columns != 0 ? base->scaled_columns : 1;
     int down = base->scaled_rows != 0 ? base->image.height : cell_height_;
     int per_row = base->scaled_rows != 0 ? base->scaled_rows : 1;
-    std::vector<const KittyImage*> order;
-    for (const KittyImage& image : images_)
-        order.push_back(&image);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const KittyImage* a, const KittyImage* b) { return a->z < b->z; });
+    std::vector<const KittyImage*> order = images_by_depth();
     for (const KittyImage* image : order) {
         if ((image->column * across) % per_column != 0 || (image->row * down) % per_row != 0) {
             problems.push_back("a kitty picture placed between the whole one's pixels");

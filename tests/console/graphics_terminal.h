@@ -56,6 +56,8 @@ class TerminalDouble {
     std::vector<std::string> problems;
 
   private:
+    // The kitty images, the lowest first.
+    std::vector<const KittyImage*> images_by_depth() const;
     void csi(std::string_view body, char final);
     void sgr(std::string_view parameters);
     void apc(std::string_view body);
