@@ -100,6 +100,8 @@ function fitFont() {
   }
   if (fallback) terminal.options.fontSize = fallback.size;
   cell = cellSize();
+  screen.style.left = `${Math.max(0, Math.floor((room.width - cell.width * kColumns) / 2))}px`;
+  screen.style.top = `${Math.max(0, Math.floor((room.height - cell.height * kRows) / 2))}px`;
 }
 
 function sizeFields() {
