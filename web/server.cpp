@@ -40,6 +40,21 @@ std::string endpoint_text(const tcp::endpoint& endpoint) {
     return text + ":" + std::to_string(endpoint.port());
 }
 
+// The learner's address for the log and the wrong-code limit, and the address alone. A proxy
+// on this machine (a loopback peer) names the learner in X-Real-IP; anyone else is taken as
+// the learner.
+std::pair<std::string, std::string> client_address(const tcp::endpoint& peer,
+                                                   std::string_view real_ip) {
+    std::string address = endpoint_text(peer);
+    if (peer.address().is_loopback() && !real_ip.empty()) {
+        boost::system::error_code ec;
+        auto learner = net::ip::make_address(real_ip, ec);
+        if (!ec)
+            return {learner.to_string() + " via " + address, learner.to_string()};
+    }
+    return {address, peer.address().to_string()};
+}
+
 using Response = http::response<http::string_body>;
 
 Response plain_response(http::status status, unsigned version, std::string text) {
@@ -157,7 +172,6 @@ net::awaitable<void> Server::serve_http(tcp::socket socket) {
     auto peer = socket.remote_endpoint(ec);
     if (ec)
         co_return;
-    std::string address = endpoint_text(peer);
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
@@ -168,6 +182,7 @@ net::awaitable<void> Server::serve_http(tcp::socket socket) {
         if (read_error)
             break;  // gone, too slow, or not a request of HTTP
         http::request<http::empty_body> request = parser.release();
+        auto [address, peer_ip] = client_address(peer, request["X-Real-IP"]);
         if (websocket::is_upgrade(request)) {
             std::string_view refusal;
             http::status status = http::status::ok;
@@ -195,8 +210,8 @@ net::awaitable<void> Server::serve_http(tcp::socket socket) {
             }
             stream.expires_never();
             std::uint64_t id = next_id_++;
-            auto session = std::make_shared<Session>(*this, id, std::move(stream), address,
-                                                     peer.address().to_string());
+            auto session =
+                std::make_shared<Session>(*this, id, std::move(stream), address, peer_ip);
             sessions_.emplace(id, session);
             session->start(std::move(request));
             co_return;

@@ -169,16 +169,19 @@ export const Keys = { up: '\x1b[A', down: '\x1b[B', enter: '\r' };
 // A tab as a script drives it: the page's messages over a WebSocket, and a headless terminal
 // of 80 x 30 that shows what tutor writes and answers its queries, as the page's does.
 export class Tab {
-  // `origin` null sends none; `hello` null says nothing first.
-  static open(server, { origin = server.origin, hello = 'hello 80 30 0 0', code = '' } = {}) {
-    return new Tab(server.socketUrl, origin, hello === null ? null : hello + (code ? ` ${code}` : ''));
+  // `origin` null sends none; `hello` null says nothing first; `url` and `socket` (options of
+  // the WebSocket) reach the server some other way, through a proxy say.
+  static open(server, {
+    origin = server.origin, hello = 'hello 80 30 0 0', code = '', url = server.socketUrl, socket = {},
+  } = {}) {
+    return new Tab(url, origin, hello === null ? null : hello + (code ? ` ${code}` : ''), socket);
   }
 
-  constructor(url, origin, hello) {
+  constructor(url, origin, hello, socketOptions) {
     this.terminal = new Terminal({ cols: 80, rows: 30, allowProposedApi: true });
     this.notices = [];
     this.received = 0;
-    this.socket = new WebSocket(url, origin === null ? {} : { origin });
+    this.socket = new WebSocket(url, origin === null ? socketOptions : { ...socketOptions, origin });
     this.opened = new Promise((resolve, reject) => {
       this.socket.on('open', resolve);
       this.socket.on('unexpected-response', (request, response) => {
