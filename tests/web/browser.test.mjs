@@ -199,6 +199,11 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
       await page.keyboard.press('Enter');
       const ended = await eventually(() => page_.notice(page), { ...kStep, what: 'the ended notice' });
       assert.deepEqual(ended, { text: 'Программа завершила работу.', button: 'Начать заново' });
+      // Every word the page itself shows or says is Russian.
+      const words = await page.evaluate(() => [document.title, document.body.innerText,
+        ...[...document.querySelectorAll('[aria-label], [title], [placeholder]')]
+          .map((e) => e.getAttribute('aria-label') ?? e.getAttribute('title') ?? e.getAttribute('placeholder'))].join(' '));
+      assert.doesNotMatch(words, /[A-Za-z]/, words);
       await eventually(() => /session 1 ended after [\d.]+ s: tutor ended \(exit 0\)$/m.test(server.log),
         { what: 'the end in the log' });
 

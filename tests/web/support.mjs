@@ -105,7 +105,11 @@ export class Server {
   get socketUrl() { return new URL('session', this.url.replace(/^http/, 'ws')).href; }
 
   noteSessions() {
-    for (const p of descendants(this.pid)) this.sessions.add(p.session);
+    // A child seen between its fork and its own new session is still in the server's.
+    this.ownSession ??= processes().find((p) => p.pid === this.pid)?.session;
+    for (const p of descendants(this.pid)) {
+      if (p.session !== this.ownSession) this.sessions.add(p.session);
+    }
   }
 
   // The processes of the sessions, running now.
@@ -138,7 +142,7 @@ export class Server {
 
   // Processes left of any session after the server stopped.
   leftovers() {
-    return processes().filter((p) => this.sessions.has(p.session) && p.session !== process.pid);
+    return processes().filter((p) => this.sessions.has(p.session));
   }
 }
 

@@ -174,6 +174,9 @@ codeForm.addEventListener('submit', (event) => {
 againButton.addEventListener('click', () => connect());
 
 await document.fonts.load(`16px "${kFont}"`);
+// What the terminal says to a screen reader, in the page's language.
+Terminal.strings.promptLabel = 'Клавиатура программы';
+Terminal.strings.tooMuchOutput = 'Слишком много текста, чтобы прочитать вслух: читайте строки экрана';
 terminal = new Terminal({
   cols: kColumns,
   rows: kRows,
@@ -183,6 +186,7 @@ terminal = new Terminal({
   theme: kTheme,
   cursorStyle: 'underline',
   cursorBlink: true,
+  cursorInactiveStyle: 'none',  // no cursor of the terminal's own while a notice has the keys
   drawBoldTextInBrightColors: false,
 });
 terminal.loadAddon(new ImageAddon({ iipSupport: false, storageLimit: 32 }));
