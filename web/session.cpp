@@ -44,6 +44,18 @@ std::string format_minutes(std::chrono::milliseconds time) {
     return text;
 }
 
+// Nothing for a tab that closed or dropped its connection, as tabs do; what else went wrong.
+std::string why_the_tab_went(const boost::system::error_code& error) {
+    if (error == beast::error::timeout)
+        return "no answer from it";
+    if (error == websocket::error::closed || error == net::error::eof ||
+        error == net::error::connection_reset || error == net::error::not_connected ||
+        error == net::error::broken_pipe || error == net::error::operation_aborted ||
+        error == net::error::bad_descriptor)
+        return "";
+    return error.message();
+}
+
 }  // namespace
 
 Session::Session(Server& server, std::uint64_t id, beast::tcp_stream stream, std::string address,
@@ -98,8 +110,7 @@ net::awaitable<void> Session::run(std::shared_ptr<Session> self, Request request
                 detail_ = "message too big";
                 end(EndReason::BadMessage);
             } else {
-                if (error != websocket::error::closed && error != net::error::eof)
-                    detail_ = error.message();
+                detail_ = why_the_tab_went(error);
                 end(EndReason::TabClosed);
             }
             break;
@@ -249,7 +260,7 @@ net::awaitable<void> Session::output_loop(std::shared_ptr<Session>) {
         auto [write_error, written] =
             co_await socket_.async_write(net::buffer(output_.data(), size), kUse);
         if (write_error) {
-            detail_ = write_error.message();
+            detail_ = why_the_tab_went(write_error);
             end(EndReason::TabClosed);
             break;
         }
