@@ -274,21 +274,11 @@ void Server::stop() {
     stopping_ = true;
     boost::system::error_code ignored;
     acceptor_.close(ignored);
-    // Copies: a session may finish, and leave the table, while it is told.
-    std::vector<std::shared_ptr<Session>> sessions;
-    for (const auto& [id, session] : sessions_)
-        sessions.push_back(session);
-    for (const auto& session : sessions)
-        session->stop();
+    for_each_session(&Session::stop);
     cut_timer_.expires_after(kCutTime);
     cut_timer_.async_wait([this](boost::system::error_code error) {
-        if (error)
-            return;
-        std::vector<std::shared_ptr<Session>> left;
-        for (const auto& [id, session] : sessions_)
-            left.push_back(session);
-        for (const auto& session : left)
-            session->cut();
+        if (!error)
+            for_each_session(&Session::cut);
     });
     last_timer_.expires_after(kLastTime);
     last_timer_.async_wait([this](boost::system::error_code error) {
@@ -296,6 +286,15 @@ void Server::stop() {
             io_.stop();
     });
     stop_if_done();
+}
+
+void Server::for_each_session(void (Session::*act)()) {
+    // On copies: a session may finish, and leave the table, while it is told.
+    std::vector<std::shared_ptr<Session>> sessions;
+    for (const auto& [id, session] : sessions_)
+        sessions.push_back(session);
+    for (const auto& session : sessions)
+        (*session.*act)();
 }
 
 void Server::stop_if_done() {

@@ -59,6 +59,7 @@ class Server {
     void watch_signals();
     void reap_children();
     void stop();
+    void for_each_session(void (Session::*act)());
     void stop_if_done();
 
     boost::asio::io_context& io_;
