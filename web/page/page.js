@@ -201,4 +201,10 @@ window.addEventListener('resize', () => {
     socket.send(`size ${sizeFields()}`);
   }
 });
-connect();
+// A tab opened in the background starts once it is looked at: a hidden page's timers are slowed,
+// and tutor waits only briefly for the terminal's answers when it starts.
+if (document.hidden) {
+  document.addEventListener('visibilitychange', () => connect(), { once: true });
+} else {
+  connect();
+}
