@@ -10,7 +10,7 @@ import path from 'node:path';
 import test from 'node:test';
 import { chromium } from 'playwright-core';
 import {
-  boxOf, differences, eventually, headlessSnapshot, hexColour, kPalette, readPng, withServer,
+  boxOf, eventually, headlessSnapshot, hexColour, kPalette, readPng, scaledDifferences, sixelPictureSize, withServer,
 } from './support.mjs';
 
 const kStep = { timeout: 30000, interval: 50 };
@@ -118,18 +118,17 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
       assert.ok(Number.isInteger(screen.left) && Number.isInteger(screen.top), JSON.stringify(screen));
       assert.ok(Number.isInteger(screen.width) && Number.isInteger(screen.height), JSON.stringify(screen));
       const shot = () => picture(page);
-      // Waits until the graphics screen on the page is the frame, pixel for pixel (the picture's
-      // colours come through sixel in percent: a unit or two off).
+      // The frame fills the terminal's 80 x 30 cells, scaled by the console, keeping its shape.
+      const size = sixelPictureSize(screen.width, screen.height);
+      // Waits until the graphics screen on the page is the frame, pixel for pixel as scaled (the
+      // picture's colours come through sixel in percent: a unit or two off).
       const showsFrame = async (frame, what) => {
-        let last = 0;
-        await eventually(async () => {
-          last = differences(frame.picture, await shot(), screen.left, screen.top);
-          return last === 0;
-        }, { ...kStep, what: `${what} (${last} pixels differ)` });
+        await eventually(async () =>
+          scaledDifferences(frame.picture, await shot(), screen.left, screen.top, size) === 0, { ...kStep, what });
       };
       const digitShown = async (box, what) => {
         const seen = await shot();
-        assert.equal(differences(over.picture, seen, screen.left, screen.top, box), 0, what);
+        assert.equal(scaledDifferences(over.picture, seen, screen.left, screen.top, size, box), 0, what);
       };
 
       // The opening: its title in yellow stroked lettering across the top of the picture.

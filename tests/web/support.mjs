@@ -417,6 +417,41 @@ export function hexColour(hex) {
   return [parseInt(hex.slice(0, 2), 16), parseInt(hex.slice(2, 4), 16), parseInt(hex.slice(4, 6), 16)];
 }
 
+// The size the graphics screen is shown at on a sixel terminal of 80 x 30 cells of
+// `cellWidth` x `cellHeight` pixels: the frame's shape filling the cells but the row kept free
+// below the picture, in whole pixels (as the console fits it).
+export function sixelPictureSize(cellWidth, cellHeight) {
+  const width = Math.floor(Math.min(80 * cellWidth, Math.floor((29 * cellHeight * 4) / 3)) / 4) * 4;
+  return { width, height: (width * 3) / 4 };
+}
+
+// How many pixels of the picture seen at (`left`, `top`) of a screenshot, the reference scaled
+// to `size`, are in a colour that none of the reference's pixels they stand for has: each
+// shown pixel stands for a block of the reference's, the blocks dividing it between them. `box`:
+// only the shown pixels of the reference's pixels in it.
+export function scaledDifferences(reference, screenshot, left, top, size, box = null, tolerance = 3) {
+  const area = box ?? { left: 0, top: 0, right: reference.width - 1, bottom: reference.height - 1 };
+  const block = (i, shown, full) => {
+    const from = Math.floor((i * full) / shown);
+    return [from, Math.max(from, Math.floor(((i + 1) * full) / shown) - 1)];
+  };
+  let count = 0;
+  for (let y = 0; y < size.height; ++y) {
+    const [y0, y1] = block(y, size.height, reference.height);
+    if (y1 < area.top || y0 > area.bottom) continue;
+    for (let x = 0; x < size.width; ++x) {
+      const [x0, x1] = block(x, size.width, reference.width);
+      if (x1 < area.left || x0 > area.right) continue;
+      const seen = screenshot.rgb(left + x, top + y);
+      let found = false;
+      for (let fy = y0; fy <= y1 && !found; ++fy)
+        for (let fx = x0; fx <= x1 && !found; ++fx) found = sameColour(reference.rgb(fx, fy), seen, tolerance);
+      if (!found) ++count;
+    }
+  }
+  return count;
+}
+
 // How many pixels of `box` (all of the reference when none) differ between the reference
 // and the picture seen at (`left`, `top`) of a screenshot.
 export function differences(reference, screenshot, left, top, box = null, tolerance = 3) {
