@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <vector>
 
 #include "console/present/pictures/cell_rendering.h"
 #include "console/present/pictures/kitty.h"
@@ -45,33 +44,32 @@ void choose_kitty_cells(GraphicsLayout& layout, int area_columns, int area_rows)
         double pixels = 0;
         int block = 0;  // cells in the smallest block of whole frame pixels
     };
-    std::vector<Candidate> candidates;
-    double largest = 0;
-    for (int rows = 1; rows <= area_rows; ++rows) {
-        for (int columns = 1; columns <= area_columns; ++columns) {
-            double aspect = (columns * cw) / (rows * ch) / (4.0 / 3.0);
-            if (std::abs(aspect - 1) > 0.02)
-                continue;
-            Candidate c{
-                columns, rows, columns * cw * rows * ch,
-                columns / std::gcd(columns, kFrameWidth) * (rows / std::gcd(rows, kFrameHeight))};
-            largest = std::max(largest, c.pixels);
-            candidates.push_back(c);
+    // Calls visit(candidate) for each size within 2 % of the frame's shape.
+    auto each_candidate = [&](auto visit) {
+        for (int rows = 1; rows <= area_rows; ++rows) {
+            double shaped = rows * ch * 4 / 3 / cw;  // the columns of the frame's shape
+            int first = std::max(1, static_cast<int>(std::ceil(shaped * 0.98)));
+            int last = std::min(area_columns, static_cast<int>(std::floor(shaped * 1.02)));
+            for (int columns = first; columns <= last; ++columns) {
+                visit(Candidate{columns, rows, columns * cw * rows * ch,
+                                columns / std::gcd(columns, kFrameWidth) *
+                                    (rows / std::gcd(rows, kFrameHeight))});
+            }
         }
-    }
+    };
+    double largest = 0;
+    each_candidate([&](const Candidate& c) { largest = std::max(largest, c.pixels); });
     // The frame's shape in whole cells where none comes within 2 % (cells of an odd shape).
     Candidate best{std::clamp(static_cast<int>(std::lround(layout.width_px / cw)), 1, area_columns),
                    std::clamp(static_cast<int>(std::lround(layout.height_px / ch)), 1, area_rows)};
-    if (!candidates.empty())
-        best = Candidate{};
-    for (const Candidate& c : candidates) {
+    bool found = false;
+    each_candidate([&](const Candidate& c) {
         if (c.pixels < 0.96 * largest)
-            continue;
-        if (best.columns == 0 || c.block < best.block ||
-            (c.block == best.block && c.pixels > best.pixels)) {
+            return;
+        if (!found || c.block < best.block || (c.block == best.block && c.pixels > best.pixels))
             best = c;
-        }
-    }
+        found = true;
+    });
     layout.columns = static_cast<std::uint8_t>(best.columns);
     layout.rows = static_cast<std::uint8_t>(best.rows);
     layout.width_px = static_cast<std::uint16_t>(best.columns * layout.cell_width_px);
