@@ -13,7 +13,7 @@ namespace console {
 
 struct RunMemory {
     static constexpr std::uint32_t kMagic = 0x53594E54;  // "TNYS"
-    static constexpr std::uint32_t kVersion = 4;
+    static constexpr std::uint32_t kVersion = 5;         // 5: the graphics layout in the glass
     std::uint32_t magic = kMagic;
     std::uint32_t version = kVersion;
     std::uint32_t size = sizeof(RunMemory);
