@@ -103,6 +103,13 @@ void digit_in_braille_cells(benchmark::State& state) {
 void digit_as_kitty_picture(benchmark::State& state) {
     draw_one_digit(state, terminal_of(PixelProtocol::Kitty, 8, 16, 80, 30));
 }
+// Scaled: kitty's own first cells at 80 x 30 (the terminal scales), xterm's for sixel (here).
+void digit_as_scaled_kitty_picture(benchmark::State& state) {
+    draw_one_digit(state, terminal_of(PixelProtocol::Kitty, 9, 20, 80, 30));
+}
+void digit_as_scaled_sixel_picture(benchmark::State& state) {
+    draw_one_digit(state, terminal_of(PixelProtocol::Sixel, 6, 13, 80, 30));
+}
 void digit_as_sixel_picture(benchmark::State& state) {
     draw_one_digit(state, terminal_of(PixelProtocol::Sixel, 10, 20, 64, 25));
 }
@@ -139,3 +146,5 @@ BENCHMARK(whole_screen_in_braille_cells);
 BENCHMARK(digit_in_braille_cells);
 BENCHMARK(digit_as_kitty_picture);
 BENCHMARK(digit_as_sixel_picture);
+BENCHMARK(digit_as_scaled_kitty_picture);
+BENCHMARK(digit_as_scaled_sixel_picture);

@@ -8,6 +8,7 @@
 #include "console/present/pictures/kitty.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/sixel.h"
+#include "console/present/terminal/escapes.h"
 
 namespace console::pictures {
 namespace {
@@ -156,6 +157,10 @@ void append_graphics(std::string& out, const Screen& screen, Glass& glass,
     const Rect whole{0, 0, kFrameWidth, kFrameHeight};
     Rect changed = full ? whole : changed_box(screen.frame, glass.frame);
     if (layout.shape == GraphicsShape::Cells) {
+        // Kitty's pictures outlive a cleared screen: a window grown too small for one leaves
+        // them behind the cells otherwise.
+        if (full && abilities.pixels == PixelProtocol::Kitty)
+            out += escapes::kKittyDeleteAll;
         append_cells(out, screen, glass, abilities, layout, changed, full);
     } else if (abilities.pixels == PixelProtocol::Kitty) {
         append_kitty(out, screen, glass, layout, changed, full);
