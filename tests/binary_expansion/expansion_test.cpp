@@ -6,13 +6,11 @@
 
 #include "tests/support/headless_run.h"
 #include "tests/support/screen_rows.h"
+#include "tests/support/tool_session.h"
 
 using namespace tutor_test;
 
 namespace {
-
-constexpr int kNormal = 7, kGreen = 2, kCyan = 3, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
-              kLightMagenta = 13, kYellow = 14;
 
 struct Tool {
     const char* program;
@@ -42,7 +40,6 @@ constexpr Tool kOctBin{"octbin",
                        "Дробная часть OCTAL числа---> ",
                        "Это не OCT число. Вводите повнимательней! Press <ENTER>"};
 
-constexpr const char* kModeQuestion = "Переведете сами ? (y/n)";
 constexpr const char* kIntegerPractice = "Введите целую часть переведенного числа : ";
 constexpr const char* kIntegerPracticeLabel = "У меня целая часть получилась:";
 constexpr const char* kIntegerResult = "Целая часть BIN числа ---> ";
@@ -50,15 +47,6 @@ constexpr const char* kFractionPractice = "Введите дробную час�
 constexpr const char* kFractionPracticeLabel = "У меня дробная часть получилась:";
 constexpr const char* kFractionResult = "Дробная часть BIN числа ---> ";
 constexpr const char* kRepeat = "Повторить ? (y/n) ";
-
-std::string Demo(const std::string& integer, const std::string& fraction) {
-    return "n" + integer + "\r" + fraction + "\r";
-}
-
-const Snapshot& OnlySnapshot(const RunResult& run) {
-    EXPECT_EQ(run.snapshots.size(), 1u) << run.error_output;
-    return run.last();
-}
 
 // The title and the mode question at the top of a pass.
 void ExpectPassStart(const Snapshot& s, const Tool& tool) {
@@ -75,9 +63,9 @@ TEST(BinaryExpansion, DemonstrationScreen) {
     for (Case c : {Case{kHexBin, "AD", "A", " 1010 1101 ", " 1010 "},
                    Case{kOctBin, "17", "5", " 001 111 ", " 101 "}}) {
         SCOPED_TRACE(c.tool.program);
-        RunResult run = run_headless(c.tool.program, Demo(c.integer, c.fraction));
+        RunResult run = run_headless(c.tool.program, demonstration_keys(c.integer, c.fraction));
         EXPECT_EQ(run.exit_code, 100);  // input ended at the repeat question
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         ExpectPassStart(s, c.tool);
         EXPECT_TRUE(row_shows(s, 3, {{c.tool.integer_prompt, kGreen}, {c.integer, kGreen}}));
         EXPECT_TRUE(row_is_blank(s, 4));
@@ -102,7 +90,7 @@ TEST(BinaryExpansion, PracticeScreen) {
     for (const Tool& tool : {kHexBin, kOctBin}) {
         SCOPED_TRACE(tool.program);
         RunResult run = run_headless(tool.program, "y17\r?? x\r\r\r");
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         const char* groups = tool.program == std::string("hexbin") ? " 0001 0111 " : " 001 111 ";
         ExpectPassStart(s, tool);
         EXPECT_TRUE(row_shows(s, 3, {{tool.integer_prompt, kGreen}, {"17", kGreen}}));
@@ -138,8 +126,9 @@ TEST(BinaryExpansion, GroupsOfEachDigit) {
         SCOPED_TRACE(std::string(e.tool.program) + " [" + e.typed + "]");
         for (bool integer : {true, false}) {
             RunResult run =
-                run_headless(e.tool.program, integer ? Demo(e.typed, " ") : Demo(" ", e.typed));
-            const Snapshot& s = OnlySnapshot(run);
+                run_headless(e.tool.program, integer ? demonstration_keys(e.typed, " ")
+                                                     : demonstration_keys(" ", e.typed));
+            const Snapshot& s = only_snapshot(run);
             const int echo = integer ? 5 : 8;  // a blank integer part takes two rows fewer
             const Tool& t = e.tool;
             EXPECT_TRUE(row_shows(s, echo,
@@ -158,7 +147,7 @@ TEST(BinaryExpansion, OneBlankSkipsThePart) {
     for (const char* mode : {"n", "y"}) {
         SCOPED_TRACE(mode);
         RunResult run = run_headless("hexbin", std::string(mode) + " \r \r");
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         EXPECT_TRUE(row_shows(s, 3, {{kHexBin.integer_prompt, kGreen}, {" ", kGreen}}));
         EXPECT_TRUE(row_is_blank(s, 4));
         EXPECT_TRUE(row_shows(s, 5, {{kHexBin.integer_echo, kLightGreen}, {" ", kLightGreen}}));
@@ -175,13 +164,13 @@ TEST(BinaryExpansion, ModeQuestionTakesOnlyLowerCaseYOrN) {
     for (const Tool& tool : {kHexBin, kOctBin}) {
         SCOPED_TRACE(tool.program);
         RunResult run = run_headless(tool.program, "YN1");
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         for (int r = 1; r <= 7; r += 2) {
             EXPECT_TRUE(row_shows(s, r, {{tool.title, kYellow}}));
             EXPECT_TRUE(row_shows(s, r + 1, {{kModeQuestion, kCyan}}));
         }
         EXPECT_TRUE(row_is_blank(s, 9));
-        EXPECT_EQ(s.attr(1, 9), kNormal);
+        EXPECT_EQ(s.attr(1, 9), kLightGray);
     }
 }
 
@@ -209,7 +198,7 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
             if (c.fraction)
                 r += practice ? 5 : 4;
             RunResult before_key = run_headless(c.tool.program, keys);
-            const Snapshot& s = OnlySnapshot(before_key);
+            const Snapshot& s = only_snapshot(before_key);
             const char* message = c.fraction ? c.tool.fraction_bad_digit : c.tool.integer_bad_digit;
             const char* typed = c.fraction ? c.fraction : c.integer;
             const char* echo = c.fraction ? c.tool.fraction_echo : c.tool.integer_echo;
@@ -218,7 +207,7 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
             EXPECT_TRUE(row_is_blank(s, r + 1));
 
             RunResult after_key = run_headless(c.tool.program, keys + "x");
-            const Snapshot& again = OnlySnapshot(after_key);
+            const Snapshot& again = only_snapshot(after_key);
             ExpectPassStart(again, c.tool);
             EXPECT_TRUE(row_is_blank(again, 3));
         }
@@ -228,8 +217,9 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
 // After a bad digit in the fraction part the finished integer part is gone, and both parts
 // are asked for again.
 TEST(BinaryExpansion, BadFractionThrowsAwayTheIntegerPart) {
-    RunResult run = run_headless("hexbin", Demo("AD", "X") + "\r" + Demo("1", "2"));
-    const Snapshot& s = OnlySnapshot(run);
+    RunResult run =
+        run_headless("hexbin", demonstration_keys("AD", "X") + "\r" + demonstration_keys("1", "2"));
+    const Snapshot& s = only_snapshot(run);
     ExpectPassStart(s, kHexBin);
     EXPECT_TRUE(row_shows(s, 3, {{kHexBin.integer_prompt, kGreen}, {"1", kGreen}}));
     EXPECT_TRUE(row_shows(s, 6, {{kIntegerResult, kLightGreen}, {" 0001 ", kLightGreen}}));
@@ -242,15 +232,15 @@ TEST(BinaryExpansion, BadFractionThrowsAwayTheIntegerPart) {
 TEST(BinaryExpansion, RepeatQuestion) {
     for (const char* key : {"y", "N", "x", "\r"}) {
         SCOPED_TRACE(key);
-        RunResult run = run_headless("octbin", Demo("1", "2") + key);
+        RunResult run = run_headless("octbin", demonstration_keys("1", "2") + key);
         EXPECT_EQ(run.exit_code, 100);
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         ExpectPassStart(s, kOctBin);
         EXPECT_TRUE(row_is_blank(s, 3));
     }
-    RunResult end = run_headless("octbin", Demo("1", "2") + "n");
+    RunResult end = run_headless("octbin", demonstration_keys("1", "2") + "n");
     EXPECT_EQ(end.exit_code, 0) << end.error_output;
-    const Snapshot& s = OnlySnapshot(end);
+    const Snapshot& s = only_snapshot(end);
     for (int r = 1; r <= 25; ++r)
         EXPECT_TRUE(row_is_blank(s, r));
     EXPECT_EQ(s.attr(1, 1), kLightMagenta);  // cleared in the colour of the question
@@ -270,9 +260,9 @@ TEST(BinaryExpansion, LongestLineGivesAllItsGroups) {
         std::string groups;
         for (int i = 0; i < 126; ++i)
             groups += c.group;
-        RunResult run = run_headless(c.tool.program, Demo(typed, " "));
+        RunResult run = run_headless(c.tool.program, demonstration_keys(typed, " "));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         const int echo = row_of(s, c.tool.integer_echo);
         const int result = row_of(s, kIntegerResult);
         const int fraction = row_of(s, c.tool.fraction_prompt);

@@ -7,13 +7,11 @@
 
 #include "tests/support/headless_run.h"
 #include "tests/support/screen_rows.h"
+#include "tests/support/tool_session.h"
 
 using namespace tutor_test;
 
 namespace {
-
-constexpr int kGreen = 2, kCyan = 3, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
-              kYellow = 14;
 
 struct Tool {
     const char* program;
@@ -32,7 +30,6 @@ constexpr Tool kBinOct{
     "Введите переведенное число (в Oct форме):", "Сгруппируем целую часть BIN числа по 3 цифры :",
     "Сгруппируем дробную часть BIN числа по 3 цифры :"};
 
-constexpr const char* kModeQuestion = "Переведете сами ? (y/n)";
 constexpr const char* kIntegerPrompt = "Введите целую часть двоичного числа:";
 constexpr const char* kFractionPrompt = "Введите дробную часть двоичного числа:";
 constexpr const char* kBadDigit = " <--Это не двоичное число. Двоичное состоит из 0 и 1.";
@@ -40,16 +37,6 @@ constexpr const char* kEcho = "Введенное Bin число --> ";
 constexpr const char* kRemark = "Сравните с моим результатом...";
 constexpr const char* kResultLabel = "Переведенное число -->";
 constexpr const char* kContinue = "Продолжить ? (y/n)";
-
-// The keys of one pass in demonstration mode.
-std::string Demo(const std::string& integer, const std::string& fraction) {
-    return "n" + integer + "\r" + fraction + "\r";
-}
-
-const Snapshot& OnlySnapshot(const RunResult& run) {
-    EXPECT_EQ(run.snapshots.size(), 1u) << run.error_output;
-    return run.last();
-}
 
 void PrintTo(const Tool& tool, std::ostream* out) {
     *out << tool.program;
@@ -63,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(BinaryGrouping, BothTools, testing::Values(kBinHex, kBi
 TEST_P(BothTools, DemonstrationScreen) {
     const Tool& tool = GetParam();
     const bool hex = tool.program == std::string("binhex");
-    RunResult run = run_headless(tool.program, Demo("1011", "1"));
+    RunResult run = run_headless(tool.program, demonstration_keys("1011", "1"));
     EXPECT_EQ(run.exit_code, 100);  // input ended at the continue question
-    const Snapshot& s = OnlySnapshot(run);
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 1, {{kIntegerPrompt, kCyan}}));
     EXPECT_TRUE(row_shows(s, 2, {{"1011", kGreen}}));
     EXPECT_TRUE(row_shows(s, 3, {{kFractionPrompt, kCyan}}));
@@ -91,7 +78,7 @@ TEST_P(BothTools, PracticeScreen) {
     const bool hex = tool.program == std::string("binhex");
     for (const char* answer : {"", "zz 9.?"}) {
         RunResult run = run_headless(tool.program, std::string("y1011\r1\r") + answer + "\r");
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         EXPECT_TRUE(row_shows(s, 5, {{kEcho, kLightGreen}, {"1011.1", kLightGreen}}));
         EXPECT_TRUE(row_is_blank(s, 6));
         EXPECT_TRUE(row_shows(s, 7, {{tool.practice_prompt, kCyan}}));
@@ -115,7 +102,7 @@ TEST_P(BothTools, PracticeScreen) {
 TEST_P(BothTools, ModeQuestionTakesOnlyLowerCaseYOrN) {
     const Tool& tool = GetParam();
     RunResult run = run_headless(tool.program, std::string("YNx") + std::string(keys::kUp));
-    const Snapshot& s = OnlySnapshot(run);
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 1, {{tool.title, kYellow}}));
     for (int r = 2; r <= 7; ++r)
         EXPECT_TRUE(row_shows(s, r, {{kModeQuestion, kLightCyan}}));
@@ -156,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Groups, ShowsGroupsAndDigits) {
     const Grouping& g = GetParam();
-    RunResult run = run_headless(g.program, Demo(g.integer, g.fraction));
-    const Snapshot& s = OnlySnapshot(run);
+    RunResult run = run_headless(g.program, demonstration_keys(g.integer, g.fraction));
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(
         s, 5, {{kEcho, kLightGreen}, {std::string(g.integer) + "." + g.fraction, kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 8, {{g.integer_groups, kLightGreen}}));
@@ -182,7 +169,7 @@ TEST(BinaryGroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
             if (c.fraction)
                 keys += std::string(c.fraction) + "\r";
             RunResult run = run_headless(program, keys + "\r");
-            const Snapshot& s = OnlySnapshot(run);
+            const Snapshot& s = only_snapshot(run);
             int r = 1;
             EXPECT_TRUE(row_shows(s, r++, {{kIntegerPrompt, kCyan}}));
             EXPECT_TRUE(row_shows(s, r++, {{c.integer, kGreen}}));
@@ -199,8 +186,8 @@ TEST(BinaryGroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
 
 // After a bad digit the chosen mode clears the screen and both parts are asked for again.
 TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
-    RunResult run = run_headless("binhex", "n1\r102\rx" + Demo("1", "1"));
-    const Snapshot& s = OnlySnapshot(run);
+    RunResult run = run_headless("binhex", "n1\r102\rx" + demonstration_keys("1", "1"));
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 1, {{kIntegerPrompt, kCyan}}));
     EXPECT_TRUE(row_shows(s, 5, {{kEcho, kLightGreen}, {"1.1", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 8", kLightGreen}}));
@@ -210,16 +197,16 @@ TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
 // The continue question takes only y or n: y asks for the mode below the result, n ends
 // the program and leaves its screen as it stands.
 TEST(BinaryGroupingContinue, RepeatsUntilYOrN) {
-    RunResult again = run_headless("binoct", Demo("1", "1") + "NxY" + "y");
-    const Snapshot& s = OnlySnapshot(again);
+    RunResult again = run_headless("binoct", demonstration_keys("1", "1") + "NxY" + "y");
+    const Snapshot& s = only_snapshot(again);
     EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
     for (int r = 14; r <= 17; ++r)
         EXPECT_TRUE(row_shows(s, r, {{kContinue, kLightCyan}}));
     EXPECT_TRUE(row_shows(s, 18, {{kModeQuestion, kLightCyan}}));
 
-    RunResult end = run_headless("binoct", Demo("1", "1") + "n");
+    RunResult end = run_headless("binoct", demonstration_keys("1", "1") + "n");
     EXPECT_EQ(end.exit_code, 0) << end.error_output;
-    const Snapshot& last = OnlySnapshot(end);
+    const Snapshot& last = only_snapshot(end);
     EXPECT_TRUE(row_shows(last, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
     EXPECT_TRUE(row_shows(last, 14, {{kContinue, kLightCyan}}));
     EXPECT_TRUE(row_is_blank(last, 15));
@@ -227,8 +214,9 @@ TEST(BinaryGroupingContinue, RepeatsUntilYOrN) {
 
 // A second pass shows only its own groups and digits, none left over from a longer first one.
 TEST(BinaryGroupingContinue, SecondPassShowsOnlyItsOwnGroups) {
-    RunResult run = run_headless("binhex", Demo("111100001010", "10101") + "y" + Demo("1", ""));
-    const Snapshot& s = OnlySnapshot(run);
+    RunResult run = run_headless(
+        "binhex", demonstration_keys("111100001010", "10101") + "y" + demonstration_keys("1", ""));
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 8, {{" 0001", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 10, {{" 0000", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 0", kLightGreen}}));
@@ -261,9 +249,9 @@ TEST(BinaryGroupingLongestLine, GivesAllItsGroups) {
     for (Case c : {Case{kBinHex, hex_integer, hex_fraction, hex_result},
                    Case{kBinOct, oct_groups, oct_groups, oct_digits + "." + oct_digits}}) {
         SCOPED_TRACE(c.tool.program);
-        RunResult run = run_headless(c.tool.program, Demo(typed, typed));
+        RunResult run = run_headless(c.tool.program, demonstration_keys(typed, typed));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         const int echo = row_of(s, kEcho);
         const int integer_heading = row_of(s, c.tool.integer_heading);
         const int fraction_heading = row_of(s, c.tool.fraction_heading);

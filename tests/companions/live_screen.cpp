@@ -9,9 +9,9 @@
 
 #include <new>
 #include <stdexcept>
-#include <thread>
 
 #include "console/screen/cp866.h"
+#include "tests/support/deadline.h"
 #include "tests/support/headless_run.h"
 
 extern char** environ;
@@ -114,13 +114,7 @@ Picture LiveScreen::picture() const {
 
 bool LiveScreen::wait_until(const std::function<bool(const LiveScreen&)>& condition,
                             int timeout_ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition(*this)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return eventually([&] { return condition(*this); }, timeout_ms, 10);
 }
 
 void LiveScreen::press(std::string_view keys) {
@@ -135,21 +129,15 @@ void LiveScreen::press(std::string_view keys) {
 int LiveScreen::wait_for_exit(int timeout_ms) {
     if (child_ <= 0)
         return -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        int status = 0;
-        if (waitpid(child_, &status, WNOHANG) == child_) {
-            child_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-            child_ = -1;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = 0;
+    bool ended =
+        eventually([&] { return waitpid(child_, &status, WNOHANG) == child_; }, timeout_ms, 10);
+    if (!ended) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
     }
+    child_ = -1;
+    return !ended ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::chrono::milliseconds LiveScreen::running_for() const {

@@ -19,24 +19,12 @@
 #include "console/screen/cp866.h"
 #include "console/text/text_in_frame.h"
 #include "tests/console/graphics_terminal.h"
+#include "tests/support/headless_console.h"
 
 using namespace console;
 using tutor_test::TerminalDouble;
 
 namespace {
-
-// The lettering tests draw through the canvas on this test program's own console, shown by
-// no device.
-class HeadlessConsole : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("TUTOR_DISPLAY", "headless", 1);
-        unsetenv("TUTOR_SNAPSHOT");
-        unsetenv("TUTOR_SCREEN_FD");
-        unsetenv("TUTOR_GRAPHICS");
-    }
-};
-const auto* const kHeadlessConsole = ::testing::AddGlobalTestEnvironment(new HeadlessConsole);
 
 constexpr Lettering kTriplex{FontKind::Triplex, 4};
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/support/headless_run.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
 using namespace tutor_test;
@@ -21,23 +22,6 @@ std::string read_file(const fs::path& path) {
     content << in.rdbuf();
     return content.str();
 }
-
-int g_scratch_folders = 0;  // numbers the folders of this test program
-
-// A folder of its own for a test's files.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        path_ = fs::temp_directory_path() / ("tutor-terminal-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(g_scratch_folders++));
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
 
 // A shell in the pane, the way a learner starts a tool.
 TmuxOptions shell_options(int columns = 80, int rows = 25) {
@@ -124,7 +108,7 @@ TEST(TerminalConsole, ShowsEveryCodePage866CharacterAsItsGlyph) {
 }
 
 TEST(TerminalConsole, CtrlCEndsTheToolAndLeavesTheTerminalUsable) {
-    ScratchFolder folder;
+    TempDir folder;
     TmuxSession tmux("exec sh", shell_options());
     ASSERT_TRUE(tmux.wait_for_text("$"));
     tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path("console_probe") +
@@ -170,7 +154,7 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        TempDir folder;
         TmuxSession tmux("exec sh", shell_options());
         ASSERT_TRUE(tmux.wait_for_text("$"));
         tmux.send_text("stty -g > " + folder.file("before") + "; " + TUTOR_BIN_DIR "/" + c.command +
@@ -277,7 +261,7 @@ TEST(TerminalConsole, ASessionUsesTheAlternateScreenAndAToolAloneLeavesItsScreen
 }
 
 TEST(TerminalConsole, CtrlZSuspendsTheWholeRunAndFgRepaintsIt) {
-    ScratchFolder folder;
+    TempDir folder;
     TmuxSession tmux("exec sh", shell_options());
     ASSERT_TRUE(tmux.wait_for_text("$"));
     tmux.send_text("stty -g > " + folder.file("before"));
