@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <new>
 #include <stdexcept>
 
 #include "console/screen/cp866.h"
@@ -23,17 +21,8 @@ LiveScreen::LiveScreen(std::string_view program,
                        const std::function<void(console::Screen&)>& prepare) {
     ::signal(SIGPIPE, SIG_IGN);  // keys pressed after the program ended are lost, not fatal
     // Inherited by the program, as a started program inherits the shell's screen.
-    screen_fd_ = memfd_create("live-screen", 0);
-    if (screen_fd_ < 0 || ftruncate(screen_fd_, sizeof(console::RunMemory)) != 0) {
-        throw std::runtime_error("no shared memory for the screen");
-    }
-    void* memory = mmap(nullptr, sizeof(console::RunMemory), PROT_READ | PROT_WRITE, MAP_SHARED,
-                        screen_fd_, 0);
-    if (memory == MAP_FAILED)
-        throw std::runtime_error("cannot map the screen");
-    memory_ = new (memory) console::RunMemory{};
     if (prepare)
-        prepare(memory_->screen);
+        prepare(memory_.memory().screen);
 
     int keys[2];
     if (pipe2(keys, O_CLOEXEC) != 0)
@@ -41,7 +30,7 @@ LiveScreen::LiveScreen(std::string_view program,
     keys_fd_ = keys[1];
 
     environment.emplace_back("TUTOR_DISPLAY", "headless");
-    environment.emplace_back("TUTOR_SCREEN_FD", std::to_string(screen_fd_));
+    environment.push_back(memory_.variable());
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
@@ -80,22 +69,20 @@ LiveScreen::~LiveScreen() {
     }
     if (keys_fd_ >= 0)
         close(keys_fd_);
-    if (memory_ != nullptr)
-        munmap(memory_, sizeof(console::RunMemory));
-    if (screen_fd_ >= 0)
-        close(screen_fd_);
 }
 
 std::string LiveScreen::row(int r) const {
     std::string text;
-    for (const console::Cell& cell : memory_->screen.cells.at(static_cast<std::size_t>(r - 1))) {
+    for (const console::Cell& cell :
+         memory_.memory().screen.cells.at(static_cast<std::size_t>(r - 1))) {
         console::append_utf8(text, console::kCp866ToUnicode[cell.ch]);
     }
     return text;
 }
 
 std::uint8_t LiveScreen::attr(int x, int y) const {
-    return memory_->screen.cells.at(static_cast<std::size_t>(y - 1))
+    return memory_.memory()
+        .screen.cells.at(static_cast<std::size_t>(y - 1))
         .at(static_cast<std::size_t>(x - 1))
         .attr.bits;
 }
@@ -104,9 +91,9 @@ Picture LiveScreen::picture() const {
     Picture picture;
     for (int y = 0; y < Picture::kHeight; ++y) {
         for (int x = 0; x < Picture::kWidth; ++x) {
-            picture.set(
-                x, y,
-                memory_->screen.frame[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+            picture.set(x, y,
+                        memory_.memory().screen.frame[static_cast<std::size_t>(y)]
+                                                     [static_cast<std::size_t>(x)]);
         }
     }
     return picture;

@@ -1,5 +1,6 @@
 #include "tests/support/played_terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -40,6 +41,8 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
                                  "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "COLORTERM"}) {
             unsetenv(name);
         }
+        for (const auto& [name, value] : options.environment)
+            setenv(name.c_str(), value.c_str(), 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -50,8 +53,32 @@ PlayedTerminal::~PlayedTerminal() {
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
+    if (program_side_ >= 0)
+        close(program_side_);
     if (master_ >= 0)
         close(master_);
+}
+
+int PlayedTerminal::program_side() {
+    if (program_side_ < 0) {
+        const char* name = ptsname(master_);
+        program_side_ = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (program_side_ < 0)
+            ADD_FAILURE() << "cannot open the program's side of the pty";
+    }
+    return program_side_;
+}
+
+void PlayedTerminal::hold_output(bool held) {
+    if (tcflow(program_side(), held ? TCOOFF : TCOON) != 0)
+        ADD_FAILURE() << "cannot " << (held ? "hold" : "release") << " the program's output";
+}
+
+termios PlayedTerminal::mode() {
+    termios mode{};
+    if (tcgetattr(program_side(), &mode) != 0)
+        ADD_FAILURE() << "cannot read the terminal's mode";
+    return mode;
 }
 
 bool PlayedTerminal::read_some(int wait_ms) {

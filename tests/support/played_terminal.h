@@ -4,10 +4,13 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tutor_test {
 
@@ -17,6 +20,7 @@ struct PlayedTerminalOptions {
     std::string term = "xterm-256color";
     // Sent once the last start-up query (the device attributes) has come.
     std::string answers;
+    std::vector<std::pair<std::string, std::string>> environment;  // added for the program
 };
 
 class PlayedTerminal {
@@ -27,6 +31,7 @@ class PlayedTerminal {
     PlayedTerminal& operator=(const PlayedTerminal&) = delete;
 
     bool started() const { return child_ > 0; }
+    pid_t pid() const { return child_; }
     bool answered() const { return answered_; }
 
     // Reads what the program writes until `done` holds for what it showed after its queries;
@@ -43,12 +48,23 @@ class PlayedTerminal {
     // What the program wrote after its queries.
     std::string_view shown() const;
 
+    // Holds the program's output up (as a terminal's flow control does) or lets it go on:
+    // a write of the program then waits until it goes on.
+    void hold_output(bool held);
+    // The terminal's mode as the program has set it.
+    termios mode();
+
   private:
+    // The program's side of the pty, opened for the test once it is asked about: open, it
+    // keeps the mode the program leaves after the program has ended.
+    int program_side();
+
     // Reads what has come within `wait_ms`; false when the pty has hung up.
     bool read_some(int wait_ms);
 
     std::string answers_;
     int master_ = -1;
+    int program_side_ = -1;
     pid_t child_ = -1;
     std::string output_;
     bool answered_ = false;

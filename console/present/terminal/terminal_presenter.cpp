@@ -86,7 +86,7 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
     }
     read_size();
     if (!handover_.first_of_run())
-        handover_.prepare_for_stop(modes_);
+        handover_.prepare_started_program(modes_);
 }
 
 bool TerminalPresenter::before_wait() {
