@@ -48,10 +48,15 @@ constexpr const char* kFractionPracticeLabel = "У меня дробная ча�
 constexpr const char* kFractionResult = "Дробная часть BIN числа ---> ";
 constexpr const char* kRepeat = "Повторить ? (y/n) ";
 
+// The title and the mode question from row `r`, where a pass begins.
+void expect_pass_start_at(const Snapshot& s, int r, const Tool& tool) {
+    EXPECT_TRUE(row_shows(s, r, {{tool.title, kYellow}}));
+    EXPECT_TRUE(row_shows(s, r + 1, {{kModeQuestion, kCyan}}));
+}
+
 // The title and the mode question at the top of a pass.
-void ExpectPassStart(const Snapshot& s, const Tool& tool) {
-    EXPECT_TRUE(row_shows(s, 1, {{tool.title, kYellow}}));
-    EXPECT_TRUE(row_shows(s, 2, {{kModeQuestion, kCyan}}));
+void expect_pass_start(const Snapshot& s, const Tool& tool) {
+    expect_pass_start_at(s, 1, tool);
 }
 
 // The worked example: AD.A in hexbin; 17.5 in octbin.
@@ -63,10 +68,10 @@ TEST(BinaryExpansion, DemonstrationScreen) {
     for (Case c : {Case{kHexBin, "AD", "A", " 1010 1101 ", " 1010 "},
                    Case{kOctBin, "17", "5", " 001 111 ", " 101 "}}) {
         SCOPED_TRACE(c.tool.program);
-        RunResult run = run_headless(c.tool.program, demonstration_keys(c.integer, c.fraction));
+        RunResult run = run_headless(c.tool.program, demo_keys(c.integer, c.fraction));
         EXPECT_EQ(run.exit_code, 100);  // input ended at the repeat question
         const Snapshot& s = only_snapshot(run);
-        ExpectPassStart(s, c.tool);
+        expect_pass_start(s, c.tool);
         EXPECT_TRUE(row_shows(s, 3, {{c.tool.integer_prompt, kGreen}, {c.integer, kGreen}}));
         EXPECT_TRUE(row_is_blank(s, 4));
         EXPECT_TRUE(
@@ -92,7 +97,7 @@ TEST(BinaryExpansion, PracticeScreen) {
         RunResult run = run_headless(tool.program, "y17\r?? x\r\r\r");
         const Snapshot& s = only_snapshot(run);
         const char* groups = tool.program == std::string("hexbin") ? " 0001 0111 " : " 001 111 ";
-        ExpectPassStart(s, tool);
+        expect_pass_start(s, tool);
         EXPECT_TRUE(row_shows(s, 3, {{tool.integer_prompt, kGreen}, {"17", kGreen}}));
         EXPECT_TRUE(row_is_blank(s, 4));
         EXPECT_TRUE(row_shows(s, 5, {{tool.integer_echo, kLightGreen}, {"17", kLightGreen}}));
@@ -125,9 +130,8 @@ TEST(BinaryExpansion, GroupsOfEachDigit) {
           Expansion{kOctBin, "", " "}}) {
         SCOPED_TRACE(std::string(e.tool.program) + " [" + e.typed + "]");
         for (bool integer : {true, false}) {
-            RunResult run =
-                run_headless(e.tool.program, integer ? demonstration_keys(e.typed, " ")
-                                                     : demonstration_keys(" ", e.typed));
+            RunResult run = run_headless(
+                e.tool.program, integer ? demo_keys(e.typed, " ") : demo_keys(" ", e.typed));
             const Snapshot& s = only_snapshot(run);
             const int echo = integer ? 5 : 8;  // a blank integer part takes two rows fewer
             const Tool& t = e.tool;
@@ -208,7 +212,7 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
 
             RunResult after_key = run_headless(c.tool.program, keys + "x");
             const Snapshot& again = only_snapshot(after_key);
-            ExpectPassStart(again, c.tool);
+            expect_pass_start(again, c.tool);
             EXPECT_TRUE(row_is_blank(again, 3));
         }
     }
@@ -217,10 +221,9 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
 // After a bad digit in the fraction part the finished integer part is gone, and both parts
 // are asked for again.
 TEST(BinaryExpansion, BadFractionThrowsAwayTheIntegerPart) {
-    RunResult run =
-        run_headless("hexbin", demonstration_keys("AD", "X") + "\r" + demonstration_keys("1", "2"));
+    RunResult run = run_headless("hexbin", demo_keys("AD", "X") + "\r" + demo_keys("1", "2"));
     const Snapshot& s = only_snapshot(run);
-    ExpectPassStart(s, kHexBin);
+    expect_pass_start(s, kHexBin);
     EXPECT_TRUE(row_shows(s, 3, {{kHexBin.integer_prompt, kGreen}, {"1", kGreen}}));
     EXPECT_TRUE(row_shows(s, 6, {{kIntegerResult, kLightGreen}, {" 0001 ", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 10, {{kFractionResult, kLightGreen}, {" 0010 ", kLightGreen}}));
@@ -232,18 +235,51 @@ TEST(BinaryExpansion, BadFractionThrowsAwayTheIntegerPart) {
 TEST(BinaryExpansion, RepeatQuestion) {
     for (const char* key : {"y", "N", "x", "\r"}) {
         SCOPED_TRACE(key);
-        RunResult run = run_headless("octbin", demonstration_keys("1", "2") + key);
+        RunResult run = run_headless("octbin", demo_keys("1", "2") + key);
         EXPECT_EQ(run.exit_code, 100);
         const Snapshot& s = only_snapshot(run);
-        ExpectPassStart(s, kOctBin);
+        expect_pass_start(s, kOctBin);
         EXPECT_TRUE(row_is_blank(s, 3));
     }
-    RunResult end = run_headless("octbin", demonstration_keys("1", "2") + "n");
+    RunResult end = run_headless("octbin", demo_keys("1", "2") + "n");
     EXPECT_EQ(end.exit_code, 0) << end.error_output;
     const Snapshot& s = only_snapshot(end);
     for (int r = 1; r <= 25; ++r)
         EXPECT_TRUE(row_is_blank(s, r));
     EXPECT_EQ(s.attr(1, 1), kLightMagenta);  // cleared in the colour of the question
+}
+
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again (at the repeat
+// question any key but n starts a new pass, and so does Т).
+TEST(BinaryExpansion, RussianLayoutLettersAnswerAsYAndN) {
+    struct Case {
+        const Tool& tool;
+        const char* groups_of_1;
+    };
+    for (Case c : {Case{kHexBin, " 0001 "}, Case{kOctBin, " 001 "}}) {
+        const Tool& tool = c.tool;
+        SCOPED_TRACE(tool.program);
+        RunResult asked = run_headless(tool.program, "НТ");
+        for (int r : {1, 3, 5})
+            expect_pass_start_at(only_snapshot(asked), r, tool);
+        EXPECT_TRUE(row_is_blank(asked.last(), 7));
+
+        // н: practice mode, so the learner's answer for the part is asked for.
+        RunResult practice = run_headless(tool.program, "н1\r");
+        EXPECT_TRUE(row_shows(only_snapshot(practice), 6, {{kIntegerPractice, kLightCyan}}));
+
+        // т: demonstration mode; т at the repeat question ends the tool, Т starts a new pass.
+        RunResult shown = run_headless(tool.program, "т1\r2\r");
+        EXPECT_TRUE(row_shows(only_snapshot(shown), 6,
+                              {{kIntegerResult, kLightGreen}, {c.groups_of_1, kLightGreen}}));
+        RunResult again = run_headless(tool.program, "т1\r2\rТ");
+        EXPECT_EQ(again.exit_code, 100);
+        expect_pass_start(only_snapshot(again), tool);
+        EXPECT_TRUE(row_is_blank(again.last(), 3));
+        RunResult ended = run_headless(tool.program, "т1\r2\rт");
+        EXPECT_EQ(ended.exit_code, 0) << ended.error_output;
+    }
 }
 
 // The longest line the console takes, 126 digits (more typed are refused), expands to 126
@@ -260,7 +296,7 @@ TEST(BinaryExpansion, LongestLineGivesAllItsGroups) {
         std::string groups;
         for (int i = 0; i < 126; ++i)
             groups += c.group;
-        RunResult run = run_headless(c.tool.program, demonstration_keys(typed, " "));
+        RunResult run = run_headless(c.tool.program, demo_keys(typed, " "));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;
         const Snapshot& s = only_snapshot(run);
         const int echo = row_of(s, c.tool.integer_echo);

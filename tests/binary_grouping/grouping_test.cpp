@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(BinaryGrouping, BothTools, testing::Values(kBinHex, kBi
 TEST_P(BothTools, DemonstrationScreen) {
     const Tool& tool = GetParam();
     const bool hex = tool.program == std::string("binhex");
-    RunResult run = run_headless(tool.program, demonstration_keys("1011", "1"));
+    RunResult run = run_headless(tool.program, demo_keys("1011", "1"));
     EXPECT_EQ(run.exit_code, 100);  // input ended at the continue question
     const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 1, {{kIntegerPrompt, kCyan}}));
@@ -109,6 +109,32 @@ TEST_P(BothTools, ModeQuestionTakesOnlyLowerCaseYOrN) {
     EXPECT_TRUE(row_is_blank(s, 8));
 }
 
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again.
+TEST_P(BothTools, RussianLayoutLettersAnswerAsYAndN) {
+    const Tool& tool = GetParam();
+    RunResult asked = run_headless(tool.program, "НТ");
+    for (int r = 2; r <= 4; ++r)
+        EXPECT_TRUE(row_shows(only_snapshot(asked), r, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(asked.last(), 5));
+
+    // н: practice mode, so the learner's answer is asked for.
+    RunResult practice = run_headless(tool.program, "н1\r1\r");
+    EXPECT_TRUE(row_shows(only_snapshot(practice), 7, {{tool.practice_prompt, kCyan}}));
+
+    // т: demonstration mode; Т asks again, н goes on and т ends the tool.
+    RunResult shown = run_headless(tool.program, "т1\r1\rТт");
+    EXPECT_EQ(shown.exit_code, 0) << shown.error_output;
+    EXPECT_TRUE(row_shows(only_snapshot(shown), 7, {{tool.integer_heading, kCyan}}));
+    for (int r = 14; r <= 15; ++r)
+        EXPECT_TRUE(row_shows(shown.last(), r, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(shown.last(), 16));
+
+    RunResult again = run_headless(tool.program, "т1\r1\rн");
+    EXPECT_EQ(again.exit_code, 100);
+    EXPECT_TRUE(row_shows(only_snapshot(again), 15, {{kModeQuestion, kLightCyan}}));
+}
+
 struct Grouping {
     const char* program;
     const char* integer;
@@ -143,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Groups, ShowsGroupsAndDigits) {
     const Grouping& g = GetParam();
-    RunResult run = run_headless(g.program, demonstration_keys(g.integer, g.fraction));
+    RunResult run = run_headless(g.program, demo_keys(g.integer, g.fraction));
     const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(
         s, 5, {{kEcho, kLightGreen}, {std::string(g.integer) + "." + g.fraction, kLightGreen}}));
@@ -186,7 +212,7 @@ TEST(BinaryGroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
 
 // After a bad digit the chosen mode clears the screen and both parts are asked for again.
 TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
-    RunResult run = run_headless("binhex", "n1\r102\rx" + demonstration_keys("1", "1"));
+    RunResult run = run_headless("binhex", "n1\r102\rx" + demo_keys("1", "1"));
     const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 1, {{kIntegerPrompt, kCyan}}));
     EXPECT_TRUE(row_shows(s, 5, {{kEcho, kLightGreen}, {"1.1", kLightGreen}}));
@@ -197,14 +223,14 @@ TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
 // The continue question takes only y or n: y asks for the mode below the result, n ends
 // the program and leaves its screen as it stands.
 TEST(BinaryGroupingContinue, RepeatsUntilYOrN) {
-    RunResult again = run_headless("binoct", demonstration_keys("1", "1") + "NxY" + "y");
+    RunResult again = run_headless("binoct", demo_keys("1", "1") + "NxY" + "y");
     const Snapshot& s = only_snapshot(again);
     EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
     for (int r = 14; r <= 17; ++r)
         EXPECT_TRUE(row_shows(s, r, {{kContinue, kLightCyan}}));
     EXPECT_TRUE(row_shows(s, 18, {{kModeQuestion, kLightCyan}}));
 
-    RunResult end = run_headless("binoct", demonstration_keys("1", "1") + "n");
+    RunResult end = run_headless("binoct", demo_keys("1", "1") + "n");
     EXPECT_EQ(end.exit_code, 0) << end.error_output;
     const Snapshot& last = only_snapshot(end);
     EXPECT_TRUE(row_shows(last, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
@@ -214,8 +240,8 @@ TEST(BinaryGroupingContinue, RepeatsUntilYOrN) {
 
 // A second pass shows only its own groups and digits, none left over from a longer first one.
 TEST(BinaryGroupingContinue, SecondPassShowsOnlyItsOwnGroups) {
-    RunResult run = run_headless(
-        "binhex", demonstration_keys("111100001010", "10101") + "y" + demonstration_keys("1", ""));
+    RunResult run =
+        run_headless("binhex", demo_keys("111100001010", "10101") + "y" + demo_keys("1", ""));
     const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 8, {{" 0001", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 10, {{" 0000", kLightGreen}}));
@@ -246,10 +272,10 @@ TEST(BinaryGroupingLongestLine, GivesAllItsGroups) {
         oct_groups += " 111";
         oct_digits += " 7";
     }
-    for (Case c : {Case{kBinHex, hex_integer, hex_fraction, hex_result},
-                   Case{kBinOct, oct_groups, oct_groups, oct_digits + "." + oct_digits}}) {
+    for (const Case& c : {Case{kBinHex, hex_integer, hex_fraction, hex_result},
+                          Case{kBinOct, oct_groups, oct_groups, oct_digits + "." + oct_digits}}) {
         SCOPED_TRACE(c.tool.program);
-        RunResult run = run_headless(c.tool.program, demonstration_keys(typed, typed));
+        RunResult run = run_headless(c.tool.program, demo_keys(typed, typed));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;
         const Snapshot& s = only_snapshot(run);
         const int echo = row_of(s, kEcho);

@@ -12,8 +12,6 @@
 #include "tests/support/deadline.h"
 #include "tests/support/headless_run.h"
 
-extern char** environ;
-
 namespace tutor_test {
 
 LiveScreen::LiveScreen(std::string_view program,
@@ -100,11 +98,11 @@ Picture LiveScreen::picture() const {
 }
 
 bool LiveScreen::wait_until(const std::function<bool(const LiveScreen&)>& condition,
-                            int timeout_ms) {
+                            int timeout_ms) const {
     return eventually([&] { return condition(*this); }, timeout_ms, 10);
 }
 
-void LiveScreen::press(std::string_view keys) {
+void LiveScreen::press(std::string_view keys) const {
     while (!keys.empty()) {
         ssize_t written = write(keys_fd_, keys.data(), keys.size());
         if (written <= 0)

@@ -18,12 +18,12 @@ using namespace console::colours;
 inline constexpr std::string_view kModeQuestion = "Переведете сами ? (y/n)";
 
 // The keys of a number's two parts, each ended with Enter.
-inline std::string number_keys(std::string_view integer, std::string_view fraction) {
+inline std::string typed_parts(std::string_view integer, std::string_view fraction) {
     return std::string(integer) + "\r" + std::string(fraction) + "\r";
 }
 // One pass in demonstration mode: n to the mode question, then the number.
-inline std::string demonstration_keys(std::string_view integer, std::string_view fraction) {
-    return "n" + number_keys(integer, fraction);
+inline std::string demo_keys(std::string_view integer, std::string_view fraction) {
+    return "n" + typed_parts(integer, fraction);
 }
 
 // The snapshot of a run whose keys ended at its first question after them: there is just one.
