@@ -125,8 +125,8 @@ Attached attach() {
 }
 
 const Attached& attached() {
-    static const Attached memory = attach();
-    return memory;
+    static const Attached kAttached = attach();
+    return kAttached;
 }
 
 }  // namespace

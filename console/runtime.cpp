@@ -20,11 +20,10 @@ namespace {
 
 constexpr int kBreakExitCode = 130;  // Ctrl-C, as a shell reports an interrupted program
 
-Runtime* g_runtime = nullptr;  // for the signal handlers only
+Runtime* g_runtime = nullptr;  // for the handler that finishes at the exit
 
 void restore_and_die(int signal_number) {
-    if (g_runtime != nullptr)
-        g_runtime->presenter().restore_from_signal();
+    restore_device_from_signal();
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
@@ -39,8 +38,7 @@ void on_ending_signal(int signal_number) {
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    if (g_runtime != nullptr)
-        g_runtime->presenter().restore_from_signal();
+    restore_device_from_signal();
     _exit(128 + signal_number);
 }
 
@@ -101,9 +99,11 @@ Runtime::Runtime()
 
 Runtime& Runtime::get() {
     static Runtime* instance = [] {
+        // First, so that a signal while the presenter takes the terminal (the start-up
+        // queries) gives it back too.
+        install_signal_handlers();
         auto* runtime = new Runtime();  // lives until the process ends
         g_runtime = runtime;
-        install_signal_handlers();
         std::atexit([] { g_runtime->finish(); });
         runtime->end_with_starter();
         return runtime;

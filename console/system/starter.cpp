@@ -26,8 +26,8 @@ pid_t read_handed_starter() {
 
 pid_t handed_starter() {
     // Read once, before this program hands its own id down in its place.
-    static const pid_t starter = read_handed_starter();
-    return starter;
+    static const pid_t kStarter = read_handed_starter();
+    return kStarter;
 }
 
 void hand_down_starter() {

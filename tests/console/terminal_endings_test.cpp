@@ -75,14 +75,32 @@ TEST(TerminalEndings, ASecondEndingSignalWaitsUntilTheFirstHasGivenTheTerminalBa
     EXPECT_NE(shown.find(kShowCursor), std::string_view::npos);
 }
 
+TEST(TerminalEndings, AnEndingSignalDuringTheStartUpQueriesGivesTheTerminalBack) {
+    // The output held from the start: the program waits in the writing of its queries, with
+    // the terminal raw already, when the signal comes.
+    PlayedTerminalOptions options;
+    options.output_held = true;
+    PlayedTerminal terminal(program_path("console_probe"), options);
+    ASSERT_TRUE(terminal.started());
+    EXPECT_TRUE(eventually([&] { return system_call_of(terminal.pid()) == SYS_write; }, 10000))
+        << "it never came to write";
+    EXPECT_FALSE(is_learners_mode(terminal.mode())) << "it did not take the terminal first";
+    kill(terminal.pid(), SIGTERM);
+    terminal.hold_output(false);
+    EXPECT_EQ(terminal.wait_for_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(is_learners_mode(terminal.mode()));
+}
+
 TEST(TerminalEndings, AStartedProgramEndsWithItsStarterAndGivesTheTerminalBack) {
     TempDir folder;
     TmuxOptions options;
     options.environment = {{"PS1", "$ "}, {"ENV", ""}};
     TmuxSession tmux("exec sh", options);
     ASSERT_TRUE(tmux.wait_for_text("$"));
+    // The status goes to a file: what the shell writes the moment the starter dies may land
+    // on the alternate screen, before the started program has left it.
     tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path("terminal_starter") +
-                   "; echo \"status $?\"");
+                   "; echo $? > " + folder.file("status"));
     tmux.send_key("Enter");
     ASSERT_TRUE(tmux.wait_for_text(kPrompt)) << tmux.capture().text();
     const pid_t probe = end_of_chain(tmux.pane_pid());
@@ -90,8 +108,7 @@ TEST(TerminalEndings, AStartedProgramEndsWithItsStarterAndGivesTheTerminalBack) 
     ASSERT_NE(probe, starter);
 
     kill(starter, SIGKILL);  // nothing of the starter's own can run now
-    EXPECT_TRUE(tmux.wait_for_text("status " + std::to_string(128 + SIGKILL)))
-        << tmux.capture().text();
+    EXPECT_TRUE(eventually([&] { return read_file(folder.file("status")) == "137\n"; }));
     EXPECT_TRUE(eventually([&] { return has_ended(probe); })) << "the started program runs on";
     EXPECT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "0"; }));
     EXPECT_TRUE(eventually([&] { return tmux.cursor().visible; }));

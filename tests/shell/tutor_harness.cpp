@@ -109,12 +109,12 @@ Installation::Installation() {
     add("tutor", "tutor");
 }
 
-void Installation::add(std::string_view as, std::string_view from) {
+void Installation::add(std::string_view as, std::string_view from) const {
     fs::copy_file(program_path(from), folder() / as, fs::copy_options::overwrite_existing);
     fs::permissions(folder() / as, fs::perms::owner_all, fs::perm_options::add);
 }
 
-void Installation::add_stand_ins(const std::vector<std::string_view>& names) {
+void Installation::add_stand_ins(const std::vector<std::string_view>& names) const {
     for (std::string_view name : names)
         add(name, "stand_in");
 }

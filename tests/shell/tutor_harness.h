@@ -91,9 +91,9 @@ class Installation {
     Installation& operator=(const Installation&) = delete;
 
     // Puts program `from` of the build into the folder as `as`.
-    void add(std::string_view as, std::string_view from);
+    void add(std::string_view as, std::string_view from) const;
     // Every tool and companion of the package, each as the stand-in.
-    void add_stand_ins(const std::vector<std::string_view>& names);
+    void add_stand_ins(const std::vector<std::string_view>& names) const;
     const std::filesystem::path& folder() const { return folder_.path(); }
     RunResult run(std::string_view keys, const RunOptions& options = {}) const;
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,8 +35,20 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_xpixel = static_cast<unsigned short>(options.columns * options.cell_width);
     size.ws_ypixel = static_cast<unsigned short>(options.rows * options.cell_height);
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    // The test keeps the program's side open too: it holds the output up there, reads the
+    // mode, and keeps the mode the program leaves after it has ended.
+    if (openpty(&master_, &program_side_, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "no pty";
+        return;
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(program_side_, F_SETFD, FD_CLOEXEC);
+    if (options.output_held)
+        hold_output(true);
+    child_ = fork();
     if (child_ == 0) {
+        if (login_tty(program_side_) != 0)
+            _exit(127);
         setenv("TERM", options.term.c_str(), 1);
         for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SNAPSHOT",
                                  "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "COLORTERM"}) {
@@ -59,24 +72,14 @@ PlayedTerminal::~PlayedTerminal() {
         close(master_);
 }
 
-int PlayedTerminal::program_side() {
-    if (program_side_ < 0) {
-        const char* name = ptsname(master_);
-        program_side_ = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (program_side_ < 0)
-            ADD_FAILURE() << "cannot open the program's side of the pty";
-    }
-    return program_side_;
-}
-
 void PlayedTerminal::hold_output(bool held) {
-    if (tcflow(program_side(), held ? TCOOFF : TCOON) != 0)
+    if (tcflow(program_side_, held ? TCOOFF : TCOON) != 0)
         ADD_FAILURE() << "cannot " << (held ? "hold" : "release") << " the program's output";
 }
 
 termios PlayedTerminal::mode() {
     termios mode{};
-    if (tcgetattr(program_side(), &mode) != 0)
+    if (tcgetattr(program_side_, &mode) != 0)
         ADD_FAILURE() << "cannot read the terminal's mode";
     return mode;
 }
@@ -124,7 +127,7 @@ void PlayedTerminal::read_until_quiet(int quiet_ms, int timeout_ms) {
     }
 }
 
-void PlayedTerminal::send(std::string_view bytes) {
+void PlayedTerminal::send(std::string_view bytes) const {
     while (!bytes.empty()) {
         ssize_t written = ::write(master_, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
@@ -145,6 +148,11 @@ int PlayedTerminal::wait_for_exit(int timeout_ms) {
         int status = 0;
         if (waitpid(child_, &status, WNOHANG) == child_) {
             child_ = -1;
+            // What it wrote before it ended is all there now.
+            std::size_t before = 0;
+            do {
+                before = output_.size();
+            } while (read_some(0) && output_.size() != before);
             return exit_code_of(status);
         }
         if (deadline.passed())

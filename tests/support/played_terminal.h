@@ -21,6 +21,8 @@ struct PlayedTerminalOptions {
     // Sent once the last start-up query (the device attributes) has come.
     std::string answers;
     std::vector<std::pair<std::string, std::string>> environment;  // added for the program
+    // The program's output held up from its start (hold_output), so its first write waits.
+    bool output_held = false;
 };
 
 class PlayedTerminal {
@@ -35,12 +37,12 @@ class PlayedTerminal {
     bool answered() const { return answered_; }
 
     // Reads what the program writes until `done` holds for what it showed after its queries;
-    // false when `timeout_ms` passes first or the program hangs up.
+    // false when `timeout_ms` passes first.
     bool read_until(const std::function<bool(std::string_view shown)>& done,
                     int timeout_ms = 15000);
     // Reads until the program has written nothing for `quiet_ms`, for at most `timeout_ms`.
     void read_until_quiet(int quiet_ms = 300, int timeout_ms = 15000);
-    void send(std::string_view bytes);
+    void send(std::string_view bytes) const;
     // Waits for the program to end, reading what it writes meanwhile: its exit code, 128 + n
     // when signal n ended it, or -1 when it did not end in time (it is killed then).
     int wait_for_exit(int timeout_ms = 20000);
@@ -55,10 +57,6 @@ class PlayedTerminal {
     termios mode();
 
   private:
-    // The program's side of the pty, opened for the test once it is asked about: open, it
-    // keeps the mode the program leaves after the program has ended.
-    int program_side();
-
     // Reads what has come within `wait_ms`; false when the pty has hung up.
     bool read_some(int wait_ms);
 

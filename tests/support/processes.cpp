@@ -39,7 +39,7 @@ char state_of(pid_t pid) {
     // "pid (name) S ...": the name may hold blanks and parentheses; the state follows the last.
     std::string stat = proc_file(pid, "stat");
     std::size_t end = stat.rfind(')');
-    return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
+    return end == std::string::npos || end + 2 >= stat.size() ? '\0' : stat[end + 2];
 }
 
 long system_call_of(pid_t pid) {
