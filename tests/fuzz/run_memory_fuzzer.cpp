@@ -23,7 +23,9 @@ struct NoKeys final : console::KeySupply {
 };
 
 // The memory's bytes that the fuzzer fills: all after the header but the two frames, whose
-// pixels every use takes modulo 16 (they get a pattern of the input's bytes instead). The
+// pixels every use takes modulo 16 (they get one pattern of the input's bytes instead, the
+// same in both, so that only what the console writes is sent: a whole picture would take far
+// longer and read nothing more of the memory). The
 // fields that index and choose come first, then the lettering, then the cells: a short input
 // reaches what matters most.
 struct Stretch {
@@ -79,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     console::term::Pen pen;
     if (screen.mode == console::VideoMode::Graphics)
-        console::pictures::append_graphics(out, screen, glass, abilities, !glass.graphics_shown);
+        console::pictures::append_graphics(out, screen, glass, abilities, false);
     else
         console::term::append_text_frame(out, screen, glass, pen, abilities.colours);
     return 0;
