@@ -52,9 +52,9 @@ class PlayedTerminal {
 
     // Holds the program's output up (as a terminal's flow control does) or lets it go on:
     // a write of the program then waits until it goes on.
-    void hold_output(bool held);
+    void hold_output(bool held) const;
     // The terminal's mode as the program has set it.
-    termios mode();
+    termios mode() const;
 
   private:
     // Reads what has come within `wait_ms`; false when the pty has hung up.
