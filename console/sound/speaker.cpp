@@ -36,18 +36,17 @@ void on_child_ended(int) {
 // Reaps the player when it ends, whenever that is: a player that cannot reach a sound server
 // ends at once, and one whose program has stopped sounding ends at its next look.
 void reap_player_when_it_ends(pid_t player) {
+    g_player = player;
     struct sigaction previous {};
     sigaction(SIGCHLD, nullptr, &previous);
-    if (previous.sa_handler != on_child_ended) {
-        if (previous.sa_handler != SIG_DFL)
-            return;  // the program handles its children itself
+    // A program that handles its children itself reaps the player too.
+    if (previous.sa_handler == SIG_DFL) {
         struct sigaction reap {};
         reap.sa_handler = on_child_ended;
         sigemptyset(&reap.sa_mask);
         reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
         sigaction(SIGCHLD, &reap, nullptr);
     }
-    g_player = player;
     on_child_ended(SIGCHLD);  // it may have ended before it could be named
 }
 
