@@ -5,6 +5,7 @@
 #   ./build.sh test       build, then run every test
 #   ./build.sh sanitize   build with address and undefined-behaviour sanitizers, run the tests
 #   ./build.sh fuzz [S]   build the fuzzers with clang and run each for S seconds (default 20)
+#                         on its corpus in build-fuzz/corpus, kept between runs
 #   ./build.sh lint       check the format of every source and run clang-tidy over them
 #   ./build.sh web [...]  build, then serve the package to browsers on 127.0.0.1:8080 (tutor-web;
 #                         its options may follow, e.g. --listen 0.0.0.0:8080)
@@ -62,13 +63,22 @@ case $action in
             ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
         ;;
     fuzz)
+        # Each fuzzer for S seconds, going on from its corpus in build-fuzz/corpus/NAME, which
+        # is kept between runs. A finding (a crash, undefined behaviour, a wrong answer) stops
+        # the fuzzer and fails the run; its input is left in build-fuzz/findings/.
         seconds=${2:-20}
         build build-fuzz -DTUTOR_FUZZ=ON -DTUTOR_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo -- key_decoder_fuzzer line_input_fuzzer \
-            web_message_fuzzer
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -- fuzzers
+        mkdir -p build-fuzz/findings
+        export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
         for fuzzer in build-fuzz/fuzz/*_fuzzer; do
-            echo "== $fuzzer for ${seconds}s"
-            "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 2>&1 | tail -n 2
+            name=$(basename "$fuzzer")
+            mkdir -p "build-fuzz/corpus/$name"
+            echo "== $name for ${seconds}s"
+            "$fuzzer" "build-fuzz/corpus/$name" -max_total_time="$seconds" -print_final_stats=1 \
+                -artifact_prefix="build-fuzz/findings/$name-" >"build-fuzz/$name.log" 2>&1 ||
+                { tail -n 40 "build-fuzz/$name.log"; exit 1; }
+            grep '^stat::number_of_executed_units' "build-fuzz/$name.log"
         done
         ;;
     lint)

@@ -1,7 +1,13 @@
 #include "console/run_memory.h"
 
+#include <errno.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "console/system/shared_memory.h"
 
@@ -9,8 +15,84 @@ namespace console {
 namespace {
 
 constexpr const char* kMemoryVariable = "TUTOR_SCREEN_FD";
+// A program refuses a damaged memory and does not start, as sysexits' EX_DATAERR says.
+constexpr int kDamagedMemoryExitCode = 65;
 
-// The memory a starting program handed down, if it is a run's memory of this build.
+// A bool read from memory another program wrote: any byte but 0 or 1 is no bool at all.
+bool sound_bool(const bool& flag) {
+    std::uint8_t byte = 0;
+    std::memcpy(&byte, &flag, 1);
+    return byte <= 1;
+}
+
+std::string at(int x, int y) {
+    return "column " + std::to_string(x + 1) + ", row " + std::to_string(y + 1);
+}
+
+std::string screen_fault(const Screen& screen) {
+    if (screen.cursor_x >= kColumns || screen.cursor_y >= kRows)
+        return "the cursor at " + at(screen.cursor_x, screen.cursor_y);
+    if (!sound_bool(screen.cursor_visible))
+        return "the cursor neither shown nor hidden";
+    if (screen.mode != VideoMode::Text && screen.mode != VideoMode::Graphics)
+        return "video mode " + std::to_string(static_cast<int>(screen.mode));
+    const LetteringMarks& lettering = screen.lettering;
+    if (lettering.next >= LetteringMarks::kCount)
+        return "lettering mark " + std::to_string(lettering.next) + " taken next";
+    for (std::size_t i = 0; i < LetteringMarks::kCount; ++i) {
+        const LetteringMark& mark = lettering.marks[i];
+        if (mark.length == 0)
+            continue;  // unused: nothing else of it is read
+        std::string which = "lettering mark " + std::to_string(i);
+        if (mark.length > LetteringMark::kMaxText)
+            return which + " of " + std::to_string(mark.length) + " characters";
+        if (mark.colour > 15)
+            return which + " in colour " + std::to_string(mark.colour);
+        if (mark.left < 0 || mark.left > mark.right || mark.right >= kFrameWidth || mark.top < 0 ||
+            mark.top > mark.bottom || mark.bottom >= kFrameHeight) {
+            return which + " in a box off the frame";
+        }
+    }
+    return "";
+}
+
+std::string presenter_fault(const PresenterMemory& presenter) {
+    const TerminalAbilities& terminal = presenter.terminal;
+    if (!sound_bool(terminal.probed))
+        return "the terminal neither probed nor not";
+    if (terminal.colours != ColourDepth::Ansi16 && terminal.colours != ColourDepth::Direct)
+        return "colour depth " + std::to_string(static_cast<int>(terminal.colours));
+    if (terminal.pixels != PixelProtocol::None && terminal.pixels != PixelProtocol::Kitty &&
+        terminal.pixels != PixelProtocol::Sixel) {
+        return "picture protocol " + std::to_string(static_cast<int>(terminal.pixels));
+    }
+    const Glass& glass = presenter.glass;
+    if (!sound_bool(glass.valid) || !sound_bool(glass.alternate_screen) ||
+        !sound_bool(glass.graphics_shown) || !sound_bool(glass.cursor_visible)) {
+        return "what the terminal shows neither so nor not";
+    }
+    // Past the last column is where the writing of a whole row leaves the cursor.
+    if (glass.cursor_x > kColumns || glass.cursor_y >= kRows)
+        return "the terminal's cursor at " + at(glass.cursor_x, glass.cursor_y);
+    for (const auto& row : glass.lettering) {
+        for (const LetteringCell& cell : row) {
+            if (cell.colour > 15)
+                return "lettering on the terminal in colour " + std::to_string(cell.colour);
+        }
+    }
+    return "";
+}
+
+[[noreturn]] void refuse(const std::string& fault) {
+    std::fprintf(stderr,
+                 "%s: the screen handed down by the program that started it is damaged (%s); it "
+                 "does not start\n",
+                 program_invocation_short_name, fault.c_str());
+    std::exit(kDamagedMemoryExitCode);
+}
+
+// The memory a starting program handed down, if it is a run's memory of this build. One that
+// is, but holds what no program of the package writes, is refused: nothing starts on it.
 RunMemory* attach_inherited() {
     void* block = map_inherited_block(kMemoryVariable, sizeof(RunMemory));
     if (block == nullptr)
@@ -21,25 +103,46 @@ RunMemory* attach_inherited() {
         unmap_block(block, sizeof(RunMemory));
         return nullptr;
     }
+    if (std::string fault = run_memory_fault(*memory); !fault.empty())
+        refuse(fault);
     return memory;
 }
 
-RunMemory& attach() {
+struct Attached {
+    RunMemory* memory;
+    bool inherited;
+};
+
+Attached attach() {
     if (RunMemory* inherited = attach_inherited())
-        return *inherited;
+        return {inherited, true};
     if (void* block = create_inherited_block(kMemoryVariable, sizeof(RunMemory))) {
         // Default-initialised: the frames keep the zeros of fresh shared memory untouched.
-        return *new (block) RunMemory;
+        return {new (block) RunMemory, false};
     }
     static auto private_memory = std::make_unique<RunMemory>();
-    return *private_memory;
+    return {private_memory.get(), false};
+}
+
+const Attached& attached() {
+    static const Attached kAttached = attach();
+    return kAttached;
 }
 
 }  // namespace
 
+std::string run_memory_fault(const RunMemory& memory) {
+    if (std::string fault = screen_fault(memory.screen); !fault.empty())
+        return fault;
+    return presenter_fault(memory.presentation);
+}
+
 RunMemory& run_memory() {
-    static RunMemory& memory = attach();
-    return memory;
+    return *attached().memory;
+}
+
+bool run_memory_inherited() {
+    return attached().inherited;
 }
 
 }  // namespace console

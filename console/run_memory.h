@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/present/presenter.h"
 #include "console/screen/screen.h"
@@ -24,7 +25,17 @@ struct RunMemory {
 
 // The memory of this run: inherited from the starting program when there is one, otherwise
 // created here and handed down to every program this one starts. Never fails: when shared
-// memory cannot be had, the memory is private to this program.
+// memory cannot be had, the memory is private to this program. An inherited memory with a
+// fault (run_memory_fault) is refused: the program says so on standard error and ends with
+// exit code 65 before it touches the terminal.
 RunMemory& run_memory();
+// Whether the memory of this run was handed down by the program that started this one.
+bool run_memory_inherited();
+
+// What is wrong with a run's memory handed down from another program: a field that no program
+// of the package writes (a cursor off the screen, an unknown mode, a lettering box off the
+// frame, a bool that is neither), said for a learner's eyes; "" when nothing is. The pixels of
+// the frames are not looked at: every use takes them modulo 16.
+std::string run_memory_fault(const RunMemory& memory);
 
 }  // namespace console

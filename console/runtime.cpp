@@ -13,17 +13,17 @@
 #include <thread>
 
 #include "console/system/default_signals.h"
+#include "console/system/starter.h"
 
 namespace console {
 namespace {
 
 constexpr int kBreakExitCode = 130;  // Ctrl-C, as a shell reports an interrupted program
 
-Runtime* g_runtime = nullptr;  // for the signal handlers only
+Runtime* g_runtime = nullptr;  // for the handler that finishes at the exit
 
 void restore_and_die(int signal_number) {
-    if (g_runtime != nullptr)
-        g_runtime->presenter().restore_from_signal();
+    restore_device_from_signal();
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
@@ -38,17 +38,30 @@ void on_ending_signal(int signal_number) {
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    if (g_runtime != nullptr)
-        g_runtime->presenter().restore_from_signal();
+    restore_device_from_signal();
     _exit(128 + signal_number);
+}
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// What a handler that ends the program holds off while it runs: the other ending signals,
+// which would otherwise cut its restoring short (it ends the program, so they never come),
+// and SIGTTOU, so that a program left in the background still gives the terminal mode back.
+sigset_t held_while_ending() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : kEndingSignals)
+        sigaddset(&held, s);
+    sigaddset(&held, SIGTTOU);
+    return held;
 }
 
 void install_signal_handlers() {
     ::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, reported as such
     struct sigaction ending {};
     ending.sa_handler = on_ending_signal;
-    sigemptyset(&ending.sa_mask);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    ending.sa_mask = held_while_ending();
+    for (int s : kEndingSignals) {
         struct sigaction previous {};
         sigaction(s, nullptr, &previous);
         if (previous.sa_handler != SIG_IGN)
@@ -57,7 +70,7 @@ void install_signal_handlers() {
     struct sigaction crash {};
     crash.sa_handler = restore_and_die;
     crash.sa_flags = static_cast<int>(SA_RESETHAND);
-    sigemptyset(&crash.sa_mask);
+    crash.sa_mask = held_while_ending();
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         struct sigaction previous {};
         sigaction(s, nullptr, &previous);
@@ -86,10 +99,13 @@ Runtime::Runtime()
 
 Runtime& Runtime::get() {
     static Runtime* instance = [] {
+        // First, so that a signal while the presenter takes the terminal (the start-up
+        // queries) gives it back too.
+        install_signal_handlers();
         auto* runtime = new Runtime();  // lives until the process ends
         g_runtime = runtime;
-        install_signal_handlers();
         std::atexit([] { g_runtime->finish(); });
+        runtime->end_with_starter();
         return runtime;
     }();
     return *instance;
@@ -97,6 +113,15 @@ Runtime& Runtime::get() {
 
 ProgramRecord Runtime::record() const {
     return {program_name_, drawing_log_};
+}
+
+void Runtime::end_with_starter() {
+    // Only a program started by another of the run has a starter to end with.
+    pid_t starter = handed_starter();
+    if (!run_memory_inherited() || starter == 0)
+        return;
+    if (!follow_starter(starter, SIGHUP))
+        raise(SIGHUP);  // gone already: end as if it had just gone
 }
 
 bool Runtime::graphics_available() {
@@ -158,6 +183,7 @@ bool Runtime::run_program(const std::string& path) {
     if (presenter_->write_failed())
         runtime_error(101);
 
+    hand_down_starter();
     std::string name = path.substr(path.find_last_of('/') + 1);
     char* arguments[] = {name.data(), nullptr};
     pid_t child = 0;

@@ -57,6 +57,9 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
   private:
     Runtime();
     void finish();
+    // A started program ends when its starter dies (by SIGHUP, whose handler gives the
+    // terminal back), or at once when the starter has died already.
+    void end_with_starter();
     ProgramRecord record() const;
 
     RunMemory& memory_;

@@ -2,7 +2,6 @@
 // terminal's would be, and with TUTOR_SNAPSHOT=DIR the screen is written to files whenever a
 // key is wanted after the input has ended, and when the program ends.
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,10 +37,11 @@ class StandardInput final : public ByteSource {
             return {Status::Error};
         }
     }
-    // Bytes that can be read now; the end of input is not a key waiting.
+    // A byte, or the end of the input or a failure to read it: a read would not wait, so a
+    // program that looks for a key before it reads one ends at the end of its input too.
     bool waiting() override {
-        int available = 0;
-        return ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        return poll(&input, 1, 0) > 0;
     }
 };
 

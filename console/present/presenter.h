@@ -42,9 +42,6 @@ class Presenter {
     virtual void after_program(Screen& /*screen*/, bool /*ended_normally*/) {}
     // The program is ending: a last show, and the device left as it was found.
     virtual void finish(Screen& screen, const ProgramRecord& record) = 0;
-    // A signal is ending the program: undo what was done to the device, with
-    // async-signal-safe calls only.
-    virtual void restore_from_signal() {}
     // Whether a write to the device has failed.
     virtual bool write_failed() const { return false; }
     // The shell's presentation of a whole session was asked for: the terminal's alternate
@@ -57,6 +54,10 @@ class Presenter {
 std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory);
 
 std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory);
+
+// A signal is ending the program: undoes what a presenter has done to the device so far, with
+// async-signal-safe calls only; nothing when it has done nothing (or is being made still).
+void restore_device_from_signal();
 // Null when standard output is not a terminal that can be used.
 std::unique_ptr<Presenter> make_terminal_presenter(Screen& screen, PresenterMemory& memory);
 

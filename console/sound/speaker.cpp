@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "console/sound/tone.h"
@@ -21,11 +22,39 @@ constexpr int kBeepHz = 800;
 constexpr int kBeepMs = 150;
 constexpr const char* kPlayerName = "tutor-sound";
 
+// The player of this program, for the handler that reaps it the moment it ends (the only
+// state of the speaker a signal handler can reach). One speaker plays at a time.
+volatile sig_atomic_t g_player = 0;
+
+void on_child_ended(int) {
+    int saved = errno;
+    if (pid_t player = g_player; player > 0 && waitpid(player, nullptr, WNOHANG) == player)
+        g_player = 0;
+    errno = saved;
+}
+
+// Reaps the player when it ends, whenever that is: a player that cannot reach a sound server
+// ends at once, and one whose program has stopped sounding ends at its next look.
+void reap_player_when_it_ends(pid_t player) {
+    g_player = player;
+    struct sigaction previous {};
+    sigaction(SIGCHLD, nullptr, &previous);
+    // A program that handles its children itself reaps the player too.
+    if (previous.sa_handler == SIG_DFL) {
+        struct sigaction reap {};
+        reap.sa_handler = on_child_ended;
+        sigemptyset(&reap.sa_mask);
+        reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+        sigaction(SIGCHLD, &reap, nullptr);
+    }
+    on_child_ended(SIGCHLD);  // it may have ended before it could be named
+}
+
 }  // namespace
 
 Speaker::~Speaker() {
     if (pipe_ >= 0)
-        close(pipe_);  // the player ends when its input does; nobody waits for it
+        close(pipe_);  // the player ends when its input does, and is reaped then
 }
 
 bool Speaker::start_player() {
@@ -48,6 +77,7 @@ bool Speaker::start_player() {
         close(ends[1]);
         return false;
     }
+    reap_player_when_it_ends(player_);
     // A player that falls behind loses tones; the program never waits for it.
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
     pipe_ = ends[1];
@@ -61,8 +91,9 @@ void Speaker::send(int hz, int milliseconds) {
         silent_ = hz != 0;
         return;
     }
-    // A player that has ended (no sound server to be had) stays ended.
-    if (waitpid(player_, nullptr, WNOHANG) == player_) {
+    // A player that has ended (no sound server to be had) stays ended: reaped here, or by
+    // the handler already.
+    if (g_player != player_ || waitpid(player_, nullptr, WNOHANG) != 0) {
         close(pipe_);
         pipe_ = -1;
         silent_ = true;

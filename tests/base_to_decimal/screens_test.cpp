@@ -8,15 +8,12 @@
 
 #include "tests/support/headless_run.h"
 #include "tests/support/screen_rows.h"
+#include "tests/support/tool_session.h"
 
 using namespace tutor_test;
 
 namespace {
 
-constexpr int kGreen = 2, kCyan = 3, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
-              kYellow = 14;
-
-constexpr const char* kModeQuestion = "Переведете сами ? (y/n)";
 constexpr const char* kPracticePrompt = "Введите переведенное число (в Dec форме):";
 constexpr const char* kRemark = "Сравните с моим результатом...";
 constexpr const char* kResultLabel = "У меня Dec число получилось --> ";
@@ -87,10 +84,6 @@ void PrintTo(const Tool& tool, std::ostream* out) {
     *out << tool.program;
 }
 
-std::string typed_parts(const char* T, const char* U) {
-    return std::string(T) + "\r" + U + "\r";
-}
-
 class EachTool : public testing::TestWithParam<Tool> {};
 INSTANTIATE_TEST_SUITE_P(BaseToDecimal, EachTool, testing::Values(kHexDec, kOctDec, kBinDec),
                          [](const auto& test) { return std::string(test.param.program); });
@@ -100,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(BaseToDecimal, EachTool, testing::Values(kHexDec, kOctD
 // a bad fraction part, and a last number before the learner stops.
 TEST_P(EachTool, Session) {
     const Tool& t = GetParam();
-    const std::string demo = std::string("n") + typed_parts(t.T, t.U);
+    const std::string demo = demo_keys(t.T, t.U);
     const std::string echo = std::string(t.echo_label) + t.T + "." + t.U;
     auto demo_screen = [&](const Snapshot& s) {
         EXPECT_TRUE(line_shows(s, 1, {{t.integer_prompt, kCyan}}));
@@ -177,7 +170,7 @@ TEST_P(EachTool, Session) {
     }
 
     // A bad fraction part after a good integer part: the same, and both parts come again.
-    keys += std::string("n") + typed_parts(t.T, t.bad_fraction) + "k";
+    keys += demo_keys(t.T, t.bad_fraction) + "k";
     run = run_headless(t.program, keys);
     {
         const Snapshot& s = run.last();

@@ -6,13 +6,11 @@
 
 #include "tests/support/headless_run.h"
 #include "tests/support/screen_rows.h"
+#include "tests/support/tool_session.h"
 
 using namespace tutor_test;
 
 namespace {
-
-constexpr int kNormal = 7, kGreen = 2, kCyan = 3, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
-              kLightMagenta = 13, kYellow = 14;
 
 struct Tool {
     const char* program;
@@ -42,7 +40,6 @@ constexpr Tool kOctBin{"octbin",
                        "Дробная часть OCTAL числа---> ",
                        "Это не OCT число. Вводите повнимательней! Press <ENTER>"};
 
-constexpr const char* kModeQuestion = "Переведете сами ? (y/n)";
 constexpr const char* kIntegerPractice = "Введите целую часть переведенного числа : ";
 constexpr const char* kIntegerPracticeLabel = "У меня целая часть получилась:";
 constexpr const char* kIntegerResult = "Целая часть BIN числа ---> ";
@@ -50,15 +47,6 @@ constexpr const char* kFractionPractice = "Введите дробную час�
 constexpr const char* kFractionPracticeLabel = "У меня дробная часть получилась:";
 constexpr const char* kFractionResult = "Дробная часть BIN числа ---> ";
 constexpr const char* kRepeat = "Повторить ? (y/n) ";
-
-std::string demo_keys(const std::string& integer, const std::string& fraction) {
-    return "n" + integer + "\r" + fraction + "\r";
-}
-
-const Snapshot& only_snapshot(const RunResult& run) {
-    EXPECT_EQ(run.snapshots.size(), 1u) << run.error_output;
-    return run.last();
-}
 
 // The title and the mode question from row `r`, where a pass begins.
 void expect_pass_start_at(const Snapshot& s, int r, const Tool& tool) {
@@ -186,7 +174,7 @@ TEST(BinaryExpansion, ModeQuestionTakesOnlyLowerCaseYOrN) {
             EXPECT_TRUE(row_shows(s, r + 1, {{kModeQuestion, kCyan}}));
         }
         EXPECT_TRUE(row_is_blank(s, 9));
-        EXPECT_EQ(s.attr(1, 9), kNormal);
+        EXPECT_EQ(s.attr(1, 9), kLightGray);
     }
 }
 

@@ -7,13 +7,11 @@
 
 #include "tests/support/headless_run.h"
 #include "tests/support/screen_rows.h"
+#include "tests/support/tool_session.h"
 
 using namespace tutor_test;
 
 namespace {
-
-constexpr int kGreen = 2, kCyan = 3, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
-              kYellow = 14;
 
 struct Tool {
     const char* program;
@@ -32,7 +30,6 @@ constexpr Tool kBinOct{
     "Введите переведенное число (в Oct форме):", "Сгруппируем целую часть BIN числа по 3 цифры :",
     "Сгруппируем дробную часть BIN числа по 3 цифры :"};
 
-constexpr const char* kModeQuestion = "Переведете сами ? (y/n)";
 constexpr const char* kIntegerPrompt = "Введите целую часть двоичного числа:";
 constexpr const char* kFractionPrompt = "Введите дробную часть двоичного числа:";
 constexpr const char* kBadDigit = " <--Это не двоичное число. Двоичное состоит из 0 и 1.";
@@ -40,16 +37,6 @@ constexpr const char* kEcho = "Введенное Bin число --> ";
 constexpr const char* kRemark = "Сравните с моим результатом...";
 constexpr const char* kResultLabel = "Переведенное число -->";
 constexpr const char* kContinue = "Продолжить ? (y/n)";
-
-// The keys of one pass in demonstration mode.
-std::string demo_keys(const std::string& integer, const std::string& fraction) {
-    return "n" + integer + "\r" + fraction + "\r";
-}
-
-const Snapshot& only_snapshot(const RunResult& run) {
-    EXPECT_EQ(run.snapshots.size(), 1u) << run.error_output;
-    return run.last();
-}
 
 void PrintTo(const Tool& tool, std::ostream* out) {
     *out << tool.program;

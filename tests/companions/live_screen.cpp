@@ -3,15 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <new>
 #include <stdexcept>
-#include <thread>
 
 #include "console/screen/cp866.h"
+#include "tests/support/deadline.h"
 #include "tests/support/headless_run.h"
 
 namespace tutor_test {
@@ -21,17 +19,8 @@ LiveScreen::LiveScreen(std::string_view program,
                        const std::function<void(console::Screen&)>& prepare) {
     ::signal(SIGPIPE, SIG_IGN);  // keys pressed after the program ended are lost, not fatal
     // Inherited by the program, as a started program inherits the shell's screen.
-    screen_fd_ = memfd_create("live-screen", 0);
-    if (screen_fd_ < 0 || ftruncate(screen_fd_, sizeof(console::RunMemory)) != 0) {
-        throw std::runtime_error("no shared memory for the screen");
-    }
-    void* memory = mmap(nullptr, sizeof(console::RunMemory), PROT_READ | PROT_WRITE, MAP_SHARED,
-                        screen_fd_, 0);
-    if (memory == MAP_FAILED)
-        throw std::runtime_error("cannot map the screen");
-    memory_ = new (memory) console::RunMemory{};
     if (prepare)
-        prepare(memory_->screen);
+        prepare(memory_.memory().screen);
 
     int keys[2];
     if (pipe2(keys, O_CLOEXEC) != 0)
@@ -39,7 +28,7 @@ LiveScreen::LiveScreen(std::string_view program,
     keys_fd_ = keys[1];
 
     environment.emplace_back("TUTOR_DISPLAY", "headless");
-    environment.emplace_back("TUTOR_SCREEN_FD", std::to_string(screen_fd_));
+    environment.push_back(memory_.variable());
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
@@ -78,22 +67,20 @@ LiveScreen::~LiveScreen() {
     }
     if (keys_fd_ >= 0)
         close(keys_fd_);
-    if (memory_ != nullptr)
-        munmap(memory_, sizeof(console::RunMemory));
-    if (screen_fd_ >= 0)
-        close(screen_fd_);
 }
 
 std::string LiveScreen::row(int r) const {
     std::string text;
-    for (const console::Cell& cell : memory_->screen.cells.at(static_cast<std::size_t>(r - 1))) {
+    for (const console::Cell& cell :
+         memory_.memory().screen.cells.at(static_cast<std::size_t>(r - 1))) {
         console::append_utf8(text, console::kCp866ToUnicode[cell.ch]);
     }
     return text;
 }
 
 std::uint8_t LiveScreen::attr(int x, int y) const {
-    return memory_->screen.cells.at(static_cast<std::size_t>(y - 1))
+    return memory_.memory()
+        .screen.cells.at(static_cast<std::size_t>(y - 1))
         .at(static_cast<std::size_t>(x - 1))
         .attr.bits;
 }
@@ -102,9 +89,9 @@ Picture LiveScreen::picture() const {
     Picture picture;
     for (int y = 0; y < Picture::kHeight; ++y) {
         for (int x = 0; x < Picture::kWidth; ++x) {
-            picture.set(
-                x, y,
-                memory_->screen.frame[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+            picture.set(x, y,
+                        memory_.memory().screen.frame[static_cast<std::size_t>(y)]
+                                                     [static_cast<std::size_t>(x)]);
         }
     }
     return picture;
@@ -112,13 +99,7 @@ Picture LiveScreen::picture() const {
 
 bool LiveScreen::wait_until(const std::function<bool(const LiveScreen&)>& condition,
                             int timeout_ms) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition(*this)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return eventually([&] { return condition(*this); }, timeout_ms, 10);
 }
 
 void LiveScreen::press(std::string_view keys) const {
@@ -133,21 +114,15 @@ void LiveScreen::press(std::string_view keys) const {
 int LiveScreen::wait_for_exit(int timeout_ms) {
     if (child_ <= 0)
         return -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        int status = 0;
-        if (waitpid(child_, &status, WNOHANG) == child_) {
-            child_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-            child_ = -1;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = 0;
+    bool ended =
+        eventually([&] { return waitpid(child_, &status, WNOHANG) == child_; }, timeout_ms, 10);
+    if (!ended) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
     }
+    child_ = -1;
+    return !ended ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::chrono::milliseconds LiveScreen::running_for() const {

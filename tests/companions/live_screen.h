@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/run_memory.h"
+#include "tests/support/handed_memory.h"
 #include "tests/support/png_read.h"
 
 namespace tutor_test {
@@ -29,7 +30,7 @@ class LiveScreen {
     LiveScreen& operator=(const LiveScreen&) = delete;
 
     bool started() const { return child_ > 0; }
-    const console::Screen& screen() const { return memory_->screen; }
+    const console::Screen& screen() const { return memory_.memory().screen; }
 
     // Row r (1-based) as UTF-8, 80 characters.
     std::string row(int r) const;
@@ -48,8 +49,7 @@ class LiveScreen {
     std::chrono::milliseconds running_for() const;
 
   private:
-    console::RunMemory* memory_ = nullptr;
-    int screen_fd_ = -1;
+    HandedMemory memory_;
     int keys_fd_ = -1;
     pid_t child_ = -1;
     std::chrono::steady_clock::time_point started_at_;

@@ -1,11 +1,12 @@
 // opening as the learner sees it: its title on the graphics screen, or on the text screen when
-// there is no graphics, for ten seconds or until a key.
+// there is no graphics, for ten seconds or until a key, or until its input has ended.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "tests/companions/live_screen.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/tmux_session.h"
 
 using namespace tutor_test;
 using namespace std::chrono_literals;
@@ -131,4 +132,25 @@ TEST(Opening, WithoutGraphicsShowsTheTitleOnTheTextScreenUntilAKey) {
     EXPECT_EQ(run.wait_for_exit(2000), 0);
     EXPECT_LT(run.running_for(), 5000ms);
     EXPECT_TRUE(screen_is_blank_text(run)) << all_rows(run);
+}
+
+TEST(Opening, EndsAtOnceWhenItsInputHasEnded) {
+    // Headless, its keys a pipe closed at once: a failed read, as in every program.
+    RunOptions options;
+    options.timeout_ms = 7000;  // well before the title would end by itself
+    auto start = std::chrono::steady_clock::now();
+    RunResult run = run_headless("opening", "", options);
+    EXPECT_EQ(run.exit_code, 100);
+    EXPECT_EQ(run.error_output, "Runtime error 100\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 7000ms);
+
+    // On a terminal, with its input from /dev/null or closed.
+    for (std::string_view input : {"</dev/null", "<&-"}) {
+        SCOPED_TRACE(input);
+        TmuxOptions terminal;
+        terminal.rows = 30;
+        TmuxSession tmux(program_path("opening") + " " + std::string(input), terminal);
+        ASSERT_TRUE(tmux.started());
+        EXPECT_EQ(tmux.wait_for_exit(7000), 100) << tmux.capture().text();
+    }
 }

@@ -15,6 +15,7 @@
 #include "console/screen/fonts.h"
 #include "decimal_to_base/profile.h"
 #include "shell/shell.h"
+#include "tests/support/headless_console.h"
 #include "tests/support/png_read.h"
 
 using namespace console;
@@ -23,18 +24,6 @@ using tutor_test::Picture;
 using tutor_test::PixelBox;
 
 namespace {
-
-// The canvas works on this test program's own console, shown by no device.
-class CanvasEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("TUTOR_DISPLAY", "headless", 1);
-        unsetenv("TUTOR_SNAPSHOT");
-        unsetenv("TUTOR_SCREEN_FD");
-        unsetenv("TUTOR_GRAPHICS");
-    }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CanvasEnvironment);
 
 Screen& screen() {
     return Runtime::get().screen();

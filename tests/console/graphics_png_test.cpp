@@ -1,25 +1,26 @@
 // Snapshot pictures read back as colour numbers, as every pixel check relies on.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <stdexcept>
 
 #include "console/graphics/png.h"
 #include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
 
 using namespace tutor_test;
-namespace fs = std::filesystem;
 
 TEST(PngRead, GivesBackEveryColourWhereItWasWritten) {
     auto frame = std::make_unique<console::Frame>();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             (*frame)[y][x] = static_cast<std::uint8_t>((x / 7 + y) % 16);
-    fs::path path = fs::temp_directory_path() / "png_read_round_trip.png";
-    ASSERT_TRUE(console::write_frame_png(path.string(), *frame));
-    Picture picture = read_png(path.string());
+    TempDir folder;
+    const std::string path = folder.file("round_trip.png");
+    ASSERT_TRUE(console::write_frame_png(path, *frame));
+    Picture picture = read_png(path);
     int wrong = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
@@ -27,7 +28,6 @@ TEST(PngRead, GivesBackEveryColourWhereItWasWritten) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(picture.at(-1, 0), -1);
     EXPECT_EQ(picture.at(640, 0), -1);
-    fs::remove(path);
 }
 
 TEST(PngRead, BoxesAndCounts) {
@@ -45,14 +45,14 @@ TEST(PngRead, BoxesAndCounts) {
 
 TEST(PngRead, RefusesWhatIsNotAScreenPicture) {
     EXPECT_THROW(read_png("/nonexistent/picture.png"), std::runtime_error);
-    fs::path path = fs::temp_directory_path() / "png_read_not_a_png.png";
+    TempDir folder;
+    const std::string path = folder.file("not_a_png.png");
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fputs("hello", f);
         std::fclose(f);
     }
-    EXPECT_THROW(read_png(path.string()), std::runtime_error);
-    fs::remove(path);
+    EXPECT_THROW(read_png(path), std::runtime_error);
 }
 
 // The console encodes its PNG pictures itself: every pixel of every kind of picture comes back

@@ -2,34 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "console/conio.h"
 #include "console/console.h"
 #include "console/graph.h"
 #include "console/runtime.h"
 #include "console/screen/cp866.h"
 #include "console/text/text_in_frame.h"
+#include "tests/support/headless_console.h"
 
 namespace graphics_test {
-namespace {
-
 using namespace console;
-
-// The lettering tests draw through the canvas on this test program's own console, shown by
-// no device.
-class HeadlessConsole : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("TUTOR_DISPLAY", "headless", 1);
-        unsetenv("TUTOR_SNAPSHOT");
-        unsetenv("TUTOR_SCREEN_FD");
-        unsetenv("TUTOR_GRAPHICS");
-    }
-};
-const auto* const kHeadlessConsole = ::testing::AddGlobalTestEnvironment(new HeadlessConsole);
-
-}  // namespace
 
 TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_height) {
     TerminalAbilities abilities;

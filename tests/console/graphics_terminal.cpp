@@ -9,21 +9,6 @@
 namespace tutor_test {
 namespace {
 
-int pc_of_ansi(int ansi) {
-    constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return kPcOfAnsi[ansi & 7] + (ansi & 8);
-}
-
-int pc_of_rgb(int r, int g, int b) {
-    for (int c = 0; c < 16; ++c) {
-        if (console::kPalette[c].r == r && console::kPalette[c].g == g &&
-            console::kPalette[c].b == b) {
-            return c;
-        }
-    }
-    return -2;  // not one of ours
-}
-
 std::vector<int> numbers(std::string_view text, char separator) {
     std::vector<int> result;
     std::size_t start = 0;
@@ -155,7 +140,7 @@ void TerminalDouble::put(std::string_view character) {
         }
     }
     Cell& target = cells_[static_cast<std::size_t>(row_ * columns_ + column_)];
-    target = pen_;
+    static_cast<Pen&>(target) = pen_;
     target.text = std::string(character);
     written_.emplace_back(column_, row_);
     if (++column_ >= columns_) {
@@ -193,35 +178,8 @@ void TerminalDouble::csi(std::string_view body, char final) {
 }
 
 void TerminalDouble::sgr(std::string_view parameters) {
-    std::vector<int> p = numbers(parameters, ';');
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        int n = p[i];
-        if (n == 0)
-            pen_ = Cell{};
-        else if (n == 5)
-            pen_.blink = true;
-        else if (n == 25)
-            pen_.blink = false;
-        else if (n >= 30 && n <= 37)
-            pen_.foreground = pc_of_ansi(n - 30);
-        else if (n >= 90 && n <= 97)
-            pen_.foreground = pc_of_ansi(n - 90 + 8);
-        else if (n >= 40 && n <= 47)
-            pen_.background = pc_of_ansi(n - 40);
-        else if (n >= 100 && n <= 107)
-            pen_.background = pc_of_ansi(n - 100 + 8);
-        else if (n == 39)
-            pen_.foreground = -1;
-        else if (n == 49)
-            pen_.background = -1;
-        else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-            int colour = pc_of_rgb(p[i + 2], p[i + 3], p[i + 4]);
-            (n == 38 ? pen_.foreground : pen_.background) = colour;
-            i += 4;
-        } else {
-            problems.push_back("SGR " + std::to_string(n));
-        }
-    }
+    for (int unknown : apply_sgr(pen_, parameters))
+        problems.push_back("SGR " + std::to_string(unknown));
 }
 
 void TerminalDouble::apc(std::string_view body) {

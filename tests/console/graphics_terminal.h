@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/png_read.h"
+#include "tests/support/terminal_colours.h"
 
 namespace tutor_test {
 
@@ -19,11 +20,9 @@ class TerminalDouble {
 
     void feed(std::string_view bytes);
 
-    struct Cell {
+    // A cell: its character, and its colours as PC colour numbers (Pen).
+    struct Cell : Pen {
         std::string text = " ";  // UTF-8
-        int foreground = -1;     // PC colour; -1: the terminal's default
-        int background = -1;
-        bool blink = false;
     };
     const Cell& cell(int column, int row) const;  // 0-based
 
@@ -67,7 +66,7 @@ class TerminalDouble {
     int columns_, rows_, cell_width_, cell_height_;
     int column_ = 0, row_ = 0;
     bool wrap_pending_ = false;
-    Cell pen_;
+    Pen pen_;
     std::vector<Cell> cells_;
     std::vector<int> sixel_pixels_;
     std::vector<KittyImage> images_;

@@ -5,16 +5,9 @@
 #include "tests/console/graphics_terminal.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 
 #include "tests/support/headless_run.h"
+#include "tests/support/played_terminal.h"
 #include "tests/support/png_read.h"
 #include "tests/support/tmux_session.h"
 
@@ -36,94 +29,20 @@ Picture layout_picture(std::string_view keys = "") {
     return read_png(run.last().png_path);
 }
 
-// A terminal played over a pseudo-terminal: it answers the start-up queries as a terminal
-// with the given pixel protocol and cell size would, and keeps every byte the program writes.
-class PlayedTerminal {
-  public:
-    PlayedTerminal(const std::string& program, std::string_view answers, int columns, int rows,
-                   int cell_width, int cell_height, const char* term = "xterm-256color")
-        : answers_(answers) {
-        winsize size{};
-        size.ws_col = static_cast<unsigned short>(columns);
-        size.ws_row = static_cast<unsigned short>(rows);
-        size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
-        size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
-        child_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (child_ == 0) {
-            setenv("TERM", term, 1);
-            unsetenv("TUTOR_DISPLAY");
-            unsetenv("TUTOR_SCREEN_FD");
-            unsetenv("TUTOR_SNAPSHOT");
-            unsetenv("TUTOR_GRAPHICS");
-            unsetenv("TMUX");
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PlayedTerminal() {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-        if (master_ >= 0)
-            close(master_);
-    }
-    bool started() const { return child_ > 0; }
-
-    // Reads until the program has written nothing for `quiet_ms`; answers the queries once
-    // the last of them (the device attributes) has come.
-    void read_until_quiet(int quiet_ms = 300, int limit_ms = 5000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd waiting{master_, POLLIN, 0};
-            if (poll(&waiting, 1, quiet_ms) <= 0)
-                return;
-            char bytes[65536];
-            ssize_t got = ::read(master_, bytes, sizeof bytes);
-            if (got <= 0)
-                return;
-            output_.append(bytes, static_cast<std::size_t>(got));
-            if (!answered_ && output_.find("\x1b[c") != std::string::npos) {
-                answered_ = true;
-                probe_end_ = output_.find("\x1b[c") + 3;
-                send(answers_);
-            }
-        }
-    }
-    void send(std::string_view bytes) const {
-        if (::write(master_, bytes.data(), bytes.size()) < 0)
-            ADD_FAILURE() << "write failed";
-    }
-    // Up to 20 s: a loaded machine is slow. The program's side of the terminal may close a
-    // little before the program has ended: the wait goes on to its end, on the clock.
-    int wait_for_exit() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            int status = 0;
-            if (waitpid(child_, &status, WNOHANG) == child_) {
-                child_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return -1;
-            read_until_quiet(20, 20);
-            usleep(1000);
-        }
-    }
-    bool answered() const { return answered_; }
-    // What the program wrote after the queries.
-    std::string_view shown() const {
-        return std::string_view(output_).substr(std::min(probe_end_, output_.size()));
-    }
-
-  private:
-    std::string answers_;
-    int master_ = -1;
-    pid_t child_ = -1;
-    std::string output_;
-    bool answered_ = false;
-    std::size_t probe_end_ = 0;
-};
+// The picture has come whole: the last piece of a kitty picture (no m=1 in its keys), or the
+// end of the sixel picture.
+bool picture_complete(std::string_view shown) {
+    if (std::size_t sixel = shown.find("\x1bP"); sixel != std::string_view::npos)
+        return shown.find("\x1b\\", sixel) != std::string_view::npos;
+    if (shown.find("a=T") == std::string_view::npos)
+        return false;
+    std::size_t last = shown.rfind("\x1b_G");
+    std::size_t end = shown.find("\x1b\\", last);
+    if (end == std::string_view::npos)
+        return false;
+    std::string_view keys = shown.substr(last, shown.find(';', last) - last);
+    return keys.find("m=1") == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -187,11 +106,17 @@ TEST(GraphicsTerminal, ATerminalThatAnswersThePictureQueryGetsThePictureAtItsCel
     for (Case c : {Case{"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c", 8, 16, 80, 30},
                    Case{"sixel", "\x1b[6;20;10t\x1b[?62;4;22c", 10, 20, 64, 25}}) {
         SCOPED_TRACE(c.name);
-        PlayedTerminal terminal(program_path("canvas_layout"), c.answers, c.columns, c.rows,
-                                c.cell_width, c.cell_height);
+        PlayedTerminalOptions options;
+        options.columns = c.columns;
+        options.rows = c.rows;
+        options.cell_width = c.cell_width;
+        options.cell_height = c.cell_height;
+        options.answers = c.answers;
+        PlayedTerminal terminal(program_path("canvas_layout"), options);
         ASSERT_TRUE(terminal.started());
-        terminal.read_until_quiet();
-        ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
+        ASSERT_TRUE(terminal.read_until([&](std::string_view shown) {
+            return terminal.answered() && picture_complete(shown);
+        })) << (terminal.answered() ? "no whole picture came" : "no start-up queries came");
         TerminalDouble glass(c.columns, c.rows, c.cell_width, c.cell_height);
         glass.feed(terminal.shown());
         for (const std::string& problem : glass.problems) {
@@ -222,12 +147,16 @@ TEST(GraphicsTerminal, ATerminalThatAnswersThePictureQueryGetsThePictureAtItsCel
 }
 
 TEST(GraphicsTerminal, ADumbTerminalGetsNoGraphicsAndTheToolSaysSo) {
-    PlayedTerminal terminal(program_path("canvas_layout"), "", 80, 25, 8, 16, "dumb");
+    PlayedTerminalOptions options;
+    options.term = "dumb";
+    PlayedTerminal terminal(program_path("canvas_layout"), options);
     ASSERT_TRUE(terminal.started());
-    terminal.read_until_quiet();
+    constexpr std::string_view kRefusal = "Graphics error: Graphics hardware not detected";
+    EXPECT_TRUE(terminal.read_until([&](std::string_view shown) {
+        return shown.find(kRefusal) != std::string_view::npos;
+    })) << terminal.shown();
+    terminal.read_until_quiet(100);
     std::string_view shown = terminal.shown();
-    EXPECT_NE(shown.find("Graphics error: Graphics hardware not detected"), std::string_view::npos)
-        << shown;
     EXPECT_EQ(shown.find("\x1b_G"), std::string_view::npos);
     EXPECT_EQ(shown.find("\x1bP"), std::string_view::npos);
     terminal.send("x");
@@ -235,6 +164,18 @@ TEST(GraphicsTerminal, ADumbTerminalGetsNoGraphicsAndTheToolSaysSo) {
 }
 
 namespace {
+
+// A terminal of the given size and cells that answers the start-up queries so.
+PlayedTerminalOptions played_as(std::string_view answers, int columns, int rows, int cell_width,
+                                int cell_height) {
+    PlayedTerminalOptions options;
+    options.columns = columns;
+    options.rows = rows;
+    options.cell_width = cell_width;
+    options.cell_height = cell_height;
+    options.answers = answers;
+    return options;
+}
 
 // What the program painted from its first clear of the screen on: a tool started on its own
 // first makes room below the shell's last lines, scrolling them up.
@@ -260,7 +201,8 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
     // xterm's default font has cells of 6 x 13 pixels: 80 x 30 of them hold the frame at three
     // quarters of its size, 480 x 360 pixels, a row kept free below.
     Picture frame = dechex_picture(kToTheFraction);
-    PlayedTerminal terminal(program_path("dechex"), "\x1b[6;13;6t\x1b[?62;4;22c", 80, 30, 6, 13);
+    PlayedTerminal terminal(program_path("dechex"),
+                            played_as("\x1b[6;13;6t\x1b[?62;4;22c", 80, 30, 6, 13));
     ASSERT_TRUE(terminal.started());
     terminal.read_until_quiet();
     ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
@@ -329,7 +271,7 @@ std::vector<std::string> shown_rows(const TerminalDouble& glass) {
 }
 
 TEST(GraphicsTerminal, APlainTerminalOf80x24ShowsADechexPassInCellsWithNoNotice) {
-    PlayedTerminal terminal(program_path("dechex"), "\x1b[?62;22c", 80, 24, 8, 16);
+    PlayedTerminal terminal(program_path("dechex"), played_as("\x1b[?62;22c", 80, 24, 8, 16));
     ASSERT_TRUE(terminal.started());
     terminal.read_until_quiet();
     terminal.send("n255.5\rxxxx");  // typed ahead: each key's change is shown before the next

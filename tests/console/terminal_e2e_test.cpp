@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "tests/support/headless_run.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
 using namespace tutor_test;
@@ -22,23 +24,6 @@ std::string read_file(const fs::path& path) {
     return content.str();
 }
 
-int g_scratch_folders = 0;  // numbers the folders of this test program
-
-// A folder of its own for a test's files.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        path_ = fs::temp_directory_path() / ("tutor-terminal-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(g_scratch_folders++));
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
-
 // A shell in the pane, the way a learner starts a tool.
 TmuxOptions shell_options(int columns = 80, int rows = 25) {
     TmuxOptions options;
@@ -46,24 +31,6 @@ TmuxOptions shell_options(int columns = 80, int rows = 25) {
     options.rows = rows;
     options.environment = {{"PS1", "$ "}, {"ENV", ""}};
     return options;
-}
-
-// The program the shell in the pane is running now: the newest of its descendants.
-int first_child(int pid) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                           "/children");
-    int child = 0;
-    return children >> child ? child : 0;
-}
-
-// The program at the end of the chain the pane's shell started, or the one that started it.
-int running_program(int pane_process, bool its_starter = false) {
-    int pid = pane_process, starter = pane_process;
-    while (int child = first_child(pid)) {
-        starter = pid;
-        pid = child;
-    }
-    return its_starter ? starter : pid;
 }
 
 }  // namespace
@@ -124,7 +91,7 @@ TEST(TerminalConsole, ShowsEveryCodePage866CharacterAsItsGlyph) {
 }
 
 TEST(TerminalConsole, CtrlCEndsTheToolAndLeavesTheTerminalUsable) {
-    ScratchFolder folder;
+    TempDir folder;
     TmuxSession tmux("exec sh", shell_options());
     ASSERT_TRUE(tmux.wait_for_text("$"));
     tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path("console_probe") +
@@ -170,7 +137,7 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        TempDir folder;
         TmuxSession tmux("exec sh", shell_options());
         ASSERT_TRUE(tmux.wait_for_text("$"));
         tmux.send_text("stty -g > " + folder.file("before") + "; " + TUTOR_BIN_DIR "/" + c.command +
@@ -183,9 +150,9 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
                    text.find("\nstatus ") != std::string::npos;
         })) << tmux.capture().text();
         // Still running when a signal is sent: the last program the run started.
-        const int last_started = c.signal != 0 ? running_program(tmux.pane_pid()) : 0;
+        const int last_started = c.signal != 0 ? end_of_chain(tmux.pane_pid()) : 0;
         if (c.signal != 0)
-            kill(running_program(tmux.pane_pid(), c.to_starter), c.signal);
+            kill(end_of_chain(tmux.pane_pid(), c.to_starter), c.signal);
         tmux.send_text(c.keys);
         EXPECT_TRUE(tmux.wait_for_text("status " + std::to_string(c.status)))
             << tmux.capture().text();
@@ -195,7 +162,7 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
         EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
         // Nothing of the run is left behind to draw on the learner's terminal later.
         if (last_started != 0) {
-            EXPECT_TRUE(eventually([&] { return kill(last_started, 0) != 0; }));
+            EXPECT_TRUE(eventually([&] { return has_ended(last_started); }));
         }
     }
 }
@@ -277,7 +244,7 @@ TEST(TerminalConsole, ASessionUsesTheAlternateScreenAndAToolAloneLeavesItsScreen
 }
 
 TEST(TerminalConsole, CtrlZSuspendsTheWholeRunAndFgRepaintsIt) {
-    ScratchFolder folder;
+    TempDir folder;
     TmuxSession tmux("exec sh", shell_options());
     ASSERT_TRUE(tmux.wait_for_text("$"));
     tmux.send_text("stty -g > " + folder.file("before"));

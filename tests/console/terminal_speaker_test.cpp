@@ -1,14 +1,25 @@
-// The speaker never holds the program up, with or without a sound server to play on.
+// The speaker never holds the program up, with or without a sound server to play on, and
+// leaves no player process behind.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "console/sound/speaker.h"
 #include "console/sound/tone.h"
+#include "tests/support/deadline.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
 
 using namespace console;
 
@@ -79,4 +90,45 @@ TEST(Speaker, TheProgramNeverLoadsTheSoundServersLibraries) {
     std::string line;
     while (std::getline(maps, line))
         EXPECT_EQ(line.find("libpulse"), std::string::npos) << line;
+}
+
+TEST(Speaker, ThePlayerIsReapedWhenItEnds) {
+    // A sound server of the test's own, which takes the player's call and then hangs up: the
+    // player ends then, with no tone after it to look at it.
+    tutor_test::TempDir folder;
+    const std::string path = folder.file("server");
+    int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 1), 0);
+    setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+
+    const std::vector<pid_t> before = tutor_test::children_of(getpid());
+    Speaker speaker;
+    speaker.beep();
+    tutor_test::Deadline deadline(10000);
+    pollfd call{server, POLLIN, 0};
+    while (poll(&call, 1, deadline.left_ms()) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(call.revents & POLLIN) << "the player never called the server";
+    pid_t player = 0;
+    for (pid_t child : tutor_test::children_of(getpid())) {
+        if (std::find(before.begin(), before.end(), child) == before.end())
+            player = child;
+    }
+    ASSERT_NE(player, 0);
+    EXPECT_FALSE(tutor_test::has_ended(player));
+    close(accept(server, nullptr, nullptr));
+    close(server);
+    EXPECT_TRUE(tutor_test::eventually(
+        [&] {
+            std::vector<pid_t> children = tutor_test::children_of(getpid());
+            return std::find(children.begin(), children.end(), player) == children.end();
+        },
+        10000))
+        << "the player is left a zombie";
+    unsetenv("PULSE_SERVER");
 }

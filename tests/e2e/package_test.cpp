@@ -2,7 +2,6 @@
 // with the real companions and tools beside it, run headless with keys.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,23 +11,8 @@ namespace {
 
 using namespace tutor_test;
 
-bool is_built(std::string_view program) {
-    return std::filesystem::exists(program_path(program));
-}
-
-// The first of these programs that is not in the build, or "".
-std::string first_missing(std::initializer_list<std::string_view> programs) {
-    for (std::string_view program : programs) {
-        if (!is_built(program))
-            return std::string(program);
-    }
-    return "";
-}
-
-#define REQUIRE_PROGRAMS(...)                                                   \
-    if (std::string missing = first_missing({__VA_ARGS__}); !missing.empty()) { \
-        GTEST_SKIP() << missing << " is not in this build yet";                 \
-    }
+// A program the shell would pass over in silence fails the test instead, named.
+#define REQUIRE_PROGRAMS(...) ASSERT_TRUE(programs_built({__VA_ARGS__}))
 
 // The opening program takes the first key, then the four theory pages one each.
 const std::string kToMainMenu = " " + page_keys(4);
@@ -189,8 +173,9 @@ class SectionVisitTest : public testing::TestWithParam<SectionVisit> {};
 TEST_P(SectionVisitTest, EveryItemWorksWithTheRealPrograms) {
     const SectionVisit& visit = GetParam();
     for (const std::string& item : visit.items) {
-        if (item != "pages")
+        if (item != "pages") {
             REQUIRE_PROGRAMS(item);
+        }
     }
     std::string keys = kToMainMenu + choose(1, visit.main_item) + page_keys(visit.pages);
     std::vector<std::string> expected = {"opening"};

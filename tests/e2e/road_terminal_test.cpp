@@ -3,7 +3,6 @@
 // the tool's last screen, "Выход", and item 7 of the main menu.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "tests/shell/tutor_harness.h"
@@ -14,11 +13,7 @@ namespace {
 using namespace tutor_test;
 
 TEST(RoadTerminal, OneConversionFromTheShell) {
-    for (std::string_view program : {"opening", "hexdec"}) {
-        if (!std::filesystem::exists(program_path(program))) {
-            GTEST_SKIP() << program << " is not in this build yet";
-        }
-    }
+    ASSERT_TRUE(programs_built({"tutor", "opening", "hexdec"}));
     TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10");
     ASSERT_TRUE(tmux.started());
     auto menu_is = [&](const MenuLabels& menu, int column, int item) {

@@ -106,30 +106,21 @@ std::string choose(int from, int to) {
 }
 
 Installation::Installation() {
-    std::string name = (fs::temp_directory_path() / "tutor-install-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    folder_ = name;
     add("tutor", "tutor");
 }
 
-Installation::~Installation() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+void Installation::add(std::string_view as, std::string_view from) const {
+    fs::copy_file(program_path(from), folder() / as, fs::copy_options::overwrite_existing);
+    fs::permissions(folder() / as, fs::perms::owner_all, fs::perm_options::add);
 }
 
-void Installation::add(std::string_view as, std::string_view from) {
-    fs::copy_file(program_path(from), folder_ / as, fs::copy_options::overwrite_existing);
-    fs::permissions(folder_ / as, fs::perms::owner_all, fs::perm_options::add);
-}
-
-void Installation::add_stand_ins(const std::vector<std::string_view>& names) {
+void Installation::add_stand_ins(const std::vector<std::string_view>& names) const {
     for (std::string_view name : names)
         add(name, "stand_in");
 }
 
 RunResult Installation::run(std::string_view keys, const RunOptions& options) const {
-    return run_headless((folder_ / "tutor").string(), keys, options);
+    return run_headless((folder() / "tutor").string(), keys, options);
 }
 
 }  // namespace tutor_test

@@ -12,6 +12,7 @@
 
 #include "shell/pages.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace tutor_test {
 
@@ -86,19 +87,18 @@ std::string page_row(shell::Page page, int row);
 class Installation {
   public:
     Installation();
-    ~Installation();
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
 
     // Puts program `from` of the build into the folder as `as`.
-    void add(std::string_view as, std::string_view from);
+    void add(std::string_view as, std::string_view from) const;
     // Every tool and companion of the package, each as the stand-in.
-    void add_stand_ins(const std::vector<std::string_view>& names);
-    const std::filesystem::path& folder() const { return folder_; }
+    void add_stand_ins(const std::vector<std::string_view>& names) const;
+    const std::filesystem::path& folder() const { return folder_.path(); }
     RunResult run(std::string_view keys, const RunOptions& options = {}) const;
 
   private:
-    std::filesystem::path folder_;
+    TempDir folder_{"tutor-install"};
 };
 
 // The key presses that dismiss `n` pages.

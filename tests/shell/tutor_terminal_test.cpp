@@ -3,7 +3,6 @@
 // the menu drawn back over it, and "Выход" giving the terminal back as it was.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "console/screen/cp866.h"
@@ -16,10 +15,7 @@ namespace {
 using namespace tutor_test;
 
 TEST(TutorTerminal, PagesMenuHelpAndExit) {
-    for (std::string_view program : {"opening", "help"}) {
-        if (!std::filesystem::exists(program_path(program)))
-            GTEST_SKIP() << program << " is not built";
-    }
+    ASSERT_TRUE(programs_built({"tutor", "opening", "help"}));
     // The learner's shell stays after tutor, as a terminal's would, so the terminal state
     // tutor leaves can be read from a live pane.
     TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/deadline.h"
 
 namespace tutor_test {
 namespace fs = std::filesystem;
@@ -106,7 +109,21 @@ std::vector<const Snapshot*> RunResult::of(std::string_view program) const {
 }
 
 std::string program_path(std::string_view name) {
-    return std::string(TUTOR_BIN_DIR) + "/" + std::string(name);
+    std::string path = std::string(TUTOR_BIN_DIR) + "/" + std::string(name);
+    if (access(path.c_str(), X_OK) != 0)
+        ADD_FAILURE() << name << " is missing from " << TUTOR_BIN_DIR;
+    return path;
+}
+
+testing::AssertionResult programs_built(std::initializer_list<std::string_view> names) {
+    std::string missing;
+    for (std::string_view name : names) {
+        if (access((std::string(TUTOR_BIN_DIR) + "/" + std::string(name)).c_str(), X_OK) != 0)
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+    }
+    if (missing.empty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "missing from " << TUTOR_BIN_DIR << ": " << missing;
 }
 
 std::string padded(std::string_view text, std::size_t width) {
@@ -121,10 +138,8 @@ std::string padded(std::string_view text, std::size_t width) {
 
 RunResult run_headless(std::string_view program, std::string_view keys, const RunOptions& options) {
     ::signal(SIGPIPE, SIG_IGN);
-    std::string snapshots_template = (fs::temp_directory_path() / "tutor-test-XXXXXX").string();
-    if (mkdtemp(snapshots_template.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    fs::path snapshots = snapshots_template;
+    auto files = std::make_shared<const TempDir>("tutor-snapshots");
+    const fs::path& snapshots = files->path();
 
     int input[2], errors[2];
     if (pipe(input) != 0 || pipe(errors) != 0)
@@ -172,24 +187,28 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
     });
 
     RunResult result;
-    auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+    result.files = files;
+    Deadline deadline(options.timeout_ms);
     char buffer[4096];
+    bool errors_open = true;
     for (;;) {
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        deadline - std::chrono::steady_clock::now())
-                                        .count());
-        if (left <= 0) {
+        if (deadline.passed()) {
             kill(child, SIGKILL);
             break;
         }
-        pollfd waiting{errors[0], POLLIN, 0};
-        if (poll(&waiting, 1, std::min(left, 100)) > 0) {
-            ssize_t n = read(errors[0], buffer, sizeof buffer);
-            if (n > 0) {
-                result.error_output.append(buffer, static_cast<std::size_t>(n));
-                continue;
+        // Standard error, until it ends; then the clock paces the wait for the end.
+        if (errors_open) {
+            pollfd waiting{errors[0], POLLIN, 0};
+            if (poll(&waiting, 1, deadline.step_ms(100)) > 0) {
+                ssize_t n = read(errors[0], buffer, sizeof buffer);
+                if (n > 0) {
+                    result.error_output.append(buffer, static_cast<std::size_t>(n));
+                    continue;
+                }
+                errors_open = n < 0 && errno == EINTR;
             }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
         }
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) {
@@ -214,18 +233,6 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
     std::sort(texts.begin(), texts.end());
     for (const auto& txt : texts)
         result.snapshots.push_back(load_snapshot(txt));
-    // PNGs stay for the test to read: the folder is removed when the test process ends.
-    static std::vector<fs::path> folders;
-    static const bool kCleanupRegistered = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            for (const auto& folder : folders)
-                fs::remove_all(folder, ignored);
-        });
-        return true;
-    }();
-    (void)kCleanupRegistered;
-    folders.push_back(snapshots);
     return result;
 }
 

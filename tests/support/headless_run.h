@@ -2,11 +2,17 @@
 // bytes of its standard input, and returns the snapshots of the screen it wrote.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace tutor_test {
 
@@ -47,6 +53,8 @@ struct RunResult {
     int exit_code = -1;  // -1: did not end in time (it was killed)
     std::vector<Snapshot> snapshots;
     std::string error_output;
+    // The snapshots' folder: their pictures stay for as long as the result does.
+    std::shared_ptr<const TempDir> files;
     const Snapshot& last() const { return snapshots.back(); }
     // The snapshots of one program, in order.
     std::vector<const Snapshot*> of(std::string_view program) const;
@@ -58,8 +66,12 @@ struct RunOptions {
     int timeout_ms = 30000;
 };
 
-// Full path of a program of the build.
+// Full path of a program of the build. A program missing from the build fails the test that
+// asked for it, saying which.
 std::string program_path(std::string_view name);
+// Whether every one of the programs is in the build; the failure names those missing. For
+// tests of a program that starts the others and would pass over a missing one in silence.
+testing::AssertionResult programs_built(std::initializer_list<std::string_view> names);
 
 RunResult run_headless(std::string_view program, std::string_view keys,
                        const RunOptions& options = {});

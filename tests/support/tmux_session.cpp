@@ -1,100 +1,27 @@
 #include "tests/support/tmux_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
-#include "console/screen/palette.h"
-
 namespace tutor_test {
 namespace {
-
-// PC and ANSI colour numbers swap blue and red (and cyan and brown); the swap is its own
-// inverse.
-int pc_of_ansi(int ansi) {
-    constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return kPcOfAnsi[ansi & 7] + (ansi & 8);
-}
-
-int pc_of_rgb(int r, int g, int b) {
-    for (int i = 0; i < 16; ++i) {
-        const auto& c = console::kPalette[static_cast<std::size_t>(i)];
-        if (c.r == r && c.g == g && c.b == b)
-            return i;
-    }
-    return -1;
-}
 
 int number(std::string_view text) {
     int value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
-}
-
-std::vector<int> parameters_of(std::string_view body) {
-    std::vector<int> result;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = body.find_first_of(";:", start);
-        result.push_back(
-            number(body.substr(start, end == std::string_view::npos ? end : end - start)));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    return result;
-}
-
-void apply_sgr_numbers(PaneCell& pen, const std::vector<int>& p) {
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        int n = p[i];
-        auto extended = [&](int& target) {
-            if (i + 2 < p.size() && p[i + 1] == 5) {
-                target = p[i + 2] < 16 ? pc_of_ansi(p[i + 2]) : -1;
-                i += 2;
-            } else if (i + 4 < p.size() && p[i + 1] == 2) {
-                target = pc_of_rgb(p[i + 2], p[i + 3], p[i + 4]);
-                i += 4;
-            }
-        };
-        if (n == 0) {
-            pen = PaneCell{};
-        } else if (n == 1) {
-            pen.bold = true;
-        } else if (n == 22) {
-            pen.bold = false;
-        } else if (n == 5) {
-            pen.blink = true;
-        } else if (n == 25) {
-            pen.blink = false;
-        } else if (n >= 30 && n <= 37) {
-            pen.foreground = pc_of_ansi(n - 30);
-        } else if (n >= 90 && n <= 97) {
-            pen.foreground = pc_of_ansi(n - 90 + 8);
-        } else if (n == 39) {
-            pen.foreground = -1;
-        } else if (n >= 40 && n <= 47) {
-            pen.background = pc_of_ansi(n - 40);
-        } else if (n >= 100 && n <= 107) {
-            pen.background = pc_of_ansi(n - 100 + 8);
-        } else if (n == 49) {
-            pen.background = -1;
-        } else if (n == 38) {
-            extended(pen.foreground);
-        } else if (n == 48) {
-            extended(pen.background);
-        }
-    }
 }
 
 // The environment tmux itself runs with: none of the outer terminal's or of a run of ours.
@@ -113,6 +40,8 @@ std::vector<std::string> tmux_environment() {
     result.emplace_back("SHELL=/bin/sh");
     return result;
 }
+
+constexpr int kTmuxCommandMs = 20000;
 
 // Runs tmux with `arguments`, waits, and returns what it wrote to standard output.
 std::string run_tmux(const std::vector<std::string>& arguments) {
@@ -141,8 +70,19 @@ std::string run_tmux(const std::vector<std::string>& arguments) {
     close(out[1]);
     std::string output;
     if (failed == 0) {
+        // A tmux command answers at once; one that hangs is ended, and fails the test.
+        Deadline deadline(kTmuxCommandMs);
         char buffer[4096];
         for (;;) {
+            pollfd readable{out[0], POLLIN, 0};
+            if (poll(&readable, 1, deadline.left_ms()) == 0) {
+                std::string command;
+                for (const std::string& word : words)
+                    command += word + " ";
+                ADD_FAILURE() << command << "did not end within " << kTmuxCommandMs << " ms";
+                kill(child, SIGKILL);
+                break;
+            }
             ssize_t n = read(out[0], buffer, sizeof buffer);
             if (n > 0) {
                 output.append(buffer, static_cast<std::size_t>(n));
@@ -176,10 +116,6 @@ std::string without_newline(std::string text) {
 }
 
 }  // namespace
-
-void apply_sgr(PaneCell& pen, std::string_view parameters) {
-    apply_sgr_numbers(pen, parameters_of(parameters));
-}
 
 const PaneCell& PaneCapture::cell(int x, int y) const {
     return cells.at(static_cast<std::size_t>(y - 1)).at(static_cast<std::size_t>(x - 1));
@@ -255,9 +191,9 @@ PaneCapture parse_capture(std::string_view captured, int columns) {
 }
 
 TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options) {
-    static std::atomic<int> counter{0};
-    socket_ = "tutor-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    std::vector<std::string> arguments = {"-L",
+    socket_ = folder_.file("socket");
+    status_file_ = folder_.file("status");
+    std::vector<std::string> arguments = {"-S",
                                           socket_,
                                           "-f",
                                           "/dev/null",
@@ -290,19 +226,17 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
     // The shell that runs the command notes its exit status (128 + n for signal n), then
     // waits quietly, so the pane goes on showing exactly what the command left: its last
     // screen, its cursor.
-    status_file_ = "/tmp/" + socket_ + ".status";
-    std::remove(status_file_.c_str());
-    arguments.push_back("(" + command + "); echo $? > " + status_file_ + "; exec sleep 86400");
+    arguments.push_back("(" + command + "); echo $? > '" + status_file_ + "'; exec sleep 86400");
     run_tmux(arguments);
     started_ = !query("#{pane_pid}").empty();
 }
 
 TmuxSession::~TmuxSession() {
-    run_tmux({"-L", socket_, "kill-server"});
+    run_tmux({"-S", socket_, "kill-server"});
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all = {"-L", socket_};
+    std::vector<std::string> all = {"-S", socket_};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return run_tmux(all);
 }

@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/deadline.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terminal_colours.h"
+
 namespace tutor_test {
 
-struct PaneCell {
+// A cell of the pane: its character, and its colours as PC colour numbers (Pen).
+struct PaneCell : Pen {
     std::string text = " ";  // one character, UTF-8
-    int foreground = -1;     // PC colour 0..15; -1: the terminal's default colour
-    int background = -1;     // (or a colour outside the 16)
-    bool blink = false;
-    bool bold = false;
 };
 
 // The pane as captured: rows of cells.
@@ -35,9 +36,6 @@ struct PaneCapture {
     // Every row, trimmed, for failure messages.
     std::string text() const;
 };
-
-// Applies the parameters of an SGR sequence ("ESC [ parameters m") to the colours of `pen`.
-void apply_sgr(PaneCell& pen, std::string_view parameters);
 
 // Reads `capture-pane -p -e` output: text with SGR sequences, a row a line.
 PaneCapture parse_capture(std::string_view captured, int columns);
@@ -93,28 +91,11 @@ class TmuxSession {
     std::string tmux(const std::vector<std::string>& arguments);
 
   private:
+    // The server's socket and the command's exit status live here, and go with the session.
+    TempDir folder_{"tutor-tmux"};
     std::string socket_;
     std::string status_file_;
     bool started_ = false;
 };
 
-// Waits until `condition` holds, checking every 20 ms; false on timeout.
-template <typename Condition>
-bool eventually(Condition condition, int timeout_ms = 15000);
-
 }  // namespace tutor_test
-
-#include <chrono>
-#include <thread>
-
-template <typename Condition>
-bool tutor_test::eventually(Condition condition, int timeout_ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}

@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include "console/present/terminal/escapes.h"
+#include "console/system/starter.h"
 
 namespace console::term {
 
 Handover::Handover(bool first_of_run, const Glass& glass)
-    : first_of_run_(first_of_run), parent_(getppid()) {
+    : first_of_run_(first_of_run), parent_(handed_starter() != 0 ? handed_starter() : getppid()) {
     if (!first_of_run_) {
         session_ = glass.alternate_screen;
         leave_ = make_leave_bytes();
@@ -43,8 +44,10 @@ void Handover::set_up(std::string& out, int rows, Glass& glass, TerminalModes& m
     modes.prepare_suspend_bytes(prepared);
 }
 
-void Handover::prepare_for_stop(TerminalModes& modes) const {
-    modes.prepare_suspend_bytes(std::string(escapes::kCancelSequence) + leave_);
+void Handover::prepare_started_program(TerminalModes& modes) const {
+    std::string prepared = std::string(escapes::kCancelSequence) + leave_;
+    modes.prepare_suspend_bytes(prepared);
+    modes.prepare_starter_gone(prepared, parent_);
 }
 
 bool Handover::gives_back_at_end() const {

@@ -30,8 +30,9 @@ class Handover {
     // Appends what sets the terminal up for a terminal of `rows` rows, records it in `glass`,
     // and prepares what signals write on the way out.
     void set_up(std::string& out, int rows, Glass& glass, TerminalModes& modes);
-    // For a started program: prepares what is written before the run stops.
-    void prepare_for_stop(TerminalModes& modes) const;
+    // For a started program: prepares what is written before the run stops, and what a
+    // signal that ends it writes once its starter is gone.
+    void prepare_started_program(TerminalModes& modes) const;
 
     // What gives the learner's terminal back from this run's screen.
     std::string_view leave_bytes() const { return leave_; }

@@ -1,7 +1,6 @@
 #include "console/present/terminal/terminal_input.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +19,10 @@ int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 bool TerminalInput::waiting() {
-    int available = 0;
-    return !typed_ahead_.empty() ||
-           (ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0);
+    // A byte, or the end of the input (a closed or hung-up one, /dev/null): a read would not
+    // wait, and ends the program if it is the end.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return !typed_ahead_.empty() || poll(&input, 1, 0) > 0;
 }
 
 TerminalInput::Result TerminalInput::next(int timeout_ms) {

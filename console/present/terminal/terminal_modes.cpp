@@ -36,6 +36,9 @@ struct SignalState {
     std::size_t end_length = 0;
     char suspend_bytes[64]{};  // written before the run stops for Ctrl-Z
     std::size_t suspend_length = 0;
+    pid_t starter = 0;              // a started program's starter, while it lives
+    char starter_gone_bytes[64]{};  // written when a signal ends it after its starter died
+    std::size_t starter_gone_length = 0;
 };
 SignalState g_state;
 
@@ -217,6 +220,11 @@ void TerminalModes::prepare_suspend_bytes(std::string_view bytes) {
     set_prepared(g_state.suspend_bytes, g_state.suspend_length, bytes);
 }
 
+void TerminalModes::prepare_starter_gone(std::string_view bytes, pid_t starter) {
+    set_prepared(g_state.starter_gone_bytes, g_state.starter_gone_length, bytes);
+    g_state.starter = starter;
+}
+
 bool TerminalModes::take_resized() {
     bool resized = g_state.resized != 0;
     g_state.resized = 0;
@@ -280,10 +288,16 @@ void TerminalModes::release() {
 void TerminalModes::restore_from_signal() {
     if (!g_state.active)
         return;
-    g_state.active = 0;
-    write_from_signal(g_state.end_bytes, g_state.end_length);
+    const bool starter_gone = g_state.starter > 0 && getppid() != g_state.starter;
+    // The mode first: it is back even when the terminal is slow to take the bytes.
     if (g_state.has_modes)
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_state.found_mode);
+        tcsetattr(STDIN_FILENO, TCSANOW, starter_gone ? &g_state.user_mode : &g_state.found_mode);
+    if (starter_gone)
+        write_from_signal(g_state.starter_gone_bytes, g_state.starter_gone_length);
+    else
+        write_from_signal(g_state.end_bytes, g_state.end_length);
+    // Done only now: a signal that comes in the middle restores it all again.
+    g_state.active = 0;
 }
 
 }  // namespace console::term

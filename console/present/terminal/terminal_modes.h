@@ -6,6 +6,7 @@
 // place of its own (terminal_modes.cpp), which one program's one terminal presenter sets up.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string_view>
@@ -25,6 +26,9 @@ class TerminalModes {
     // What a signal that ends the program writes, and what is written before the run stops.
     void prepare_end_bytes(std::string_view bytes);
     void prepare_suspend_bytes(std::string_view bytes);
+    // For a started program: what a signal that ends it writes once `starter` is gone (it
+    // gives the terminal back then, in the learner's mode, as the starter would have).
+    void prepare_starter_gone(std::string_view bytes, pid_t starter);
 
     // Events since last taken: a change of the terminal's size, and a resume after a stop.
     bool resized() const;
@@ -53,6 +57,8 @@ class TerminalModes {
     // The terminal has been left as it was found: no signal need undo anything.
     void release();
     // For a signal ending the program: undoes what was done, with async-signal-safe calls.
+    // The handler must hold the other ending signals off meanwhile, and SIGTTOU: a program
+    // whose starter died is in the background, and gives the mode back all the same.
     static void restore_from_signal();
 
   private:

@@ -48,7 +48,6 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     void before_program(Screen& screen) override;
     void after_program(Screen& screen, bool ended_normally) override;
     void finish(Screen& screen, const ProgramRecord& record) override;
-    void restore_from_signal() override { TerminalModes::restore_from_signal(); }
     bool write_failed() const override { return writer_.failed(); }
     void present_as_session() override { handover_.ask_for_session(); }
 
@@ -88,7 +87,7 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
     }
     read_size();
     if (!handover_.first_of_run())
-        handover_.prepare_for_stop(modes_);
+        handover_.prepare_started_program(modes_);
 }
 
 bool TerminalPresenter::before_wait() {
@@ -228,6 +227,10 @@ void TerminalPresenter::finish(Screen& screen, const ProgramRecord&) {
 }
 
 }  // namespace
+
+void restore_device_from_signal() {
+    TerminalModes::restore_from_signal();
+}
 
 std::unique_ptr<Presenter> make_terminal_presenter(Screen& screen, PresenterMemory& memory) {
     return std::make_unique<TerminalPresenter>(screen, memory);

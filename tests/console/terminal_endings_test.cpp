@@ -1,0 +1,123 @@
+// How a run ends under faults and still gives the learner's terminal back: ending signals
+// that come close together, and a starter that is killed while the program it started runs.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <termios.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/deadline.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/played_terminal.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+
+using namespace tutor_test;
+
+namespace {
+
+constexpr std::string_view kPrompt = "Введите строку:";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The learner's own mode: lines edited and echoed, Ctrl-C a signal, Enter a new line.
+testing::AssertionResult is_learners_mode(const termios& mode) {
+    std::string missing;
+    if (!(mode.c_lflag & ICANON))
+        missing += " icanon";
+    if (!(mode.c_lflag & ECHO))
+        missing += " echo";
+    if (!(mode.c_lflag & ISIG))
+        missing += " isig";
+    if (!(mode.c_iflag & ICRNL))
+        missing += " icrnl";
+    if (missing.empty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the terminal is left without" << missing;
+}
+
+}  // namespace
+
+TEST(TerminalEndings, ASecondEndingSignalWaitsUntilTheFirstHasGivenTheTerminalBack) {
+    // A session with a program it started, on a terminal whose output the test can hold up:
+    // the first signal's handler is then caught in the middle of giving the terminal back,
+    // and the second comes just then.
+    PlayedTerminalOptions options;
+    options.answers = "\x1b[?62;22c";
+    PlayedTerminal terminal(program_path("terminal_starter"), options);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until([](std::string_view shown) {
+        return shown.find(kPrompt) != std::string_view::npos;
+    })) << terminal.shown();
+
+    terminal.hold_output(true);
+    kill(terminal.pid(), SIGTERM);
+    EXPECT_TRUE(eventually([&] { return system_call_of(terminal.pid()) == SYS_write; }, 10000))
+        << "the handler never came to write";
+    kill(terminal.pid(), SIGHUP);
+    terminal.hold_output(false);
+
+    EXPECT_EQ(terminal.wait_for_exit(), 128 + SIGTERM);  // the first signal ends it
+    EXPECT_TRUE(is_learners_mode(terminal.mode()));
+    std::string_view shown = terminal.shown();
+    EXPECT_NE(shown.find(kLeaveAlternateScreen), std::string_view::npos);
+    EXPECT_NE(shown.find(kShowCursor), std::string_view::npos);
+}
+
+TEST(TerminalEndings, AnEndingSignalDuringTheStartUpQueriesGivesTheTerminalBack) {
+    // The output held from the start: the program waits in the writing of its queries, with
+    // the terminal raw already, when the signal comes.
+    PlayedTerminalOptions options;
+    options.output_held = true;
+    PlayedTerminal terminal(program_path("console_probe"), options);
+    ASSERT_TRUE(terminal.started());
+    EXPECT_TRUE(eventually([&] { return system_call_of(terminal.pid()) == SYS_write; }, 10000))
+        << "it never came to write";
+    EXPECT_FALSE(is_learners_mode(terminal.mode())) << "it did not take the terminal first";
+    kill(terminal.pid(), SIGTERM);
+    terminal.hold_output(false);
+    EXPECT_EQ(terminal.wait_for_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(is_learners_mode(terminal.mode()));
+}
+
+TEST(TerminalEndings, AStartedProgramEndsWithItsStarterAndGivesTheTerminalBack) {
+    TempDir folder;
+    TmuxOptions options;
+    options.environment = {{"PS1", "$ "}, {"ENV", ""}};
+    TmuxSession tmux("exec sh", options);
+    ASSERT_TRUE(tmux.wait_for_text("$"));
+    // The status goes to a file: what the shell writes the moment the starter dies may land
+    // on the alternate screen, before the started program has left it.
+    tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path("terminal_starter") +
+                   "; echo $? > " + folder.file("status"));
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text(kPrompt)) << tmux.capture().text();
+    const pid_t probe = end_of_chain(tmux.pane_pid());
+    const pid_t starter = end_of_chain(tmux.pane_pid(), true);
+    ASSERT_NE(probe, starter);
+
+    kill(starter, SIGKILL);  // nothing of the starter's own can run now
+    EXPECT_TRUE(eventually([&] { return read_file(folder.file("status")) == "137\n"; }));
+    EXPECT_TRUE(eventually([&] { return has_ended(probe); })) << "the started program runs on";
+    EXPECT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "0"; }));
+    EXPECT_TRUE(eventually([&] { return tmux.cursor().visible; }));
+
+    // The learner's shell has the terminal as it was, and nothing of the run writes later.
+    tmux.send_text("stty -g > " + folder.file("after") + "; echo typed back");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("\ntyped back\n")) << tmux.capture().text();
+    EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
+    EXPECT_EQ(tmux.capture(30).text().find("Runtime error"), std::string::npos)
+        << tmux.capture(30).text();
+}

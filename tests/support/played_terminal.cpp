@@ -1,0 +1,174 @@
+#include "tests/support/played_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/support/deadline.h"
+
+namespace tutor_test {
+namespace {
+
+constexpr std::string_view kLastQuery = "\x1b[c";  // the device attributes
+
+int exit_code_of(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions options)
+    : answers_(std::move(options.answers)) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_xpixel = static_cast<unsigned short>(options.columns * options.cell_width);
+    size.ws_ypixel = static_cast<unsigned short>(options.rows * options.cell_height);
+    // The test keeps the program's side open too: it holds the output up there, reads the
+    // mode, and keeps the mode the program leaves after it has ended.
+    if (openpty(&master_, &program_side_, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "no pty";
+        return;
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(program_side_, F_SETFD, FD_CLOEXEC);
+    if (options.output_held)
+        hold_output(true);
+    child_ = fork();
+    if (child_ == 0) {
+        if (login_tty(program_side_) != 0)
+            _exit(127);
+        setenv("TERM", options.term.c_str(), 1);
+        for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SNAPSHOT",
+                                 "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "COLORTERM"}) {
+            unsetenv(name);
+        }
+        for (const auto& [name, value] : options.environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+PlayedTerminal::~PlayedTerminal() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (program_side_ >= 0)
+        close(program_side_);
+    if (master_ >= 0)
+        close(master_);
+}
+
+void PlayedTerminal::hold_output(bool held) const {
+    if (tcflow(program_side_, held ? TCOOFF : TCOON) != 0)
+        ADD_FAILURE() << "cannot " << (held ? "hold" : "release") << " the program's output";
+}
+
+termios PlayedTerminal::mode() const {
+    termios mode{};
+    if (tcgetattr(program_side_, &mode) != 0)
+        ADD_FAILURE() << "cannot read the terminal's mode";
+    return mode;
+}
+
+bool PlayedTerminal::read_some(int wait_ms) {
+    pollfd waiting{master_, POLLIN, 0};
+    int ready = poll(&waiting, 1, wait_ms);
+    if (ready < 0)
+        return errno == EINTR;
+    if (ready == 0)
+        return true;
+    char bytes[65536];
+    ssize_t got = ::read(master_, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
+    if (got <= 0)
+        return false;  // EIO: the program's side is closed
+    output_.append(bytes, static_cast<std::size_t>(got));
+    if (!answered_) {
+        if (std::size_t query = output_.find(kLastQuery); query != std::string::npos) {
+            answered_ = true;
+            probe_end_ = query + kLastQuery.size();
+            send(answers_);
+        }
+    }
+    return true;
+}
+
+bool PlayedTerminal::read_until(const std::function<bool(std::string_view)>& done, int timeout_ms) {
+    Deadline deadline(timeout_ms);
+    for (;;) {
+        if (done(shown()))
+            return true;
+        if (deadline.passed() || !read_some(deadline.step_ms(50)))
+            return done(shown());
+    }
+}
+
+void PlayedTerminal::read_until_quiet(int quiet_ms, int timeout_ms) {
+    Deadline deadline(timeout_ms);
+    while (!deadline.passed()) {
+        std::size_t before = output_.size();
+        if (!read_some(deadline.step_ms(quiet_ms)) || output_.size() == before)
+            return;
+    }
+}
+
+void PlayedTerminal::send(std::string_view bytes) const {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(master_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ADD_FAILURE() << "the played terminal cannot send " << bytes.size() << " bytes";
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+int PlayedTerminal::wait_for_exit(int timeout_ms) {
+    if (child_ <= 0)
+        return -1;
+    Deadline deadline(timeout_ms);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child_, &status, WNOHANG) == child_) {
+            child_ = -1;
+            // What it wrote before it ended is all there now.
+            std::size_t before = 0;
+            do {
+                before = output_.size();
+            } while (read_some(0) && output_.size() != before);
+            return exit_code_of(status);
+        }
+        if (deadline.passed())
+            break;
+        // Once the pty has hung up a read returns at once: the clock paces the loop then.
+        if (!read_some(deadline.step_ms(20)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
+    }
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+    child_ = -1;
+    return -1;
+}
+
+std::string_view PlayedTerminal::shown() const {
+    return std::string_view(output_).substr(std::min(probe_end_, output_.size()));
+}
+
+}  // namespace tutor_test

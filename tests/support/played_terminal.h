@@ -1,0 +1,72 @@
+// A terminal played by the test over a pseudo-terminal: the program runs on the pty's far
+// side, the test answers its start-up queries as a terminal with a given pixel protocol and
+// cell size would, keeps every byte it writes, and presses keys when it chooses.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tutor_test {
+
+struct PlayedTerminalOptions {
+    int columns = 80, rows = 25;
+    int cell_width = 8, cell_height = 16;  // pixels, as the pty's size says them
+    std::string term = "xterm-256color";
+    // Sent once the last start-up query (the device attributes) has come.
+    std::string answers;
+    std::vector<std::pair<std::string, std::string>> environment;  // added for the program
+    // The program's output held up from its start (hold_output), so its first write waits.
+    bool output_held = false;
+};
+
+class PlayedTerminal {
+  public:
+    PlayedTerminal(const std::string& program, PlayedTerminalOptions options);
+    ~PlayedTerminal();
+    PlayedTerminal(const PlayedTerminal&) = delete;
+    PlayedTerminal& operator=(const PlayedTerminal&) = delete;
+
+    bool started() const { return child_ > 0; }
+    pid_t pid() const { return child_; }
+    bool answered() const { return answered_; }
+
+    // Reads what the program writes until `done` holds for what it showed after its queries;
+    // false when `timeout_ms` passes first.
+    bool read_until(const std::function<bool(std::string_view shown)>& done,
+                    int timeout_ms = 15000);
+    // Reads until the program has written nothing for `quiet_ms`, for at most `timeout_ms`.
+    void read_until_quiet(int quiet_ms = 300, int timeout_ms = 15000);
+    void send(std::string_view bytes) const;
+    // Waits for the program to end, reading what it writes meanwhile: its exit code, 128 + n
+    // when signal n ended it, or -1 when it did not end in time (it is killed then).
+    int wait_for_exit(int timeout_ms = 20000);
+
+    // What the program wrote after its queries.
+    std::string_view shown() const;
+
+    // Holds the program's output up (as a terminal's flow control does) or lets it go on:
+    // a write of the program then waits until it goes on.
+    void hold_output(bool held) const;
+    // The terminal's mode as the program has set it.
+    termios mode() const;
+
+  private:
+    // Reads what has come within `wait_ms`; false when the pty has hung up.
+    bool read_some(int wait_ms);
+
+    std::string answers_;
+    int master_ = -1;
+    int program_side_ = -1;
+    pid_t child_ = -1;
+    std::string output_;
+    bool answered_ = false;
+    std::size_t probe_end_ = 0;
+};
+
+}  // namespace tutor_test
