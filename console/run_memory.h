@@ -13,7 +13,7 @@ namespace console {
 
 struct RunMemory {
     static constexpr std::uint32_t kMagic = 0x53594E54;  // "TNYS"
-    static constexpr std::uint32_t kVersion = 3;
+    static constexpr std::uint32_t kVersion = 4;
     std::uint32_t magic = kMagic;
     std::uint32_t version = kVersion;
     std::uint32_t size = sizeof(RunMemory);

@@ -119,6 +119,26 @@ void Runtime::finish() {
     presenter_->finish(screen(), record());
 }
 
+void Runtime::delay(int ms) {
+    flush();
+    presenter_->pause(screen(), ms);
+    if (presenter_->write_failed())
+        runtime_error(101);
+    if (presenter_->break_waiting())
+        end_by_break();
+}
+
+void Runtime::end_by_break() {
+    // A graphics tool ended by Ctrl-C gives back the text screen, as closegraph does at its
+    // own end: the program that started it goes on on a text screen, not over the picture.
+    if (screen().mode == VideoMode::Graphics) {
+        canvas_.close();
+        if (screen().mode == VideoMode::Graphics)
+            text_.text_mode();  // the graphics screen was another program's
+    }
+    end(kBreakExitCode);
+}
+
 void Runtime::end(int exit_code) {
     finish();
     std::exit(exit_code);
@@ -139,7 +159,7 @@ Key Runtime::next_key() {
             case Key::Kind::Extended:
                 return key;
             case Key::Kind::Break:
-                end(kBreakExitCode);
+                end_by_break();
             case Key::Kind::Suspend:
                 presenter_->suspend(screen());
                 continue;

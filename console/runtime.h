@@ -30,6 +30,9 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
 
     // Brings the device up to date with the screen.
     void flush();
+    // Waits `ms` milliseconds of the screen being seen (Delay). Ctrl-C ends the program at
+    // once, whatever keys were typed before it.
+    void delay(int ms);
     // Ends the program: the device shows the last screen and is left as it was found.
     [[noreturn]] void end(int exit_code);
     // Writes "Runtime error N" and ends with exit code N.
@@ -57,6 +60,8 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
   private:
     Runtime();
     void finish();
+    // Ctrl-C: the program ends as it would by itself, its graphics screen closed.
+    [[noreturn]] void end_by_break();
     ProgramRecord record() const;
 
     RunMemory& memory_;

@@ -7,6 +7,7 @@
 #include "console/input/key_decoder.h"
 #include "console/present/snapshot.h"
 #include "console/present/terminal/glass.h"
+#include "console/present/terminal/typed_ahead.h"
 #include "console/screen/screen.h"
 
 namespace console {
@@ -16,6 +17,7 @@ struct PresenterMemory {
     std::uint32_t snapshot_count = 0;  // numbers the snapshots of a run across programs
     TerminalAbilities terminal{};
     Glass glass{};
+    term::TypedAhead typed_ahead{};  // keys read from the terminal, not taken yet
 };
 
 class Presenter {
@@ -38,6 +40,11 @@ class Presenter {
     // Around a started program: hand the device over, and take it back.
     virtual void before_program(Screen& screen) { show(screen); }
     virtual void after_program(Screen& /*screen*/, bool /*ended_normally*/) {}
+    // Waits `ms` milliseconds of the screen being seen: time spent while the device cannot
+    // show it does not count. Keys that arrive meanwhile are kept.
+    virtual void pause(Screen& screen, int ms);
+    // Whether Ctrl-C is waiting to be read: it ends the program as soon as it is seen.
+    virtual bool break_waiting() { return false; }
     // The program is ending: a last show, and the device left as it was found.
     virtual void finish(Screen& screen, const ProgramRecord& record) = 0;
     // A signal is ending the program: undo what was done to the device, with
@@ -50,8 +57,13 @@ class Presenter {
     virtual void present_as_session() {}
 };
 
+// The exit code of a program refused for a terminal that cannot show a full screen.
+inline constexpr int kNoTerminalExitCode = 1;
+
 // The presenter for this program: the terminal when standard output is one and no other
-// display is asked for (TUTOR_DISPLAY), otherwise the headless one.
+// display is asked for (TUTOR_DISPLAY), otherwise the headless one. A terminal that says it
+// cannot take escape sequences (TERM dumb or unset) is refused: one line on standard error,
+// and the program ends with kNoTerminalExitCode, the terminal untouched.
 std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory);
 
 std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory);

@@ -5,16 +5,9 @@
 #include "tests/console/graphics_terminal.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 
 #include "tests/support/headless_run.h"
+#include "tests/support/played_terminal.h"
 #include "tests/support/png_read.h"
 #include "tests/support/tmux_session.h"
 
@@ -35,90 +28,6 @@ Picture layout_picture(std::string_view keys = "") {
         return Picture{};
     return read_png(run.last().png_path);
 }
-
-// A terminal played over a pseudo-terminal: it answers the start-up queries as a terminal
-// with the given pixel protocol and cell size would, and keeps every byte the program writes.
-class PlayedTerminal {
-  public:
-    PlayedTerminal(const std::string& program, std::string_view answers, int columns, int rows,
-                   int cell_width, int cell_height, const char* term = "xterm-256color")
-        : answers_(answers) {
-        winsize size{};
-        size.ws_col = static_cast<unsigned short>(columns);
-        size.ws_row = static_cast<unsigned short>(rows);
-        size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
-        size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
-        child_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (child_ == 0) {
-            setenv("TERM", term, 1);
-            unsetenv("TUTOR_DISPLAY");
-            unsetenv("TUTOR_SCREEN_FD");
-            unsetenv("TUTOR_SNAPSHOT");
-            unsetenv("TUTOR_GRAPHICS");
-            unsetenv("TMUX");
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PlayedTerminal() {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-        if (master_ >= 0)
-            close(master_);
-    }
-    bool started() const { return child_ > 0; }
-
-    // Reads until the program has written nothing for `quiet_ms`; answers the queries once
-    // the last of them (the device attributes) has come.
-    void read_until_quiet(int quiet_ms = 300, int limit_ms = 5000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd waiting{master_, POLLIN, 0};
-            if (poll(&waiting, 1, quiet_ms) <= 0)
-                return;
-            char bytes[65536];
-            ssize_t got = ::read(master_, bytes, sizeof bytes);
-            if (got <= 0)
-                return;
-            output_.append(bytes, static_cast<std::size_t>(got));
-            if (!answered_ && output_.find("\x1b[c") != std::string::npos) {
-                answered_ = true;
-                probe_end_ = output_.find("\x1b[c") + 3;
-                send(answers_);
-            }
-        }
-    }
-    void send(std::string_view bytes) const {
-        if (::write(master_, bytes.data(), bytes.size()) < 0)
-            ADD_FAILURE() << "write failed";
-    }
-    int wait_for_exit() {
-        int status = 0;
-        for (int i = 0; i < 1000; ++i) {  // up to 20 s: a loaded machine is slow
-            read_until_quiet(20, 20);
-            if (waitpid(child_, &status, WNOHANG) == child_) {
-                child_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
-    bool answered() const { return answered_; }
-    // What the program wrote after the queries.
-    std::string_view shown() const {
-        return std::string_view(output_).substr(std::min(probe_end_, output_.size()));
-    }
-
-  private:
-    std::string answers_;
-    int master_ = -1;
-    pid_t child_ = -1;
-    std::string output_;
-    bool answered_ = false;
-    std::size_t probe_end_ = 0;
-};
 
 }  // namespace
 
@@ -221,17 +130,4 @@ TEST(GraphicsTerminal, ATerminalThatAnswersThePictureQueryGetsThePictureAtItsCel
         terminal.send("x");
         EXPECT_EQ(terminal.wait_for_exit(), 0);
     }
-}
-
-TEST(GraphicsTerminal, ADumbTerminalGetsNoGraphicsAndTheToolSaysSo) {
-    PlayedTerminal terminal(program_path("canvas_layout"), "", 80, 25, 8, 16, "dumb");
-    ASSERT_TRUE(terminal.started());
-    terminal.read_until_quiet();
-    std::string_view shown = terminal.shown();
-    EXPECT_NE(shown.find("Graphics error: Graphics hardware not detected"), std::string_view::npos)
-        << shown;
-    EXPECT_EQ(shown.find("\x1b_G"), std::string_view::npos);
-    EXPECT_EQ(shown.find("\x1bP"), std::string_view::npos);
-    terminal.send("x");
-    EXPECT_EQ(terminal.wait_for_exit(), 1);
 }

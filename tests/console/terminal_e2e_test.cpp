@@ -201,13 +201,16 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
 }
 
 TEST(TerminalConsole, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
+    const std::string nbsp = "\u00A0";
     TmuxOptions options;
     options.columns = 60;
     options.rows = 20;
     TmuxSession tmux(program_path("console_probe"), options);
-    ASSERT_TRUE(tmux.wait_for_text("Окно терминала мало: нужно 80 × 25, сейчас 60 × 20."))
+    ASSERT_TRUE(tmux.wait_for_text("Окно терминала слишком мало: нужно 80" + nbsp + "столбцов"))
         << tmux.capture().text();
-    EXPECT_NE(tmux.capture().text().find("The terminal window is too small"), std::string::npos);
+    std::string notice = tmux.capture().text();
+    EXPECT_NE(notice.find("сейчас 60" + nbsp + "и" + nbsp + "20."), std::string::npos) << notice;
+    EXPECT_NE(notice.find("The terminal window is too small"), std::string::npos);
 
     tmux.resize(80, 25);
     ASSERT_TRUE(tmux.wait_for_text("Проверка консоли")) << tmux.capture().text();
@@ -218,16 +221,20 @@ TEST(TerminalConsole, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
     EXPECT_EQ(screen.attr(1, 1), 0x1E);
     EXPECT_EQ(tmux.cursor().x, 16);
 
-    // Typed while too small, the keys still count; the notice names the new size.
+    // Keys typed while the notice stands do nothing; it names only what is short.
     tmux.resize(79, 25);
-    ASSERT_TRUE(tmux.wait_for_text("сейчас 79 × 25")) << tmux.capture().text();
+    ASSERT_TRUE(tmux.wait_for_text("нужно 80" + nbsp + "столбцов, сейчас 79."))
+        << tmux.capture().text();
     tmux.send_text("abc\r");
     tmux.resize(100, 30);  // larger than needed: the screen at the top left
-    ASSERT_TRUE(tmux.wait_for_text("[abc]")) << tmux.capture().text();
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    tmux.send_text("xy\r");
+    ASSERT_TRUE(tmux.wait_for_text("[xy]")) << tmux.capture().text();
     screen = tmux.capture();
     EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем", 100));
     EXPECT_EQ(screen.attr(1, 1), 0x1E);
-    EXPECT_EQ(screen.row_trimmed(3), "[abc]");
+    EXPECT_EQ(screen.row_trimmed(2), "Введите строку:xy");
+    EXPECT_EQ(screen.row_trimmed(3), "[xy]");
     EXPECT_EQ(screen.row_trimmed(26), "");
     EXPECT_EQ(screen.text().find("Окно"), std::string::npos);
 }
@@ -272,8 +279,9 @@ TEST(TerminalConsole, ASessionUsesTheAlternateScreenAndAToolAloneLeavesItsScreen
     screen = tmux.capture();
     EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем"));
     EXPECT_EQ(screen.row_trimmed(20), "Нажмите q для выхода");
-    EXPECT_EQ(screen.row_trimmed(26), "ended-alone");
-    EXPECT_EQ(screen.attr(1, 26), -1);  // the terminal's own colours again
+    // The shell goes on right below the last row in use, nothing scrolled.
+    EXPECT_EQ(screen.row_trimmed(21), "ended-alone");
+    EXPECT_EQ(screen.attr(1, 21), -1);  // the terminal's own colours again
 }
 
 TEST(TerminalConsole, CtrlZSuspendsTheWholeRunAndFgRepaintsIt) {

@@ -332,10 +332,64 @@ TEST(TerminalFrame, TheSizeNoticeFitsAnyTerminal) {
         EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
         EXPECT_FALSE(terminal.cursor_visible);
     }
+}
+
+TEST(TerminalFrame, TheSizeNoticeNamesOnlyWhatIsShortAndNeverPartsANumberFromItsUnit) {
+    const std::string nbsp = "\u00A0";
+    struct Case {
+        int columns, rows, needed_columns, needed_rows;
+        std::string russian, english;
+    };
+    const Case cases[] = {
+        {80, 20, 80, 24, "нужно 24" + nbsp + "строки, сейчас 20",
+         "24" + nbsp + "rows needed, 20 now"},
+        {80, 24, 80, 25, "нужно 25" + nbsp + "строк, сейчас 24",
+         "25" + nbsp + "rows needed, 24 now"},
+        {80, 20, 80, 21, "нужна 21" + nbsp + "строка", "21" + nbsp + "rows needed"},
+        {79, 24, 81, 24, "нужен 81" + nbsp + "столбец", "81" + nbsp + "columns needed"},
+        {71, 24, 80, 24, "нужно 80" + nbsp + "столбцов, сейчас 71",
+         "80" + nbsp + "columns needed, 71 now"},
+        {60, 20, 80, 24,
+         "нужно 80" + nbsp + "столбцов и 24" + nbsp + "строки, сейчас 60" + nbsp + "и" + nbsp +
+             "20",
+         "80" + nbsp + "columns and 24" + nbsp + "rows needed, 60" + nbsp + "and" + nbsp +
+             "20 now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        std::string out;
+        term::append_size_notice(out, c.columns, c.rows, c.needed_columns, c.needed_rows);
+        TerminalModel terminal(c.columns, c.rows);
+        terminal.feed(out);
+        std::string text;  // the lines as one, wrapped where the words were parted
+        for (int row = 0; row < c.rows; ++row) {
+            std::string line;
+            for (int column = 0; column < c.columns; ++column)
+                line += terminal.cell(column, row).text;
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (!line.empty())
+                text += line + " ";
+        }
+        EXPECT_NE(text.find("Окно терминала слишком мало: " + c.russian), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("The terminal window is too small: " + c.english), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("клавиши не действуют"), std::string::npos);
+        EXPECT_NE(text.find("keys do nothing"), std::string::npos);
+        EXPECT_EQ(text.find("×"), std::string::npos);
+    }
+    // Wrapped in a narrow window, each number keeps its unit on its line.
     std::string out;
-    term::append_size_notice(out, 79, 25, 80, 25);
-    EXPECT_NE(out.find("Окно терминала мало: нужно 80 × 25, сейчас 79 × 25."), std::string::npos);
-    EXPECT_NE(out.find("too small: 80 × 25 needed, 79 × 25 now."), std::string::npos);
+    term::append_size_notice(out, 12, 20, 80, 25);
+    TerminalModel terminal(12, 20);
+    terminal.feed(out);
+    for (int row = 0; row < 20; ++row) {
+        std::string line;
+        for (int column = 0; column < 12; ++column)
+            line += terminal.cell(column, row).text;
+        for (const char* unit : {"строк", "столбц", "rows", "columns"})
+            EXPECT_FALSE(line.starts_with(unit)) << line;
+    }
 }
 
 TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
@@ -344,17 +398,31 @@ TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
         std::string bytes;
         bool kitty, sixel, complete;
         int cell_width, cell_height;
+        ColourDepth colours;
         std::string keys;
+        bool in_sequence = false;
     };
+    const auto plain = ColourDepth::Ansi16;
     const Case cases[] = {
-        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", true, false, true, 10, 20, ""},
-        {"kitty refuses", "\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", false, false, true, 0, 0, ""},
-        {"sixel", "\x1b[?63;1;2;4;6c", false, true, true, 0, 0, ""},
-        {"class 4 is not sixel", "\x1b[?4;2c", false, false, true, 0, 0, ""},
-        {"keys around", "a\x1b[A\x1b[?1;2cz", false, false, true, 0, 0, "a\x1b[Az"},
-        {"no answer yet", "\x1b_Gi=31;O", false, false, false, 0, 0, "\x1b_Gi=31;O"},
-        {"escape then a key", "\x1bq\x1b[?1;2c", false, false, true, 0, 0, "\x1bq"},
-        {"absurd cell size", "\x1b[6;0;99999t\x1b[?1c", false, false, true, 0, 0, ""},
+        {"kitty", "\x1bP1$r38:2:1:2:3m\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;c", true, false,
+         true, 9, 20, ColourDepth::Direct, ""},
+        {"xterm", "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false,
+         false, true, 0, 0, ColourDepth::Direct, ""},
+        {"mlterm", "\x1bP1$r0;38;5;16m\x1b\\\x1b[6;22;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c", false,
+         true, true, 10, 22, ColourDepth::Palette256, ""},
+        {"kitty refuses", "\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", false, false, true, 0, 0,
+         plain, ""},
+        {"no setting known", "\x1bP0$r\x1b\\\x1b[?1;2c", false, false, true, 0, 0, plain, ""},
+        {"class 4 is not sixel", "\x1b[?4;2c", false, false, true, 0, 0, plain, ""},
+        {"keys around", "a\x1b[A\x1b[?1;2cz", false, false, true, 0, 0, plain, "a\x1b[Az"},
+        {"keys typed between two answers", "\x1b_Gi=31;OK\x1b\\ \x1b[B\x1b[?62;c", true, false,
+         true, 0, 0, plain, " \x1b[B"},
+        {"other strings are never keys", "\x1b]11;rgb:0000/0000/0000\x07q", false, false, false, 0,
+         0, plain, "q"},
+        {"no answer yet", "\x1b_Gi=31;O", false, false, false, 0, 0, plain, "", true},
+        {"escape then a key", "\x1bq\x1b[?1;2c", false, false, true, 0, 0, plain, "\x1bq"},
+        {"a key cut short by Ctrl-C", "\x1b[1\x03", false, false, false, 0, 0, plain, "\x1b[1\x03"},
+        {"absurd cell size", "\x1b[6;0;99999t\x1b[?1c", false, false, true, 0, 0, plain, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,6 +434,14 @@ TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
         EXPECT_EQ(reader.complete(), c.complete);
         EXPECT_EQ(reader.cell_width_px, c.cell_width);
         EXPECT_EQ(reader.cell_height_px, c.cell_height);
+        EXPECT_EQ(reader.colours, c.colours);
         EXPECT_EQ(reader.take_keys(), c.keys);
+        EXPECT_EQ(reader.in_sequence(), c.in_sequence);
     }
+    // A sequence that stops arriving was typed.
+    term::ProbeReader reader;
+    reader.feed(0x1B);
+    EXPECT_EQ(reader.take_keys(), "");
+    reader.give_up_sequence();
+    EXPECT_EQ(reader.take_keys(), "\x1b");
 }

@@ -19,7 +19,10 @@ TEST(RoadTerminal, OneConversionFromTheShell) {
             GTEST_SKIP() << program << " is not in this build yet";
         }
     }
-    TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10");
+    // Rows enough for the opening's graphics screen in cells.
+    TmuxOptions options;
+    options.rows = 30;
+    TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10", options);
     ASSERT_TRUE(tmux.started());
     auto menu_is = [&](const MenuLabels& menu, int column, int item) {
         return eventually([&] { return bool(ShowsMenu(tmux.capture(), menu, column, item)); });
