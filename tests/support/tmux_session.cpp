@@ -11,6 +11,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -34,6 +35,35 @@ int pc_of_rgb(int r, int g, int b) {
     }
     return -1;
 }
+
+}  // namespace
+
+int pc_of_palette_256(int index) {
+    if (index < 16)
+        return index < 0 ? -1 : pc_of_ansi(index);
+    // xterm's palette: a 6 x 6 x 6 colour cube from 16, 24 greys from 232.
+    int r = 0, g = 0, b = 0;
+    if (index >= 232) {
+        r = g = b = 8 + 10 * (index - 232);
+    } else {
+        constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+        r = kLevels[(index - 16) / 36];
+        g = kLevels[(index - 16) / 6 % 6];
+        b = kLevels[(index - 16) % 6];
+    }
+    // The PC colour this entry stands for: within a few steps in each part.
+    constexpr int kNear = 12;
+    for (int c = 0; c < 16; ++c) {
+        const auto& pc = console::kPalette[static_cast<std::size_t>(c)];
+        if (std::abs(pc.r - r) <= kNear && std::abs(pc.g - g) <= kNear &&
+            std::abs(pc.b - b) <= kNear) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+namespace {
 
 int number(std::string_view text) {
     int value = 0;
@@ -60,7 +90,7 @@ void apply_sgr_numbers(PaneCell& pen, const std::vector<int>& p) {
         int n = p[i];
         auto extended = [&](int& target) {
             if (i + 2 < p.size() && p[i + 1] == 5) {
-                target = p[i + 2] < 16 ? pc_of_ansi(p[i + 2]) : -1;
+                target = pc_of_palette_256(p[i + 2]);
                 i += 2;
             } else if (i + 4 < p.size() && p[i + 1] == 2) {
                 target = pc_of_rgb(p[i + 2], p[i + 3], p[i + 4]);

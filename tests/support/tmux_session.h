@@ -36,6 +36,9 @@ struct PaneCapture {
     std::string text() const;
 };
 
+// The PC colour (0..15) that an entry of the 256-colour palette shows, -1 for none.
+int pc_of_palette_256(int index);
+
 // Applies the parameters of an SGR sequence ("ESC [ parameters m") to the colours of `pen`.
 void apply_sgr(PaneCell& pen, std::string_view parameters);
 
