@@ -348,3 +348,90 @@ TEST(TerminalConsole, ATruecolorTerminalGetsThePaletteColoursExactly) {
     EXPECT_EQ(screen.attr(1, 4), 0x0B);
     EXPECT_EQ(screen.attr(50, 4), 0x07);
 }
+
+TEST(TerminalConsole, ATerminalOf24RowsShowsTheTextScreensRowsThatMatter) {
+    TmuxOptions options;
+    options.rows = 24;
+    TmuxSession tmux(program_path("binoct"), options);
+    ASSERT_TRUE(tmux.wait_for_text("Переведете сами ? (y/n)")) << tmux.capture().text();
+    EXPECT_EQ(tmux.capture().text().find("Окно"), std::string::npos);
+    tmux.send_text("n");
+    tmux.send_text("1011\r101\r");
+    ASSERT_TRUE(tmux.wait_for_text("Продолжить ? (y/n)")) << tmux.capture().text();
+    // Row 25 is blank and the cursor above it: rows 1 to 24.
+    PaneCapture pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(1), "Введите целую часть двоичного числа:");
+    EXPECT_EQ(pane.row_trimmed(14), "Продолжить ? (y/n)");
+    EXPECT_EQ(pane.attr(1, 1), 0x03);
+    // The question repeats on other keys, a row each, until the cursor is on row 25: rows 2
+    // to 25, the first row left behind.
+    tmux.send_text("xxxxxxxxxx");
+    ASSERT_TRUE(eventually([&] { return tmux.capture().row_trimmed(1) == "1011"; }))
+        << tmux.capture().text();
+    pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(2), "Введите дробную часть двоичного числа:");
+    EXPECT_EQ(pane.row_trimmed(23), "Продолжить ? (y/n)");
+    EXPECT_EQ(pane.row_trimmed(24), "");
+    EXPECT_EQ(tmux.cursor().y, 24);
+    // Scrolled on the screen itself, the terminal follows.
+    tmux.send_text("x");
+    ASSERT_TRUE(eventually([&] {
+        return tmux.capture().row_trimmed(1) == "Введите дробную часть двоичного числа:";
+    })) << tmux.capture().text();
+    tmux.send_text("n");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(tmux.capture().row_trimmed(1), "Введите дробную часть двоичного числа:");
+    EXPECT_EQ(tmux.cursor().y, 24);  // the row after the last in use
+}
+
+TEST(TerminalConsole, AToolAloneEndsWithThePromptRightBelowItsLastRow) {
+    TmuxSession tmux(program_path("binoct"));
+    ASSERT_TRUE(tmux.wait_for_text("Переведете сами ? (y/n)")) << tmux.capture().text();
+    tmux.send_text("n1011\r101\r");
+    ASSERT_TRUE(tmux.wait_for_text("Продолжить ? (y/n)")) << tmux.capture().text();
+    tmux.send_text("n");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    // Nothing scrolled away: the first row stands, the prompt goes on row 15.
+    PaneCapture pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(1), "Введите целую часть двоичного числа:");
+    EXPECT_EQ(pane.row_trimmed(14), "Продолжить ? (y/n)");
+    PaneCursor cursor = tmux.cursor();
+    EXPECT_EQ(cursor.y, 15);
+    EXPECT_EQ(cursor.x, 1);
+    EXPECT_TRUE(cursor.visible);
+}
+
+TEST(TerminalConsole, InATerminalWithoutAnAlternateScreenASessionLeavesNothingPainted) {
+    TmuxSession tmux("exec sh", shell_options());
+    ASSERT_TRUE(tmux.wait_for_text("$"));
+    tmux.tmux({"set-option", "-w", "-t", "main", "alternate-screen", "off"});
+    tmux.send_text("echo learner-line; " + program_path("terminal_starter") + "; echo ended");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    tmux.send_bytes("x\rkqz");
+    ASSERT_TRUE(tmux.wait_for_text("ended")) << tmux.capture().text();
+    PaneCapture pane = tmux.capture();
+    // The session's screen was cleared as it left; the shell goes on at the top, in the
+    // terminal's own colours.
+    EXPECT_EQ(pane.text().find("Снова дома"), std::string::npos) << pane.text();
+    EXPECT_EQ(pane.text().find("Проверка консоли"), std::string::npos) << pane.text();
+    int row = 1;
+    while (row <= pane.rows() && pane.row_trimmed(row) != "ended")
+        ++row;
+    ASSERT_LE(row, pane.rows()) << pane.text();
+    EXPECT_LE(row, 2);
+    EXPECT_EQ(pane.attr(1, row), -1);
+    for (int column = 1; column <= 80; ++column)
+        EXPECT_EQ(pane.cell(column, row + 1).background, -1) << column;
+
+    // A tool alone still leaves its last screen standing.
+    tmux.send_text(program_path("console_probe") + "; echo ended-alone");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:"));
+    tmux.send_bytes("y\rkq");
+    ASSERT_TRUE(tmux.wait_for_text("ended-alone")) << tmux.capture().text();
+    pane = tmux.capture();
+    EXPECT_EQ(pane.row(1), padded("Проверка консоли: жёлтый на синем"));
+    EXPECT_EQ(pane.row_trimmed(21), "ended-alone");
+    EXPECT_EQ(pane.attr(1, 21), -1);
+}

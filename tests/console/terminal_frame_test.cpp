@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/present/terminal/handover.h"
 #include "console/present/terminal/probe.h"
 #include "console/present/terminal/size_notice.h"
 #include "console/present/terminal/text_frame.h"
@@ -255,6 +256,96 @@ TEST(TerminalFrame, MovingAMenuHighlightWritesOnlyTheTwoRows) {
     EXPECT_LE(out.size(), 50u + 2 * 9 + 2 * 10);
 }
 
+TEST(TerminalFrame, ATerminalOf24RowsShowsTheRowsThatMatter) {
+    auto write_row = [](Screen& screen, int row, std::string_view text) {
+        for (std::size_t x = 0; x < text.size(); ++x)
+            screen.cells[row][x] = Cell{static_cast<std::uint8_t>(text[x]), 0x07};
+    };
+    struct Case {
+        const char* name;
+        bool first_row_text, last_row_text;
+        int cursor_row;  // 0-based screen row
+        int terminal_rows;
+        int first_shown;  // the screen row on the terminal's first
+    };
+    const Case cases[] = {
+        {"row 25 blank", true, false, 10, 24, 0},
+        {"row 25 written: the top row is left behind", false, true, 10, 24, 1},
+        {"the cursor on row 25", true, false, 24, 24, 1},
+        {"rows 1 and 25 written, the cursor on 1", true, true, 0, 24, 0},
+        {"rows 1 and 25 written, the cursor below", true, true, 12, 24, 1},
+        {"25 rows show them all", true, true, 24, 25, 0},
+        {"and more than 25", true, true, 12, 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen screen{};
+        for (int row = 1; row < kRows - 1; ++row)
+            write_row(screen, row, "row " + std::to_string(row + 1));
+        if (c.first_row_text)
+            write_row(screen, 0, "first");
+        if (c.last_row_text)
+            write_row(screen, kRows - 1, "last");
+        screen.cursor_x = 3;
+        screen.cursor_y = static_cast<std::uint8_t>(c.cursor_row);
+        EXPECT_EQ(term::text_first_row(screen, c.terminal_rows), c.first_shown);
+
+        Glass glass{};
+        term::Pen pen;
+        std::string out;
+        term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16, c.terminal_rows);
+        TerminalModel terminal(kColumns, c.terminal_rows);
+        terminal.feed(out);
+        EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+        int shown = std::min(c.terminal_rows, kRows);
+        for (int row = 0; row < shown; ++row) {
+            const Cell& want = screen.cells[c.first_shown + row][0];
+            EXPECT_EQ(terminal.cell(0, row).text, std::string(1, static_cast<char>(want.ch)))
+                << "terminal row " << row;
+        }
+        EXPECT_EQ(terminal.cursor_y, c.cursor_row - c.first_shown);
+        EXPECT_EQ(term::last_row_in_use(glass, c.terminal_rows),
+                  c.last_row_text
+                      ? shown
+                      : shown - (c.first_shown == 0 && c.terminal_rows < kRows ? 0 : 1));
+    }
+}
+
+TEST(TerminalFrame, AScreenThatScrollsOn24RowsMovesUpARowOnce) {
+    // A tool writes down to row 24, then on row 25: the terminal then shows rows 2..25, and
+    // goes on writing only what changes.
+    Screen screen{};
+    for (int row = 0; row < kRows - 1; ++row)
+        screen.cells[row][0] = Cell{static_cast<std::uint8_t>('a' + row), 0x07};
+    screen.cursor_y = 23;
+    Glass glass{};
+    term::Pen pen;
+    std::string first;
+    term::append_text_frame(first, screen, glass, pen, ColourDepth::Ansi16, 24);
+    EXPECT_EQ(glass.first_row, 0);
+
+    screen.cells[24][0] = Cell{'y', 0x07};
+    screen.cursor_y = 24;
+    std::string moved;
+    term::append_text_frame(moved, screen, glass, pen, ColourDepth::Ansi16, 24);
+    TerminalModel terminal(kColumns, 24);
+    terminal.feed(moved);
+    EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+    EXPECT_EQ(glass.first_row, 1);
+    EXPECT_EQ(terminal.cell(0, 0).text, "b");
+    EXPECT_EQ(terminal.cell(0, 23).text, "y");
+
+    screen.cells[24][1] = Cell{'z', 0x07};
+    std::string next;
+    term::append_text_frame(next, screen, glass, pen, ColourDepth::Ansi16, 24);
+    terminal.written.clear();
+    terminal.feed(next);
+    EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+    EXPECT_TRUE(terminal.written.contains({1, 23}));
+    for (auto [x, y] : terminal.written)
+        EXPECT_EQ(y, 23) << x;  // the row that changed, nothing above
+}
+
 TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {
     struct Case {
         std::uint8_t from, to;
@@ -462,4 +553,35 @@ TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
     EXPECT_EQ(reader.take_keys(), "");
     reader.give_up_sequence();
     EXPECT_EQ(reader.take_keys(), "\x1b");
+}
+
+TEST(TerminalHandover, WhatLeavingWritesFollowsWhatTheTerminalShows) {
+    // A tool alone, on a terminal of 25 rows, started in place of a run that is gone.
+    Glass normal{};
+    term::Handover tool(false, normal);
+    term::TerminalModes modes(false, false);
+    struct Case {
+        int last_row, rows, columns_before, rows_before;
+        std::string ending;
+    };
+    const Case cases[] = {
+        {14, 25, 0, 0, "\x1b[15;1H"},      // the row after, nothing scrolled
+        {25, 25, 0, 0, "\x1b[25;1H\r\n"},  // the last row: the terminal scrolls once
+        {0, 25, 0, 0, "\x1b[1;1H"},        // nothing shown
+        {24, 24, 0, 0, "\x1b[24;1H\r\n"},
+        {20, 30, 60, 20, "\x1b[21;1H\x1b[8;20;60t"},  // and the window its size back
+    };
+    for (const Case& c : cases) {
+        tool.set_leaving_state(c.last_row, c.rows, c.columns_before, c.rows_before, modes);
+        std::string_view bytes = tool.leave_bytes();
+        EXPECT_TRUE(bytes.starts_with("\x1b[0m")) << bytes;  // plain colours before anything
+        EXPECT_TRUE(bytes.ends_with(c.ending)) << bytes;
+    }
+    // A session clears its screen before leaving the alternate one, for a terminal that has
+    // none.
+    Glass session{};
+    session.alternate_screen = true;
+    term::Handover shell(false, session);
+    EXPECT_EQ(shell.leave_bytes(), "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l");
+    modes.release();
 }
