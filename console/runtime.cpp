@@ -124,7 +124,7 @@ void Runtime::delay(int ms) {
     presenter_->pause(screen(), ms);
     if (presenter_->write_failed())
         runtime_error(101);
-    if (presenter_->break_waiting())
+    if (presenter_->take_break())
         end_by_break();
 }
 

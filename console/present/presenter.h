@@ -43,8 +43,8 @@ class Presenter {
     // Waits `ms` milliseconds of the screen being seen: time spent while the device cannot
     // show it does not count. Keys that arrive meanwhile are kept.
     virtual void pause(Screen& screen, int ms);
-    // Whether Ctrl-C is waiting to be read: it ends the program as soon as it is seen.
-    virtual bool break_waiting() { return false; }
+    // Takes Ctrl-C if it is waiting to be read: it ends the program as soon as it is seen.
+    virtual bool take_break() { return false; }
     // The program is ending: a last show, and the device left as it was found.
     virtual void finish(Screen& screen, const ProgramRecord& record) = 0;
     // A signal is ending the program: undo what was done to the device, with

@@ -200,6 +200,23 @@ TEST(PlayedTerminal, CtrlCActsAtOnceHoweverManyKeysAreQueued) {
     RecordProperty("ctrl_c_ms", std::to_string(took));
 }
 
+TEST(PlayedTerminal, CtrlCEndsOnlyTheProgramThatRuns) {
+    // Ctrl-C in the opening, which is waiting out its time: the opening ends, and tutor goes
+    // on to its first page; only a second Ctrl-C ends tutor.
+    PlayedTerminalOptions options;
+    options.rows = 30;
+    PlayedTerminal terminal(program_path("tutor"), options);
+    ASSERT_TRUE(terminal.read_until([&](std::string_view) {
+        return shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ");
+    })) << terminal.output();
+    terminal.send("\x03");
+    ASSERT_TRUE(terminal.read_until([&](std::string_view) { return shows(terminal, "ТЬМА"); }))
+        << screen_text(shown_on(terminal), 30);
+    EXPECT_EQ(terminal.wait_for_exit(300), -1);
+    terminal.send("\x03");
+    EXPECT_EQ(terminal.wait_for_exit(), 130);
+}
+
 TEST(PlayedTerminal, ATerminalThatGrowsOnRequestIsGivenItsSizeBackAtTheEnd) {
     PlayedTerminalOptions options;
     options.columns = 60;

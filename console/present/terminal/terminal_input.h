@@ -51,6 +51,14 @@ class TerminalInput final : public ByteSource {
     bool break_waiting() const {
         return !typed_ahead_.empty() && typed_ahead_.front() == kBreakByte;
     }
+    // Takes the Ctrl-C waiting, if one is: it is acted on, and no program after this one
+    // sees it again.
+    bool take_break() {
+        bool waiting = break_waiting();
+        if (waiting)
+            typed_ahead_.pop();
+        return waiting;
+    }
     const ProbeReader& answers() const { return reader_; }
 
   private:

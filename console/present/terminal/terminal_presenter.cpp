@@ -63,7 +63,7 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     ByteSource& input() override { return input_; }
     bool shows_graphics() const override { return true; }
     void pause(Screen& screen, int ms) override;
-    bool break_waiting() override { return input_.break_waiting(); }
+    bool take_break() override { return input_.take_break(); }
     void suspend(Screen& screen) override;
     void before_program(Screen& screen) override;
     void after_program(Screen& screen, bool ended_normally) override;
