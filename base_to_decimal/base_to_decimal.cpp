@@ -8,22 +8,24 @@
 #include <string_view>
 
 #include "base_to_decimal/expansion.h"
-#include "base_to_decimal/radix_profile.h"
+#include "base_to_decimal/profile.h"
 #include "base_to_decimal/real48.h"
 #include "console/console.h"
+#include "tools/yes_no.h"
 
 using namespace console;
 using namespace base_to_decimal;
 
 namespace {
 
-// Writes the question until the learner answers with a lower-case y or n. Every key read is
-// an answer: a key without a character is two of them, 0 and its scan code.
-unsigned char AskYesNo(std::string_view question) {
+// Writes the question until the learner answers with a lower-case y or n (or н, т on the same
+// keys of the Russian layout). Every key read is an answer: a key without a character is two
+// of them, 0 and its scan code.
+unsigned char ask_yes_no(std::string_view question) {
     for (;;) {
         TextColor(kLightCyan);
         WriteLn(question);
-        const unsigned char G = ReadKey();
+        const unsigned char G = tools::yes_no_answer(ReadKey());
         if (G == 'y' || G == 'n')
             return G;
     }
@@ -31,12 +33,12 @@ unsigned char AskYesNo(std::string_view question) {
 
 // Reads one part of the number under its prompt; false, once the learner has read the error
 // lines and pressed a key, when it holds anything but digits of the base.
-bool ReadPart(const RadixProfile& profile, std::string_view prompt, std::string& part) {
+bool read_part(const RadixProfile& profile, std::string_view prompt, std::string& part) {
     TextColor(kCyan);
     WriteLn(prompt);
     TextColor(kGreen);
     part = ReadLn(kPartCapacity);
-    if (IsNumeral(profile, part))
+    if (is_numeral(profile, part))
         return true;
     TextColor(kLightRed);
     for (std::string_view line : profile.error_lines)
@@ -45,21 +47,21 @@ bool ReadPart(const RadixProfile& profile, std::string_view prompt, std::string&
     return false;
 }
 
-int Run(const RadixProfile& profile) {
+int run(const RadixProfile& profile) {
     TextMode(3);
     TextBackground(kBlack);
     TextColor(kYellow);
     WriteLn(profile.title);
 
     for (;;) {
-        const unsigned char G = AskYesNo(kTexts.mode_question);
+        const unsigned char G = ask_yes_no(kTexts.mode_question);
         ClrScr();
         HIDECURSOR();
 
         std::string T, U;
-        if (!ReadPart(profile, profile.integer_prompt, T))
+        if (!read_part(profile, profile.integer_prompt, T))
             continue;
-        if (!ReadPart(profile, profile.fraction_prompt, U))
+        if (!read_part(profile, profile.fraction_prompt, U))
             continue;
 
         TextColor(kLightGreen);
@@ -79,7 +81,7 @@ int Run(const RadixProfile& profile) {
             WriteLn();
         }
 
-        const Expansion expansion = Expand(profile, T, U);
+        const Expansion expansion = expand(profile, T, U);
         TextColor(kCyan);
         Write(kTexts.result_label);
         TextColor(kLightGreen);
@@ -98,11 +100,11 @@ int Run(const RadixProfile& profile) {
             }
         }
         Write(kTexts.result_sign);
-        Write(ExponentForm(expansion.S + expansion.D));
+        Write(exponent_form(expansion.S + expansion.D));
         WriteLn();
         ReadKey();
 
-        if (AskYesNo(kTexts.continue_question) == 'n')
+        if (ask_yes_no(kTexts.continue_question) == 'n')
             return 0;
     }
 }
@@ -110,5 +112,5 @@ int Run(const RadixProfile& profile) {
 }  // namespace
 
 int main() {
-    return Run(ProfileForBase(RADIX));
+    return run(profile_for_base(RADIX));
 }

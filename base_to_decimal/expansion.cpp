@@ -5,15 +5,15 @@ namespace base_to_decimal {
 namespace {
 
 // The value of one digit: its place in the profile's digits ('0'..'9', then 'a'..'f').
-std::int32_t ValueOf(const RadixProfile& profile, char digit) {
+std::int32_t value_of(const RadixProfile& profile, char digit) {
     const auto place = profile.digits.find(digit);
     return place == std::string_view::npos ? 0 : static_cast<std::int32_t>(place);
 }
 
 // base^n, built afresh by n multiplications, as the working is done for every digit.
-Real48 PowerOfBase(const RadixProfile& profile, int n) {
-    const Real48 base = Real48::FromInteger(profile.base);
-    Real48 O = Real48::FromInteger(1);
+Real48 power_of_base(const RadixProfile& profile, int n) {
+    const Real48 base = Real48::from_integer(profile.base);
+    Real48 O = Real48::from_integer(1);
     for (int J = 1; J <= n; ++J)
         O = O * base;
     return O;
@@ -21,7 +21,7 @@ Real48 PowerOfBase(const RadixProfile& profile, int n) {
 
 }  // namespace
 
-bool IsNumeral(const RadixProfile& profile, std::string_view part) {
+bool is_numeral(const RadixProfile& profile, std::string_view part) {
     for (char c : part) {
         if (profile.digits.find(c) == std::string_view::npos)
             return false;
@@ -29,19 +29,19 @@ bool IsNumeral(const RadixProfile& profile, std::string_view part) {
     return true;
 }
 
-Expansion Expand(const RadixProfile& profile, std::string_view T, std::string_view U) {
+Expansion expand(const RadixProfile& profile, std::string_view T, std::string_view U) {
     Expansion e;
     const int length = static_cast<int>(T.size());
     for (int I = 1; I <= length; ++I) {
-        const std::int32_t A = ValueOf(profile, T[static_cast<std::size_t>(I - 1)]);
-        const Real48 O = PowerOfBase(profile, length - I);
-        e.S = e.S + Real48::FromInteger(A) * O;
+        const std::int32_t A = value_of(profile, T[static_cast<std::size_t>(I - 1)]);
+        const Real48 O = power_of_base(profile, length - I);
+        e.S = e.S + Real48::from_integer(A) * O;
         e.integer_terms.push_back({A, length - I});
     }
     for (int I = 1; I <= static_cast<int>(U.size()); ++I) {
-        const std::int32_t A = ValueOf(profile, U[static_cast<std::size_t>(I - 1)]);
-        const Real48 O = PowerOfBase(profile, I);
-        e.D = e.D + Real48::FromInteger(A) / O;
+        const std::int32_t A = value_of(profile, U[static_cast<std::size_t>(I - 1)]);
+        const Real48 O = power_of_base(profile, I);
+        e.D = e.D + Real48::from_integer(A) / O;
         e.fraction_terms.push_back({A, I});
     }
     return e;

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "base_to_decimal/radix_profile.h"
+#include "base_to_decimal/profile.h"
 #include "base_to_decimal/real48.h"
 
 namespace base_to_decimal {
 
 // Whether every character of a part is a digit of the base. An empty part is a number too.
-bool IsNumeral(const RadixProfile& profile, std::string_view part);
+bool is_numeral(const RadixProfile& profile, std::string_view part);
 
 // One term of the expansion: digit * base^power in the integer part, digit / base^power in
 // the fraction part.
@@ -29,7 +29,7 @@ struct Expansion {
     Real48 D;                          // sum of the fraction terms
 };
 
-// The expansion of the number T.U, both parts accepted by IsNumeral.
-Expansion Expand(const RadixProfile& profile, std::string_view T, std::string_view U);
+// The expansion of the number T.U, both parts accepted by is_numeral.
+Expansion expand(const RadixProfile& profile, std::string_view T, std::string_view U);
 
 }  // namespace base_to_decimal

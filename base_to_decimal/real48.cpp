@@ -15,7 +15,7 @@ constexpr int kSignificandBits = 40;
 constexpr int kGuardBits = 8;  // kept beyond the significand while operands are aligned
 constexpr std::uint64_t kLargestSignificand = (1ull << kSignificandBits) - 1;
 
-constexpr int BitWidth(Wide m) {
+constexpr int bit_width(Wide m) {
     int width = 0;
     while (m != 0) {
         m >>= 1;
@@ -24,7 +24,7 @@ constexpr int BitWidth(Wide m) {
     return width;
 }
 
-constexpr Real48 Packed(bool negative, int exponent, std::uint64_t significand) {
+constexpr Real48 packed(bool negative, int exponent, std::uint64_t significand) {
     Real48::Bytes bytes{};
     bytes[0] = static_cast<std::uint8_t>(exponent);
     for (std::size_t i = 1; i <= 5; ++i) {
@@ -32,13 +32,13 @@ constexpr Real48 Packed(bool negative, int exponent, std::uint64_t significand) 
         significand >>= 8;
     }
     bytes[5] = static_cast<std::uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0));
-    return Real48::FromBytes(bytes);
+    return Real48::from_bytes(bytes);
 }
 
 // The real nearest to m * 2^scale (m > 0), halfway cases away from zero. That rule looks only
 // at the first bit below the significand, so m may be a value already cut short below it.
-constexpr Real48 Rounded(bool negative, Wide m, int scale) {
-    const int drop = BitWidth(m) - kSignificandBits;
+constexpr Real48 rounded(bool negative, Wide m, int scale) {
+    const int drop = bit_width(m) - kSignificandBits;
     if (drop > 0) {
         const bool round_up = ((m >> (drop - 1)) & 1) != 0;
         m >>= drop;
@@ -55,12 +55,12 @@ constexpr Real48 Rounded(bool negative, Wide m, int scale) {
     if (exponent <= 0)
         return Real48{};
     if (exponent > 255)
-        return Packed(negative, 255, kLargestSignificand);
-    return Packed(negative, exponent, static_cast<std::uint64_t>(m));
+        return packed(negative, 255, kLargestSignificand);
+    return packed(negative, exponent, static_cast<std::uint64_t>(m));
 }
 
-// The scale of a real's significand: value = significand * 2^Scale.
-constexpr int Scale(const Real48& x) {
+// The scale of a real's significand: value = significand * 2^scale_of(x).
+constexpr int scale_of(const Real48& x) {
     return x.exponent() - kBias - (kSignificandBits - 1);
 }
 
@@ -69,7 +69,7 @@ constexpr std::array<Real48, 10> kTenThousandPowers = [] {
     std::array<Real48, 10> table{};
     Wide five_power = 1;
     for (int i = 0; i < 10; ++i) {
-        table[static_cast<std::size_t>(i)] = Rounded(false, five_power, 4 * i);
+        table[static_cast<std::size_t>(i)] = rounded(false, five_power, 4 * i);
         five_power *= 625;
     }
     return table;
@@ -77,16 +77,16 @@ constexpr std::array<Real48, 10> kTenThousandPowers = [] {
 
 }  // namespace
 
-Real48 Real48::FromInteger(long long n) {
+Real48 Real48::from_integer(long long n) {
     if (n == 0)
         return Real48{};
     const auto magnitude = static_cast<unsigned long long>(n < 0 ? -(n + 1) : n) + (n < 0 ? 1 : 0);
-    return Rounded(n < 0, magnitude, 0);
+    return rounded(n < 0, magnitude, 0);
 }
 
 long double Real48::value() const {
     const auto magnitude =
-        std::ldexp(static_cast<long double>(significand()), is_zero() ? 0 : Scale(*this));
+        std::ldexp(static_cast<long double>(significand()), is_zero() ? 0 : scale_of(*this));
     return negative() ? -magnitude : magnitude;
 }
 
@@ -102,33 +102,33 @@ Real48 operator+(Real48 a, Real48 b) {
         return a;
     const Wide larger = Wide{a.significand()} << kGuardBits;
     const Wide smaller = (Wide{b.significand()} << kGuardBits) >> distance;
-    const int scale = Scale(a) - kGuardBits;
+    const int scale = scale_of(a) - kGuardBits;
     if (a.negative() == b.negative())
-        return Rounded(a.negative(), larger + smaller, scale);
+        return rounded(a.negative(), larger + smaller, scale);
     if (larger == smaller)
         return Real48{};
     if (larger > smaller)
-        return Rounded(a.negative(), larger - smaller, scale);
-    return Rounded(b.negative(), smaller - larger, scale);  // same exponent, b the larger
+        return rounded(a.negative(), larger - smaller, scale);
+    return rounded(b.negative(), smaller - larger, scale);  // same exponent, b the larger
 }
 
 Real48 operator*(Real48 a, Real48 b) {
     if (a.is_zero() || b.is_zero())
         return Real48{};
-    return Rounded(a.negative() != b.negative(), Wide{a.significand()} * b.significand(),
-                   Scale(a) + Scale(b));
+    return rounded(a.negative() != b.negative(), Wide{a.significand()} * b.significand(),
+                   scale_of(a) + scale_of(b));
 }
 
 Real48 operator/(Real48 a, Real48 b) {
     const bool negative = a.negative() != b.negative();
     if (b.is_zero())
-        return Packed(negative, 255, kLargestSignificand);
+        return packed(negative, 255, kLargestSignificand);
     if (a.is_zero())
         return Real48{};
     // 41 or 42 quotient bits: the first one below the significand decides the rounding.
     constexpr int kQuotientShift = kSignificandBits + 1;
     const Wide quotient = (Wide{a.significand()} << kQuotientShift) / b.significand();
-    return Rounded(negative, quotient, Scale(a) - Scale(b) - kQuotientShift);
+    return rounded(negative, quotient, scale_of(a) - scale_of(b) - kQuotientShift);
 }
 
 std::strong_ordering operator<=>(const Real48& a, const Real48& b) {
@@ -143,10 +143,10 @@ std::strong_ordering operator<=>(const Real48& a, const Real48& b) {
     return sign_a < 0 ? magnitude(b) <=> magnitude(a) : magnitude(a) <=> magnitude(b);
 }
 
-std::string ExponentForm(Real48 x) {
+std::string exponent_form(Real48 x) {
     constexpr int kDigitsRead = 12;
     constexpr int kSignificantDigits = kExponentFormWidth - 6;
-    const Real48 ten = Real48::FromInteger(10);
+    const Real48 ten = Real48::from_integer(10);
 
     std::array<int, kDigitsRead> digit{};
     int k = 0;
@@ -172,7 +172,7 @@ std::string ExponentForm(Real48 x) {
         constexpr int kFractionBits = 40;
         constexpr std::uint64_t kFractionMask = (1ull << kFractionBits) - 1;
         std::uint64_t fixed = scaled.significand();
-        const int shift = kFractionBits + Scale(scaled);
+        const int shift = kFractionBits + scale_of(scaled);
         fixed = shift >= 0 ? fixed << shift : fixed >> -shift;
         for (int& d : digit) {
             d = static_cast<int>(fixed >> kFractionBits);

@@ -25,7 +25,7 @@ class Real48 {
     using Bytes = std::array<std::uint8_t, 6>;
 
     constexpr Real48() = default;  // zero
-    static constexpr Real48 FromBytes(const Bytes& bytes) {
+    static constexpr Real48 from_bytes(const Bytes& bytes) {
         Real48 r;
         r.bytes_ = bytes;
         if (bytes[0] == 0)
@@ -33,7 +33,7 @@ class Real48 {
         return r;
     }
     // Exact for magnitudes below 2^40, rounded above.
-    static Real48 FromInteger(long long n);
+    static Real48 from_integer(long long n);
 
     constexpr const Bytes& bytes() const { return bytes_; }
     constexpr std::uint8_t exponent() const { return bytes_[0]; }  // biased; 0 for zero
@@ -69,6 +69,6 @@ inline constexpr int kExponentFormWidth = 17;
 // The digits are found in the 6-byte arithmetic itself: the value is scaled by a power of ten
 // into [1, 10), itself built from rounded 6-byte products, and twelve digits are read off the
 // scaled value; so a value very close to halfway between two results may round either way.
-std::string ExponentForm(Real48 x);
+std::string exponent_form(Real48 x);
 
 }  // namespace base_to_decimal

@@ -48,22 +48,22 @@ void draw_one_digit(benchmark::State& state, TerminalAbilities abilities) {
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
-void BM_DigitInBrailleCells(benchmark::State& state) {
+void digit_in_braille_cells(benchmark::State& state) {
     draw_one_digit(state, abilities_of(PixelProtocol::None, 0, 0));
 }
-void BM_DigitAsKittyTiles(benchmark::State& state) {
+void digit_as_kitty_tiles(benchmark::State& state) {
     draw_one_digit(state, abilities_of(PixelProtocol::Kitty, 8, 16));
 }
-void BM_DigitAsSixelTiles(benchmark::State& state) {
+void digit_as_sixel_tiles(benchmark::State& state) {
     draw_one_digit(state, abilities_of(PixelProtocol::Sixel, 10, 20));
 }
 // Without the cell size a terminal gets the whole picture again.
-void BM_DigitAsWholeKittyPicture(benchmark::State& state) {
+void digit_as_whole_kitty_picture(benchmark::State& state) {
     draw_one_digit(state, abilities_of(PixelProtocol::Kitty, 0, 0));
 }
 
 // The first showing of a screen of headings and digits, in braille cells.
-void BM_WholeScreenInBrailleCells(benchmark::State& state) {
+void whole_screen_in_braille_cells(benchmark::State& state) {
     auto screen = std::make_unique<ShownScreen>();
     screen->mode = VideoMode::Graphics;
     constexpr Lettering kTriplex{FontKind::Triplex, 4};
@@ -83,8 +83,8 @@ void BM_WholeScreenInBrailleCells(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WholeScreenInBrailleCells);
-BENCHMARK(BM_DigitInBrailleCells);
-BENCHMARK(BM_DigitAsKittyTiles);
-BENCHMARK(BM_DigitAsSixelTiles);
-BENCHMARK(BM_DigitAsWholeKittyPicture);
+BENCHMARK(whole_screen_in_braille_cells);
+BENCHMARK(digit_in_braille_cells);
+BENCHMARK(digit_as_kitty_tiles);
+BENCHMARK(digit_as_sixel_tiles);
+BENCHMARK(digit_as_whole_kitty_picture);

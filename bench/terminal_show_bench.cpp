@@ -40,7 +40,7 @@ void move_bar(Screen& screen, int& bar) {
     set_item(screen, bar, kBar);
 }
 
-void MenuHighlightFrame(benchmark::State& state) {
+void menu_highlight_frame(benchmark::State& state) {
     auto screen = menu_screen();
     ColourDepth depth = state.range(0) != 0 ? ColourDepth::Direct : ColourDepth::Ansi16;
     Glass glass{};
@@ -59,11 +59,11 @@ void MenuHighlightFrame(benchmark::State& state) {
     state.counters["bytes_per_move"] =
         benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(MenuHighlightFrame)->Arg(0)->Arg(1)->ArgName("direct_colour");
+BENCHMARK(menu_highlight_frame)->Arg(0)->Arg(1)->ArgName("direct_colour");
 
 // The same through the real presenter into a pseudo-terminal: the diff, the write, and
 // reading it back on the terminal's side.
-void MenuHighlightShow(benchmark::State& state) {
+void menu_highlight_show(benchmark::State& state) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         state.SkipWithError("no pseudo-terminal");
@@ -108,6 +108,6 @@ void MenuHighlightShow(benchmark::State& state) {
     close(terminal);
     close(master);
 }
-BENCHMARK(MenuHighlightShow);
+BENCHMARK(menu_highlight_show);
 
 }  // namespace

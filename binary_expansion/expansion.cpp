@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "binary_expansion/tools.h"
+#include "binary_expansion/profile.h"
 #include "console/console.h"
+#include "tools/yes_no.h"
 
 namespace binary_expansion {
 
@@ -15,13 +16,13 @@ namespace {
 constexpr std::size_t kLineCapacity = 255;
 
 // Lower-case Latin letters read as capitals; every other character stays as it is.
-char UpperCase(char c) {
+char upper_case(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool IsDigit(char c, std::span<const DigitRow> DIGITTABLE) {
+bool is_digit(char c, std::span<const DigitRow> DIGITTABLE) {
     for (const DigitRow& row : DIGITTABLE) {
-        if (UpperCase(c) == row.DIGIT)
+        if (upper_case(c) == row.DIGIT)
             return true;
     }
     return false;
@@ -30,8 +31,8 @@ bool IsDigit(char c, std::span<const DigitRow> DIGITTABLE) {
 // Asks for one part of the number, echoes it and shows it expanded. A part of exactly one
 // blank is echoed and passed over. Returns false on a bad digit, once the key that dismisses
 // the message has been read.
-bool ConvertPart(const PartTexts& part, const ResultTexts& result,
-                 std::span<const DigitRow> DIGITTABLE, unsigned char mode) {
+bool convert_part(const PartTexts& part, const ResultTexts& result,
+                  std::span<const DigitRow> DIGITTABLE, unsigned char mode) {
     TextColor(kGreen);
     Write(part.prompt);
     const std::string text = ReadLn(kLineCapacity);
@@ -44,7 +45,7 @@ bool ConvertPart(const PartTexts& part, const ResultTexts& result,
         return true;
 
     for (char c : text) {
-        if (!IsDigit(c, DIGITTABLE)) {
+        if (!is_digit(c, DIGITTABLE)) {
             TextColor(kLightRed);
             WriteLn(part.bad_digit);
             ReadKey();
@@ -64,7 +65,7 @@ bool ConvertPart(const PartTexts& part, const ResultTexts& result,
 
     for (char c : text) {
         for (const DigitRow& row : DIGITTABLE) {
-            if (UpperCase(c) == row.DIGIT) {
+            if (upper_case(c) == row.DIGIT) {
                 Write(' ');
                 Write(row.GROUP);
             }
@@ -77,7 +78,7 @@ bool ConvertPart(const PartTexts& part, const ResultTexts& result,
 
 }  // namespace
 
-int Run(const Tool& tool) {
+int run(const ExpansionProfile& profile) {
     TextMode(3);
     TextBackground(0);
 
@@ -85,22 +86,22 @@ int Run(const Tool& tool) {
         unsigned char mode = 0;
         do {
             TextColor(kYellow);
-            WriteLn(tool.title);
+            WriteLn(profile.title);
             TextColor(kCyan);
             WriteLn(kTexts.mode_question);
-            mode = ReadKey();
+            mode = tools::yes_no_answer(ReadKey());
         } while (mode != 'y' && mode != 'n');
         HIDECURSOR();
 
-        if (!ConvertPart(tool.integer, kTexts.integer, tool.DIGITTABLE, mode) ||
-            !ConvertPart(tool.fraction, kTexts.fraction, tool.DIGITTABLE, mode)) {
+        if (!convert_part(profile.integer, kTexts.integer, profile.DIGITTABLE, mode) ||
+            !convert_part(profile.fraction, kTexts.fraction, profile.DIGITTABLE, mode)) {
             ClrScr();
             continue;
         }
 
         TextColor(kLightMagenta);
         WriteLn(kTexts.repeat_question);
-        const unsigned char key = ReadKey();
+        const unsigned char key = tools::yes_no_answer(ReadKey());
         ClrScr();
         if (key == 'n')
             return 0;

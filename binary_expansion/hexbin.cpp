@@ -1,5 +1,5 @@
-#include "binary_expansion/tools.h"
+#include "binary_expansion/profile.h"
 
 int main() {
-    return binary_expansion::Run(binary_expansion::kHexBin);
+    return binary_expansion::run(binary_expansion::kHexBin);
 }

@@ -1,5 +1,5 @@
-#include "binary_grouping/tools.h"
+#include "binary_grouping/profile.h"
 
 int main() {
-    return binary_grouping::Run(binary_grouping::kBinHex);
+    return binary_grouping::run(binary_grouping::kBinHex);
 }

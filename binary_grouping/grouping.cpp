@@ -1,11 +1,12 @@
 // The binary grouping dialogue: a binary number, integer part and fraction part, is cut into
-// groups of N digits and every group is replaced by its digit in base 2^N.
+// groups of three or four digits and every group is replaced by its digit in base 8 or 16.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "binary_grouping/tools.h"
+#include "binary_grouping/profile.h"
 #include "console/console.h"
+#include "tools/yes_no.h"
 
 namespace binary_grouping {
 
@@ -15,11 +16,12 @@ namespace {
 
 constexpr std::size_t kLineCapacity = 200;
 
-// Writes the question until the learner answers with a lower-case y or n.
-unsigned char AskYesNo(std::string_view question) {
+// Writes the question until the learner answers with a lower-case y or n (or н, т on the same
+// keys of the Russian layout).
+unsigned char ask_yes_no(std::string_view question) {
     for (;;) {
         WriteLn(question);
-        unsigned char G = ReadKey();
+        unsigned char G = tools::yes_no_answer(ReadKey());
         if (G == 'y' || G == 'n')
             return G;
     }
@@ -28,7 +30,7 @@ unsigned char AskYesNo(std::string_view question) {
 // Reads one part of the number under its prompt. A part holds nothing but 0 and 1; an
 // empty part is a part too. Anything else is answered with the bad-digit message, and the
 // key that dismisses it is read, so that the caller can go back to the mode question.
-bool ReadBinaryPart(std::string_view prompt, std::string& part) {
+bool read_binary_part(std::string_view prompt, std::string& part) {
     TextColor(kCyan);
     WriteLn(prompt);
     TextColor(kGreen);
@@ -44,8 +46,8 @@ bool ReadBinaryPart(std::string_view prompt, std::string& part) {
     return true;
 }
 
-// The digit of a group of N binary digits: exactly one row of the table holds it.
-char DigitOf(std::string_view group, std::span<const GroupRow> table) {
+// The digit of a group of binary digits: exactly one row of the table holds it.
+char digit_of(std::string_view group, std::span<const GroupRow> table) {
     for (const GroupRow& row : table) {
         if (row.numeral == group)
             return row.digit;
@@ -55,24 +57,24 @@ char DigitOf(std::string_view group, std::span<const GroupRow> table) {
 
 }  // namespace
 
-int Run(const Tool& tool) {
-    const std::size_t N = tool.group_size;
+int run(const GroupingProfile& profile) {
+    const std::size_t group_size = profile.group_size;
 
     TextMode(3);
     TextBackground(0);
     TextColor(kYellow);
-    WriteLn(tool.title);
+    WriteLn(profile.title);
 
     for (;;) {
         TextColor(kLightCyan);
-        const unsigned char G = AskYesNo(kTexts.mode_question);
+        const unsigned char G = ask_yes_no(kTexts.mode_question);
         ClrScr();
         HIDECURSOR();
 
         std::string T, U;
-        if (!ReadBinaryPart(kTexts.integer_prompt, T))
+        if (!read_binary_part(kTexts.integer_prompt, T))
             continue;
-        if (!ReadBinaryPart(kTexts.fraction_prompt, U))
+        if (!read_binary_part(kTexts.fraction_prompt, U))
             continue;
 
         TextColor(kLightGreen);
@@ -84,7 +86,7 @@ int Run(const Tool& tool) {
 
         if (G == 'y') {
             TextColor(kCyan);
-            WriteLn(tool.practice_prompt);
+            WriteLn(profile.practice_prompt);
             TextColor(kLightGreen);
             // The learner compares the answer with the result by eye.
             [[maybe_unused]] const std::string Y = ReadLn(kLineCapacity);
@@ -96,16 +98,16 @@ int Run(const Tool& tool) {
         // Integer part: groups come off the right end; the last one is padded on the left.
         // QQ[0] and Z[0] belong to the least significant group.
         TextColor(kCyan);
-        WriteLn(tool.integer_heading);
+        WriteLn(profile.integer_heading);
         TextColor(kLightGreen);
         std::vector<std::string> QQ;
         std::string Z;
         do {
-            if (T.size() < N)
-                T.insert(0, N - T.size(), '0');
-            QQ.push_back(T.substr(T.size() - N));
-            T.erase(T.size() - N);
-            Z += DigitOf(QQ.back(), tool.groups);
+            if (T.size() < group_size)
+                T.insert(0, group_size - T.size(), '0');
+            QQ.push_back(T.substr(T.size() - group_size));
+            T.erase(T.size() - group_size);
+            Z += digit_of(QQ.back(), profile.groups);
         } while (!T.empty());
         const std::size_t Q = QQ.size();
         for (std::size_t J = Q; J >= 1; --J) {
@@ -116,16 +118,16 @@ int Run(const Tool& tool) {
         WriteLn();
 
         // Fraction part: groups come off the left end; the last one is padded on the right.
-        WriteLn(tool.fraction_heading);
+        WriteLn(profile.fraction_heading);
         TextColor(kLightGreen);
         QQ.clear();
         std::string W;
         do {
-            if (U.size() < N)
-                U.append(N - U.size(), '0');
-            QQ.push_back(U.substr(0, N));
-            U.erase(0, N);
-            W += DigitOf(QQ.back(), tool.groups);
+            if (U.size() < group_size)
+                U.append(group_size - U.size(), '0');
+            QQ.push_back(U.substr(0, group_size));
+            U.erase(0, group_size);
+            W += digit_of(QQ.back(), profile.groups);
         } while (!U.empty());
         for (const std::string& group : QQ) {
             Write(' ');
@@ -150,7 +152,7 @@ int Run(const Tool& tool) {
         TextColor(kLightCyan);
         WriteLn();
 
-        if (AskYesNo(kTexts.continue_question) == 'n')
+        if (ask_yes_no(kTexts.continue_question) == 'n')
             return 0;
     }
 }

@@ -3,14 +3,11 @@
 #include "console/console.h"
 
 namespace companions {
-namespace {
 
-void set_colours(std::uint8_t attribute) {
-    console::TextBackground(attribute >> 4);
-    console::TextColor(attribute & 0x0F);
+void set_colours(console::Attribute attribute) {
+    console::TextBackground(attribute.background());
+    console::TextColor(attribute.foreground());
 }
-
-}  // namespace
 
 void begin_text_screen() {
     console::TextMode(3);

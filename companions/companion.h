@@ -6,12 +6,17 @@
 #include <span>
 #include <string_view>
 
+#include "console/screen/attribute.h"
+
 namespace companions {
 
-// Text colours as the screen keeps them: background * 16 + foreground.
-constexpr std::uint8_t colours(int foreground, int background = 0) {
-    return static_cast<std::uint8_t>(background << 4 | foreground);
+// Text colours: a foreground on a background (black unless said).
+constexpr console::Attribute colours(int foreground, int background = 0) {
+    return console::Attribute::of(foreground, background);
 }
+
+// The colours of the text written next.
+void set_colours(console::Attribute attribute);
 
 // Column of a text that goes on right after the text before it, on the same row.
 inline constexpr int kAfterPrevious = 0;
@@ -19,7 +24,7 @@ inline constexpr int kAfterPrevious = 0;
 struct PlacedText {
     int row;
     int column;  // 1..80, or kAfterPrevious
-    std::uint8_t colours;
+    console::Attribute colours;
     std::string_view text;  // code page 866
 };
 

@@ -1,5 +1,8 @@
-// table: the numbers 0 to 31 in the bases 2, 8, 10 and 16 side by side, and the powers of two
-// from 2^0 to 2^16, on one screen; any key ends it.
+// table: two pages. The first has the numbers 0 to 31 in the bases 2, 8, 10 and 16 side by
+// side and the powers of two from 2^0 to 2^16; the second the octal digits with their triads,
+// the hexadecimal digits with their tetrads, and the powers from 2^-1 to 2^-4. Any key turns
+// the first page and ends the second.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -11,18 +14,27 @@ namespace {
 
 using companions::colours;
 using companions::PlacedText;
+using companions::set_colours;
 using namespace console::literals;
 
-constexpr std::uint8_t kTitle = colours(15, 1);
-constexpr std::uint8_t kCaption = colours(11);
-constexpr std::uint8_t kFrame = colours(3);
-constexpr std::uint8_t kHeading = colours(14);
-constexpr std::uint8_t kFooter = colours(3);
+constexpr console::Attribute kTitle = colours(15, 1);
+constexpr console::Attribute kCaption = colours(11);
+constexpr console::Attribute kFrame = colours(3);
+constexpr console::Attribute kHeading = colours(14);
+constexpr console::Attribute kFooter = colours(3);
 
-constexpr auto kTexts = std::to_array<PlacedText>({
+constexpr auto kFirstPageTexts = std::to_array<PlacedText>({
     {1, 1, kTitle,
-     "                        СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел                        "_cp866},
+     "                   СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел (1 из 2)                    "_cp866},
     {2, 4, kCaption, "Числа от 0 до 31 в системах с основаниями 2, 8, 10 и 16"_cp866},
+    {2, 64, kCaption, "Степени двойки"_cp866},
+    {25, 22, kFooter, "Нажмите любую клавишу для продолжения"_cp866},
+});
+
+constexpr auto kSecondPageTexts = std::to_array<PlacedText>({
+    {1, 1, kTitle,
+     "                   СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел (2 из 2)                    "_cp866},
+    {2, 4, kCaption, "Триады и тетрады: цифры 8-ной и 16-ной систем"_cp866},
     {2, 64, kCaption, "Степени двойки"_cp866},
     {25, 30, kFooter, "Нажмите любую клавишу"_cp866},
 });
@@ -33,7 +45,7 @@ struct Column {
     std::string_view heading;
     int base;
     int width;
-    std::uint8_t colours;
+    console::Attribute colours;
 };
 
 constexpr std::array<Column, 4> kNumberColumns{{
@@ -47,11 +59,25 @@ constexpr std::array<Column, 2> kPowerColumns{{
     {"2^n", 10, 8, colours(10)},
 }};
 
+// Each octal digit beside its three binary digits, each hexadecimal digit beside its four.
+constexpr std::array<Column, 2> kTriadColumns{{
+    {"8", 8, 4, colours(13)},
+    {"2", 2, 5, colours(10)},
+}};
+constexpr std::array<Column, 2> kTetradColumns{{
+    {"16", 16, 4, colours(11)},
+    {"2", 2, 6, colours(10)},
+}};
+
 constexpr int kTopRow = 3;  // the frames' top lines
 constexpr int kNumbersPerBlock = 16;
 constexpr std::array<int, 2> kBlockColumns{3, 33};  // 0..15 and 16..31
+constexpr int kTriadsColumn = 3;
+constexpr int kTetradsColumn = 18;
 constexpr int kPowersColumn = 63;
 constexpr int kHighestPower = 16;
+// 2^-1 to 2^-4, written so that their points stand one under another.
+constexpr std::array<std::string_view, 4> kNegativePowers{"0.5   ", "0.25  ", "0.125 ", "0.0625"};
 
 std::string digits(unsigned value, int base) {
     constexpr std::string_view kDigits = "0123456789ABCDEF";
@@ -63,9 +89,10 @@ std::string digits(unsigned value, int base) {
     return text;
 }
 
-void set_colours(std::uint8_t attribute) {
-    console::TextBackground(attribute >> 4);
-    console::TextColor(attribute & 0x0F);
+// The value's binary digits, zeros in front up to `width`.
+std::string binary_group(unsigned value, std::size_t width) {
+    std::string text = digits(value, 2);
+    return std::string(width - std::min(width, text.size()), '0') + text;
 }
 
 // A frame line across the columns: left corner, the joins between columns, right corner.
@@ -113,11 +140,9 @@ void framed_table(int column, const std::array<Column, N>& columns, int rows, Ro
     frame_line(column, kTopRow + 3 + rows, columns, "└"_cp866, "┴"_cp866, "┘"_cp866);
 }
 
-}  // namespace
-
-int main() {
-    companions::begin_text_screen();
-    companions::show(kTexts);
+// The numbers 0 to 31 in the four bases, and 2^0 to 2^16.
+void show_numbers() {
+    companions::show(kFirstPageTexts);
     for (std::size_t block = 0; block < kBlockColumns.size(); ++block) {
         framed_table(kBlockColumns[block], kNumberColumns, kNumbersPerBlock, [&](int r) {
             unsigned n = static_cast<unsigned>(block * kNumbersPerBlock) + static_cast<unsigned>(r);
@@ -132,7 +157,33 @@ int main() {
         return std::array<std::string, 2>{digits(static_cast<unsigned>(n), 10),
                                           digits(1u << n, 10)};
     });
-    companions::wait_for_key();
+}
+
+// The triads, the tetrads, and 2^-1 to 2^-4.
+void show_groups() {
+    companions::show(kSecondPageTexts);
+    framed_table(kTriadsColumn, kTriadColumns, 8, [](int n) {
+        const auto digit = static_cast<unsigned>(n);
+        return std::array<std::string, 2>{digits(digit, 8), binary_group(digit, 3)};
+    });
+    framed_table(kTetradsColumn, kTetradColumns, 16, [](int n) {
+        const auto digit = static_cast<unsigned>(n);
+        return std::array<std::string, 2>{digits(digit, 16), binary_group(digit, 4)};
+    });
+    framed_table(kPowersColumn, kPowerColumns, static_cast<int>(kNegativePowers.size()), [](int n) {
+        return std::array<std::string, 2>{
+            "-" + std::to_string(n + 1), std::string(kNegativePowers[static_cast<std::size_t>(n)])};
+    });
+}
+
+}  // namespace
+
+int main() {
+    for (void (*show_page)() : {show_numbers, show_groups}) {
+        companions::begin_text_screen();
+        show_page();
+        companions::wait_for_key();
+    }
     companions::end_text_screen();
     return 0;
 }

@@ -15,7 +15,8 @@
 #include "console/conio.h"
 #include "console/graph.h"
 #include "decimal_to_base/decimal_number.h"
-#include "decimal_to_base/target_base_profile.h"
+#include "decimal_to_base/profile.h"
+#include "tools/yes_no.h"
 
 namespace conio = console::conio;
 namespace graph = console::graph;
@@ -23,8 +24,8 @@ using namespace decimal_to_base;
 
 namespace {
 
-constexpr const TargetBaseProfile& profile = profile_for_base(TARGET_BASE);
-constexpr const SharedTexts& texts = kSharedTexts;
+constexpr const TargetBaseProfile& kProfile = profile_for_base(TARGET_BASE);
+constexpr const SharedTexts& kTexts = kSharedTexts;
 
 void write(std::string_view cp866_text) {
     conio::printf("%s", cp866_text.data());
@@ -37,7 +38,7 @@ void write_line(std::string_view cp866_text) {
 // here; the clamp keeps any other from becoming an undefined conversion.
 void draw_digit(double value, int x, int y, char* buffer) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    auto digit = static_cast<int>(std::clamp(value, 0.0, profile.base - 1.0));
+    auto digit = static_cast<int>(std::clamp(value, 0.0, kProfile.base - 1.0));
     buffer[0] = kDigits[digit];
     buffer[1] = '\0';
     graph::outtextxy(x, y, buffer);
@@ -46,7 +47,7 @@ void draw_digit(double value, int x, int y, char* buffer) {
 }  // namespace
 
 int main() {
-    const double b = profile.base;
+    const double base = kProfile.base;
     std::int16_t gdriver = 0;
     std::int16_t gmode = 0;
     std::int16_t errorcode = 0;
@@ -61,16 +62,16 @@ int main() {
     double q = 0;
     double w = 0;
     std::int16_t i = 0;
-    char* digit_text = profile.digit_text_in_number_buffer ? string : str;
+    char* digit_text = kProfile.digit_text_in_number_buffer ? string : str;
 
     gdriver = 0;
     graph::initgraph(&gdriver, &gmode, "");
     errorcode = graph::graphresult();
     if (errorcode != 0) {
-        std::string message = graph::grapherrormsg(errorcode, texts.graphics_error_texts);
-        conio::printf(texts.graphics_error.data(), message.c_str());
+        std::string message = graph::grapherrormsg(errorcode, kTexts.graphics_error_texts);
+        conio::printf(kTexts.graphics_error.data(), message.c_str());
         conio::printf("\n");
-        write(profile.graphics_error_second_line);
+        write(kProfile.graphics_error_second_line);
         conio::getch();
         std::exit(1);
     }
@@ -80,29 +81,29 @@ int main() {
         conio::textcolor(0);
         conio::textbackground(0);
         graph::setcolor(0);
-        if (profile.erase_question_in_font_1)
+        if (kProfile.erase_question_in_font_1)
             graph::settextstyle(1, 0, 4);
-        graph::outtextxy(5, 400, texts.continue_question);
+        graph::outtextxy(5, 400, kTexts.continue_question);
 
         // The echo is black on black: unseen, but it takes a column.
         do {
-            write_line(texts.mode_question);
-            what = static_cast<char>(conio::getche());
+            write_line(kTexts.mode_question);
+            what = static_cast<char>(tools::yes_no_answer(conio::getche()));
         } while (what != 'y' && what != 'n');
 
-        write_line(texts.number_prompt);
+        write_line(kTexts.number_prompt);
         conio::gets(string);
         conio::clrscr();
 
         number = read_decimal_number(string);
         d = std::modf(number, &in);
-        conio::printf(profile.split_line.data(), number, in, d);
+        conio::printf(kProfile.split_line.data(), number, in, d);
         conio::printf("\n");
 
         if (what == 'y') {
-            write(texts.integer_answer_prompt);
+            write(kTexts.integer_answer_prompt);
             conio::gets(stri);
-            write_line(texts.compare_after_integer_answer);
+            write_line(kTexts.compare_after_integer_answer);
         }
 
         // The loops work on the magnitude; a negative number gets its minus sign drawn
@@ -113,7 +114,7 @@ int main() {
 
         graph::setcolor(14);
         graph::settextstyle(1, 0, 4);
-        graph::outtextxy(5, 160, profile.integer_heading);
+        graph::outtextxy(5, 160, kProfile.integer_heading);
 
         // A number beyond the range of a double has no digits to show.
         bool limit_reached = !std::isfinite(q);
@@ -121,29 +122,29 @@ int main() {
             i = 1;
             in = q;
             for (;;) {
-                if (profile.integer_step == IntegerStep::Halving) {
+                if (kProfile.integer_step == IntegerStep::Halving) {
                     in = in / 2;
                     number = in;
                     d = std::modf(number, &in);
                     d = d < 0.5 ? 0 : 1;
-                } else if (in < b) {
+                } else if (in < base) {
                     d = in;
-                    in = in / b;
+                    in = in / base;
                     number = in;
                 } else {
-                    in = in / b;
+                    in = in / base;
                     number = in;
                     d = std::modf(number, &in);
-                    d = b * d;
+                    d = base * d;
                 }
                 if (what == 'n') {
-                    conio::printf(profile.integer_working_first.data(), number * b, in);
-                    conio::printf(profile.integer_working_second.data(), d);
+                    conio::printf(kProfile.integer_working_first.data(), number * base, in);
+                    conio::printf(kProfile.integer_working_second.data(), d);
                     conio::printf("\r");
                 }
                 draw_digit(d, i * 20 + 600, 190, digit_text);
                 --i;
-                if (i < profile.integer_counter_floor) {
+                if (i < kProfile.integer_counter_floor) {
                     limit_reached = true;
                     break;
                 }
@@ -160,40 +161,40 @@ int main() {
             conio::getch();
 
             if (what == 'y') {
-                for (int k = 0; k < profile.line_ends_before_fraction_answer; ++k) {
+                for (int k = 0; k < kProfile.line_ends_before_fraction_answer; ++k) {
                     conio::printf("\n");
                 }
-                write(texts.fraction_answer_prompt);
+                write(kTexts.fraction_answer_prompt);
                 conio::gets(stri);
-                write_line(profile.compare_after_fraction_answer);
+                write_line(kProfile.compare_after_fraction_answer);
             }
 
             graph::setcolor(10);
-            graph::outtextxy(5, 230, profile.fraction_heading);
+            graph::outtextxy(5, 230, kProfile.fraction_heading);
 
             d = w;
             i = 1;
             do {
-                d = d * b;
-                if (what == 'n' && profile.fraction_step == FractionStep::ProductThenSplit) {
-                    conio::printf(profile.fraction_working_first.data(), d / b);
+                d = d * base;
+                if (what == 'n' && kProfile.fraction_step == FractionStep::ProductThenSplit) {
+                    conio::printf(kProfile.fraction_working_first.data(), d / base);
                 }
                 number = d;
                 d = std::modf(number, &in);
-                if (profile.fraction_step == FractionStep::SplitThenProduct)
+                if (kProfile.fraction_step == FractionStep::SplitThenProduct)
                     in = in == 1 ? 1 : 0;
                 if (what == 'n') {
-                    if (profile.fraction_step == FractionStep::ProductThenSplit) {
-                        conio::printf(profile.fraction_working_second.data(), in, d);
+                    if (kProfile.fraction_step == FractionStep::ProductThenSplit) {
+                        conio::printf(kProfile.fraction_working_second.data(), in, d);
                     } else {
-                        conio::printf(profile.fraction_working_first.data(), number / b, d);
-                        conio::printf(profile.fraction_working_second.data(), in);
+                        conio::printf(kProfile.fraction_working_first.data(), number / base, d);
+                        conio::printf(kProfile.fraction_working_second.data(), in);
                     }
                     conio::printf("\r");
                 }
                 draw_digit(in, i * 20 + 5, 270, digit_text);
                 ++i;
-                if (i > profile.fraction_counter_ceiling) {
+                if (i > kProfile.fraction_counter_ceiling) {
                     limit_reached = true;
                     break;
                 }
@@ -204,29 +205,29 @@ int main() {
             if (!limit_reached) {
                 graph::setcolor(12);
                 graph::settextstyle(1, 0, 4);
-                graph::outtextxy(5, 350, profile.end_message);
+                graph::outtextxy(5, 350, kProfile.end_message);
             }
         }
 
         if (limit_reached) {
             graph::setcolor(12);
             graph::settextstyle(3, 0, 4);
-            graph::outtextxy(5, 300, profile.limit_message);
+            graph::outtextxy(5, 300, kProfile.limit_message);
         }
 
         conio::getch();
-        if (profile.end_of_pass == EndOfPass::ClearThenAsk) {
+        if (kProfile.end_of_pass == EndOfPass::ClearThenAsk) {
             conio::textcolor(0);
             conio::textbackground(2);
             conio::clrscr();
             graph::settextstyle(1, 0, 4);
-            graph::outtextxy(5, 400, texts.continue_question);
+            graph::outtextxy(5, 400, kTexts.continue_question);
         } else {
-            graph::outtextxy(5, 400, texts.continue_question);
+            graph::outtextxy(5, 400, kTexts.continue_question);
             conio::clrscr();
         }
 
-        ch = static_cast<char>(conio::getch());
+        ch = static_cast<char>(tools::yes_no_answer(conio::getch()));
         if (ch == 'n') {
             graph::closegraph();
             return 0;

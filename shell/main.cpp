@@ -14,18 +14,18 @@ int main() {
 
     console::PresentAsSession();
 
-    std::int16_t GraphDriver = 0;  // detect the display
-    std::int16_t GraphMode = 0;
-    graph::initgraph(&GraphDriver, &GraphMode, "");
-    std::int16_t ErrorCode = graph::graphresult();
-    if (ErrorCode != 0) {
+    std::int16_t graph_driver = 0;  // detect the display
+    std::int16_t graph_mode = 0;
+    graph::initgraph(&graph_driver, &graph_mode, "");
+    std::int16_t error_code = graph::graphresult();
+    if (error_code != 0) {
         // Said once, and nothing else depends on it.
         console::Write("Graphics error:");
-        console::Write(graph::grapherrormsg(ErrorCode, kGraphicsErrorTexts));
+        console::Write(graph::grapherrormsg(error_code, kGraphicsErrorTexts));
         console::WriteLn();
     }
 
-    StartProgram(programs::Opening);
+    StartProgram(programs::kOpening);
 
     std::uint8_t SelectedItem = 1;
     for (;;) {
@@ -39,13 +39,13 @@ int main() {
             RunMenu(MainMenuItems, kMainMenuColumn, SelectedItem);
             switch (SelectedItem) {
                 case 1:
-                    StartProgram(programs::Help);
+                    StartProgram(programs::kHelp);
                     break;
                 case 2:
                     theory_again = true;
                     break;
                 case 3:
-                    StartProgram(programs::Table);
+                    StartProgram(programs::kTable);
                     break;
                 // A section is left only by its item 7, so the menu comes back on "Выход".
                 case 4:

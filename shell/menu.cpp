@@ -44,7 +44,7 @@ constexpr unsigned char kEnter = 13;
 constexpr unsigned char kExtendedKey = 0;
 constexpr unsigned char kUpArrow = 72, kDownArrow = 80;
 
-void DrawMenu(const MenuItems& items, int column, std::uint8_t SelectedItem) {
+void draw_menu(const MenuItems& items, int column, std::uint8_t SelectedItem) {
     for (int n = 1; n <= 7; ++n) {
         if (n == SelectedItem) {
             console::TextBackground(kBlue);
@@ -60,7 +60,7 @@ void DrawMenu(const MenuItems& items, int column, std::uint8_t SelectedItem) {
 }
 
 // The click that answers every key press.
-void Click() {
+void click() {
     console::Sound(100);
     console::Delay(50);
     console::NoSound();
@@ -76,10 +76,10 @@ void ResetScreen() {
 }
 
 void RunMenu(const MenuItems& items, int column, std::uint8_t& SelectedItem) {
-    DrawMenu(items, column, SelectedItem);
+    draw_menu(items, column, SelectedItem);
     for (;;) {
         unsigned char key = console::ReadKey();
-        Click();
+        click();
         if (key == kEnter) {
             ResetScreen();
             return;
@@ -94,7 +94,7 @@ void RunMenu(const MenuItems& items, int column, std::uint8_t& SelectedItem) {
         } else {
             continue;
         }
-        DrawMenu(items, column, SelectedItem);
+        draw_menu(items, column, SelectedItem);
     }
 }
 

@@ -12,7 +12,7 @@ namespace shell {
 // One line of a page: its colour and its text, code page 866, filled with blanks to the
 // page's width.
 struct PageLine {
-    std::uint8_t color;
+    std::uint8_t colour;
     std::string_view text;
 };
 using Page = std::span<const PageLine>;

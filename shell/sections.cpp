@@ -10,16 +10,16 @@ namespace {
 
 // What an item of a section menu does.
 struct SectionAction {
-    enum Kind : std::uint8_t { Start, PagesAgain, Leave };
+    enum Kind : std::uint8_t { Start, ShowPagesAgain, BackToMainMenu };
     Kind kind;
     std::string_view program{};  // for Start
 };
 
-constexpr SectionAction Start(std::string_view program) {
+constexpr SectionAction start(std::string_view program) {
     return {SectionAction::Start, program};
 }
-constexpr SectionAction kPagesAgain{SectionAction::PagesAgain};
-constexpr SectionAction kLeave{SectionAction::Leave};
+constexpr SectionAction kPagesAgain{SectionAction::ShowPagesAgain};
+constexpr SectionAction kLeave{SectionAction::BackToMainMenu};
 
 struct Section {
     std::span<const Page> pages;
@@ -28,7 +28,7 @@ struct Section {
 };
 
 // Every section runs this one flow; the sections differ only in their tables.
-void RunSection(const Section& section, std::uint8_t& SelectedItem) {
+void run_section(const Section& section, std::uint8_t& SelectedItem) {
     for (;;) {
         for (Page page : section.pages)
             ShowPage(page);
@@ -37,9 +37,9 @@ void RunSection(const Section& section, std::uint8_t& SelectedItem) {
             RunMenu(section.items, kSectionMenuColumn, SelectedItem);
             const SectionAction& action =
                 section.actions[static_cast<std::size_t>(SelectedItem - 1)];
-            if (action.kind == SectionAction::Leave)
+            if (action.kind == SectionAction::BackToMainMenu)
                 return;  // SelectedItem stays 7
-            if (action.kind == SectionAction::PagesAgain)
+            if (action.kind == SectionAction::ShowPagesAgain)
                 break;
             // The menu comes back over whatever the program left, the same item highlighted.
             StartProgram(action.program);
@@ -53,18 +53,18 @@ void FromDecimalSection(std::uint8_t& SelectedItem) {
     using namespace programs;
     const Section section{FromDecimalPages,
                           FromDecimalItems,
-                          {Start(Help), kPagesAgain, Start(Table), Start(DecBin), Start(DecOct),
-                           Start(DecHex), kLeave}};
-    RunSection(section, SelectedItem);
+                          {start(kHelp), kPagesAgain, start(kTable), start(kDecBin), start(kDecOct),
+                           start(kDecHex), kLeave}};
+    run_section(section, SelectedItem);
 }
 
 void ToDecimalSection(std::uint8_t& SelectedItem) {
     using namespace programs;
     const Section section{std::span<const Page>(&ToDecimalPage, 1),
                           ToDecimalItems,
-                          {Start(Help), kPagesAgain, Start(Table), Start(BinDec), Start(OctDec),
-                           Start(HexDec), kLeave}};
-    RunSection(section, SelectedItem);
+                          {start(kHelp), kPagesAgain, start(kTable), start(kBinDec), start(kOctDec),
+                           start(kHexDec), kLeave}};
+    run_section(section, SelectedItem);
 }
 
 // No item shows this section's page again: only entering the section anew does.
@@ -72,9 +72,9 @@ void BinaryOctHexSection(std::uint8_t& SelectedItem) {
     using namespace programs;
     const Section section{std::span<const Page>(&BinaryOctHexPage, 1),
                           BinaryOctHexItems,
-                          {Start(Help), Start(Table), Start(BinOct), Start(BinHex), Start(OctBin),
-                           Start(HexBin), kLeave}};
-    RunSection(section, SelectedItem);
+                          {start(kHelp), start(kTable), start(kBinOct), start(kBinHex),
+                           start(kOctBin), start(kHexBin), kLeave}};
+    run_section(section, SelectedItem);
 }
 
 }  // namespace shell

@@ -44,19 +44,19 @@ void ShowPage(Page page);
 
 // The file names of the programs the shell starts: bare names, looked up beside `tutor`.
 namespace programs {
-inline constexpr std::string_view Opening = "opening";
-inline constexpr std::string_view Help = "help";
-inline constexpr std::string_view Table = "table";
-inline constexpr std::string_view DecBin = "decbin";
-inline constexpr std::string_view DecOct = "decoct";
-inline constexpr std::string_view DecHex = "dechex";
-inline constexpr std::string_view BinDec = "bindec";
-inline constexpr std::string_view OctDec = "octdec";
-inline constexpr std::string_view HexDec = "hexdec";
-inline constexpr std::string_view BinOct = "binoct";
-inline constexpr std::string_view BinHex = "binhex";
-inline constexpr std::string_view OctBin = "octbin";
-inline constexpr std::string_view HexBin = "hexbin";
+inline constexpr std::string_view kOpening = "opening";
+inline constexpr std::string_view kHelp = "help";
+inline constexpr std::string_view kTable = "table";
+inline constexpr std::string_view kDecBin = "decbin";
+inline constexpr std::string_view kDecOct = "decoct";
+inline constexpr std::string_view kDecHex = "dechex";
+inline constexpr std::string_view kBinDec = "bindec";
+inline constexpr std::string_view kOctDec = "octdec";
+inline constexpr std::string_view kHexDec = "hexdec";
+inline constexpr std::string_view kBinOct = "binoct";
+inline constexpr std::string_view kBinHex = "binhex";
+inline constexpr std::string_view kOctBin = "octbin";
+inline constexpr std::string_view kHexBin = "hexbin";
 }  // namespace programs
 
 // Starts the program of that name from the folder `tutor` itself was started from (never the

@@ -8,7 +8,7 @@ void ShowPage(Page page) {
     console::GotoXY(1, 1);
     console::HIDECURSOR();
     for (const PageLine& line : page) {
-        console::TextColor(line.color);
+        console::TextColor(line.colour);
         console::Write(line.text);
         console::WriteLn();
     }

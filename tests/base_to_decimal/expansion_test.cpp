@@ -20,7 +20,7 @@ struct Part {
     bool numeral;
 };
 
-TEST(IsNumeral, OnlyTheDigitsOfTheBaseAndNothingElse) {
+TEST(is_numeral, OnlyTheDigitsOfTheBaseAndNothingElse) {
     const std::string cyrillic_a = std::string(console::utf8_to_cp866("а"));  // looks like a
     const std::string thirty = std::string(30, '1');
     const Part cases[] = {
@@ -49,15 +49,15 @@ TEST(IsNumeral, OnlyTheDigitsOfTheBaseAndNothingElse) {
         {&kBinDec, "1b", false},
     };
     for (const Part& c : cases)
-        EXPECT_EQ(IsNumeral(*c.profile, c.text), c.numeral)
+        EXPECT_EQ(is_numeral(*c.profile, c.text), c.numeral)
             << c.profile->base << " [" << console::cp866_to_utf8(c.text) << "]";
-    EXPECT_FALSE(IsNumeral(kHexDec, std::string_view("1\0", 2)));
+    EXPECT_FALSE(is_numeral(kHexDec, std::string_view("1\0", 2)));
     for (char d = '2'; d <= '9'; ++d)
-        EXPECT_FALSE(IsNumeral(kBinDec, std::string(1, d))) << d;
+        EXPECT_FALSE(is_numeral(kBinDec, std::string(1, d))) << d;
 }
 
-TEST(Expand, TermsInTheOrderTheyAreWritten) {
-    const Expansion e = Expand(kHexDec, "1a", "08");
+TEST(expand, TermsInTheOrderTheyAreWritten) {
+    const Expansion e = expand(kHexDec, "1a", "08");
     ASSERT_EQ(e.integer_terms.size(), 2u);
     EXPECT_EQ(e.integer_terms[0].digit, 1);
     EXPECT_EQ(e.integer_terms[0].power, 1);
@@ -74,7 +74,7 @@ TEST(Expand, TermsInTheOrderTheyAreWritten) {
 
 // The exact value of a digit string, kept as its set bits: every digit of a base 2^b is b
 // bits of the number in their place, so no arithmetic is needed to know it.
-std::vector<int> SetBits(const RadixProfile& profile, const std::string& T, const std::string& U) {
+std::vector<int> set_bits(const RadixProfile& profile, const std::string& T, const std::string& U) {
     const int b = profile.base == 16 ? 4 : profile.base == 8 ? 3 : 1;
     std::vector<int> bits;
     auto place = [&](char digit, int power) {
@@ -93,7 +93,7 @@ std::vector<int> SetBits(const RadixProfile& profile, const std::string& T, cons
 
 // Numbers that span at most 40 bits from their highest to their lowest one-bit are summed
 // exactly, however long the parts and wherever the digits stand in them.
-TEST(Expand, ExactWheneverTheNumberSpansAtMost40Bits) {
+TEST(expand, ExactWheneverTheNumberSpansAtMost40Bits) {
     std::mt19937 random(1505);
     for (const RadixProfile* profile : {&kHexDec, &kOctDec, &kBinDec}) {
         const int b = profile->base == 16 ? 4 : profile->base == 8 ? 3 : 1;
@@ -112,9 +112,9 @@ TEST(Expand, ExactWheneverTheNumberSpansAtMost40Bits) {
             }
             const std::string T = digits.substr(0, static_cast<std::size_t>(lt));
             const std::string U = digits.substr(static_cast<std::size_t>(lt));
-            const std::vector<int> bits = SetBits(*profile, T, U);
+            const std::vector<int> bits = set_bits(*profile, T, U);
 
-            const Expansion e = Expand(*profile, T, U);
+            const Expansion e = expand(*profile, T, U);
             const Real48 sum = e.S + e.D;
             if (bits.empty()) {
                 EXPECT_TRUE(sum.is_zero()) << T << "." << U;
@@ -139,7 +139,7 @@ struct Rounded {
 };
 
 // Numbers longer than the significand, their sums worked out by hand.
-TEST(Expand, RoundedSumsOfLongerNumbers) {
+TEST(expand, RoundedSumsOfLongerNumbers) {
     const std::string f30(30, 'f'), ones30(30, '1');
     const std::string two29 = "1" + std::string(29, '0');
     const Rounded cases[] = {
@@ -155,7 +155,7 @@ TEST(Expand, RoundedSumsOfLongerNumbers) {
         {&kBinDec, two29, "000000000011", 0x1p29L, "the fraction 40 places below: ignored"},
     };
     for (const Rounded& c : cases) {
-        const Expansion e = Expand(*c.profile, c.T, c.U);
+        const Expansion e = expand(*c.profile, c.T, c.U);
         EXPECT_EQ((e.S + e.D).value(), c.sum) << c.T << "." << c.U << ": " << c.why;
     }
 }

@@ -12,55 +12,55 @@
 #include <random>
 #include <string>
 
-using base_to_decimal::ExponentForm;
+using base_to_decimal::exponent_form;
 using base_to_decimal::Real48;
 
 namespace {
 
-Real48 R(long long n) {
-    return Real48::FromInteger(n);
+Real48 real(long long n) {
+    return Real48::from_integer(n);
 }
 
 // The real with biased exponent e, fraction f (39 bits) and sign.
-Real48 Make(int e, std::uint64_t f, bool negative = false) {
+Real48 real_of_fields(int e, std::uint64_t f, bool negative = false) {
     Real48::Bytes b{};
     b[0] = static_cast<std::uint8_t>(e);
     for (std::size_t i = 1; i <= 5; ++i, f >>= 8)
         b[i] = static_cast<std::uint8_t>(f & 0xFF);
     b[5] = static_cast<std::uint8_t>((b[5] & 0x7F) | (negative ? 0x80 : 0));
-    return Real48::FromBytes(b);
+    return Real48::from_bytes(b);
 }
 
 // The value exactly, to compare with hexadecimal floating literals.
-long double V(const Real48& x) {
+long double exact(const Real48& x) {
     return x.value();
 }
 
 TEST(Real48, BytesOfTheValuesTheToolsStartFrom) {
     using B = Real48::Bytes;
     EXPECT_EQ(Real48{}.bytes(), (B{0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(R(0).bytes(), (B{0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(R(1).bytes(), (B{0x81, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(R(2).bytes(), (B{0x82, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(R(8).bytes(), (B{0x84, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(R(16).bytes(), (B{0x85, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(R(10).bytes(), (B{0x84, 0, 0, 0, 0, 0x20}));
-    EXPECT_EQ(R(-1).bytes(), (B{0x81, 0, 0, 0, 0, 0x80}));
-    EXPECT_EQ(R(-3).bytes(), (B{0x82, 0, 0, 0, 0, 0xC0}));
+    EXPECT_EQ(real(0).bytes(), (B{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(real(1).bytes(), (B{0x81, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(real(2).bytes(), (B{0x82, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(real(8).bytes(), (B{0x84, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(real(16).bytes(), (B{0x85, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(real(10).bytes(), (B{0x84, 0, 0, 0, 0, 0x20}));
+    EXPECT_EQ(real(-1).bytes(), (B{0x81, 0, 0, 0, 0, 0x80}));
+    EXPECT_EQ(real(-3).bytes(), (B{0x82, 0, 0, 0, 0, 0xC0}));
     // Bytes 1 to 5 run from the least significant: 2^39 + 1 sets bit 0 of byte 1.
-    EXPECT_EQ(R((1ll << 39) + 1).bytes(), (B{0xA8, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(real((1ll << 39) + 1).bytes(), (B{0xA8, 1, 0, 0, 0, 0}));
     // Any exponent byte 0 is the one zero.
-    EXPECT_EQ(Make(0, 12345, true), Real48{});
+    EXPECT_EQ(real_of_fields(0, 12345, true), Real48{});
 }
 
 TEST(Real48, IntegersAreExactBelow2To40AndRoundedAbove) {
-    EXPECT_EQ(V(R((1ll << 40) - 1)), (1ll << 40) - 1);
-    EXPECT_EQ(V(R(-((1ll << 40) - 1))), -((1ll << 40) - 1));
-    EXPECT_EQ(V(R((1ll << 41) + 1)), 1ll << 41);        // below half a unit: down
-    EXPECT_EQ(V(R((1ll << 40) + 1)), (1ll << 40) + 2);  // half a unit: away from zero
-    EXPECT_EQ(V(R((1ll << 41) + 2)), (1ll << 41) + 4);
-    EXPECT_EQ(V(R(-(1ll << 41) - 2)), -(1ll << 41) - 4);
-    EXPECT_EQ(V(R(9223372036854775807ll)), 0x1p63L);
+    EXPECT_EQ(exact(real((1ll << 40) - 1)), (1ll << 40) - 1);
+    EXPECT_EQ(exact(real(-((1ll << 40) - 1))), -((1ll << 40) - 1));
+    EXPECT_EQ(exact(real((1ll << 41) + 1)), 1ll << 41);        // below half a unit: down
+    EXPECT_EQ(exact(real((1ll << 40) + 1)), (1ll << 40) + 2);  // half a unit: away from zero
+    EXPECT_EQ(exact(real((1ll << 41) + 2)), (1ll << 41) + 4);
+    EXPECT_EQ(exact(real(-(1ll << 41) - 2)), -(1ll << 41) - 4);
+    EXPECT_EQ(exact(real(9223372036854775807ll)), 0x1p63L);
 }
 
 struct Sum {
@@ -92,65 +92,65 @@ TEST(Real48, AdditionAlignsRoundsAndIgnoresWhatLiesTooFarBelow) {
         {t39, -(1.25L + 0x1p-39L), t39 - 1},  // 39 places: 2^39 + 0.5, the half rounded away
     };
     for (const Sum& c : cases) {
-        auto real = [](long double v) {
+        auto real_of_value = [](long double v) {
             int e = 0;
             const long double f = std::frexp(std::fabs(v), &e);  // [0.5, 1) * 2^e
             if (v == 0)
                 return Real48{};
             const auto m = static_cast<std::uint64_t>(std::ldexp(f, 40));
-            return Make(e + 128, m & ((1ull << 39) - 1), v < 0);
+            return real_of_fields(e + 128, m & ((1ull << 39) - 1), v < 0);
         };
-        const Real48 a = real(c.a), b = real(c.b);
-        ASSERT_EQ(V(a), c.a);
-        ASSERT_EQ(V(b), c.b);
-        EXPECT_EQ(V(a + b), c.sum) << std::hexfloat << c.a << " + " << c.b;
-        EXPECT_EQ(V(b + a), c.sum) << std::hexfloat << c.b << " + " << c.a;
+        const Real48 a = real_of_value(c.a), b = real_of_value(c.b);
+        ASSERT_EQ(exact(a), c.a);
+        ASSERT_EQ(exact(b), c.b);
+        EXPECT_EQ(exact(a + b), c.sum) << std::hexfloat << c.a << " + " << c.b;
+        EXPECT_EQ(exact(b + a), c.sum) << std::hexfloat << c.b << " + " << c.a;
     }
 }
 
 // Products and quotients rounded to nearest, halves away from zero; expected values worked out
 // in exact fractions.
 TEST(Real48, ProductsAndQuotientsAreRoundedToNearest) {
-    EXPECT_EQ(V(R(1) / R(3)), 0xaaaaaaaaabp-41L);  // 0.0101...: the dropped bit is 1, up
-    EXPECT_EQ(V(R(2) / R(3)), 0xaaaaaaaaabp-40L);
-    EXPECT_EQ(V(R(10) / R(3)), 0xd555555555p-38L);  // the dropped bit is 0, down
-    EXPECT_EQ(V(R(1) / R(7)), 0x9249249249p-42L);
-    EXPECT_EQ(V(R(1) / R(10)), 0xcccccccccdp-43L);
-    EXPECT_EQ(V(R(1) / R(10) * R(10)), 1);
-    EXPECT_EQ(V(R(-1) / R(10)), -0xcccccccccdp-43L);
-    EXPECT_EQ(V(R(1) / R(-10) * R(-10)), 1);
-    EXPECT_EQ(V(R((1ll << 40) - 1) / R(3)), 0xaaaaaaaaaap-1L);  // exact
-    const Real48 big = R((1ll << 40) - 1);
-    EXPECT_EQ(V(big * big), 0xfffffffffep40L);  // 2^80 - 2^41 + 1: the 1 is dropped
-    EXPECT_EQ(V(R(3) * R(3)), 9);
-    EXPECT_EQ(V(R(0) * big), 0);
-    EXPECT_EQ(V(R(0) / big), 0);
+    EXPECT_EQ(exact(real(1) / real(3)), 0xaaaaaaaaabp-41L);  // 0.0101...: the dropped bit is 1, up
+    EXPECT_EQ(exact(real(2) / real(3)), 0xaaaaaaaaabp-40L);
+    EXPECT_EQ(exact(real(10) / real(3)), 0xd555555555p-38L);  // the dropped bit is 0, down
+    EXPECT_EQ(exact(real(1) / real(7)), 0x9249249249p-42L);
+    EXPECT_EQ(exact(real(1) / real(10)), 0xcccccccccdp-43L);
+    EXPECT_EQ(exact(real(1) / real(10) * real(10)), 1);
+    EXPECT_EQ(exact(real(-1) / real(10)), -0xcccccccccdp-43L);
+    EXPECT_EQ(exact(real(1) / real(-10) * real(-10)), 1);
+    EXPECT_EQ(exact(real((1ll << 40) - 1) / real(3)), 0xaaaaaaaaaap-1L);  // exact
+    const Real48 big = real((1ll << 40) - 1);
+    EXPECT_EQ(exact(big * big), 0xfffffffffep40L);  // 2^80 - 2^41 + 1: the 1 is dropped
+    EXPECT_EQ(exact(real(3) * real(3)), 9);
+    EXPECT_EQ(exact(real(0) * big), 0);
+    EXPECT_EQ(exact(real(0) / big), 0);
     // 16^-30, the smallest term any tool forms, and 16^30, above the largest it adds up.
-    Real48 power = R(1);
+    Real48 power = real(1);
     for (int i = 0; i < 30; ++i)
-        power = power * R(16);
-    EXPECT_EQ(V(power), 0x1p120L);
-    EXPECT_EQ(V(R(1) / power), 0x1p-120L);
+        power = power * real(16);
+    EXPECT_EQ(exact(power), 0x1p120L);
+    EXPECT_EQ(exact(real(1) / power), 0x1p-120L);
 }
 
 TEST(Real48, BeyondTheRangeSaturatesOrBecomesZero) {
-    const Real48 largest = Make(255, (1ull << 39) - 1);
-    const Real48 smallest = Make(1, 0);
-    EXPECT_EQ(largest * R(2), largest);
+    const Real48 largest = real_of_fields(255, (1ull << 39) - 1);
+    const Real48 smallest = real_of_fields(1, 0);
+    EXPECT_EQ(largest * real(2), largest);
     EXPECT_EQ(largest + largest, largest);
-    EXPECT_EQ(R(1) / R(0), largest);
-    EXPECT_EQ(R(-1) / R(0), Make(255, (1ull << 39) - 1, true));
-    EXPECT_EQ(smallest / R(2), Real48{});
+    EXPECT_EQ(real(1) / real(0), largest);
+    EXPECT_EQ(real(-1) / real(0), real_of_fields(255, (1ull << 39) - 1, true));
+    EXPECT_EQ(smallest / real(2), Real48{});
     EXPECT_EQ(smallest * smallest, Real48{});
 }
 
 TEST(Real48, Ordering) {
-    EXPECT_LT(R(-2), R(-1));
-    EXPECT_LT(R(-1), R(0));
-    EXPECT_LT(R(0), R(1));
-    EXPECT_LT(R(1), R(1) + Make(90, 0));
-    EXPECT_LT(R(15), R(16));
-    EXPECT_EQ(R(7) <=> R(7), std::strong_ordering::equal);
+    EXPECT_LT(real(-2), real(-1));
+    EXPECT_LT(real(-1), real(0));
+    EXPECT_LT(real(0), real(1));
+    EXPECT_LT(real(1), real(1) + real_of_fields(90, 0));
+    EXPECT_LT(real(15), real(16));
+    EXPECT_EQ(real(7) <=> real(7), std::strong_ordering::equal);
 }
 
 struct Form {
@@ -159,36 +159,36 @@ struct Form {
 };
 
 // The field of 17 characters, for values whose digits are known by hand.
-TEST(ExponentForm, HandCheckedValues) {
+TEST(exponent_form, HandCheckedValues) {
     const Form cases[] = {
-        {R(0), " 0.0000000000E+00"},
-        {R(1), " 1.0000000000E+00"},
-        {R(10), " 1.0000000000E+01"},
-        {R(9), " 9.0000000000E+00"},
-        {R(1) / R(2), " 5.0000000000E-01"},
-        {R(1) / R(10), " 1.0000000000E-01"},
-        {R(-5) / R(2), "-2.5000000000E+00"},
-        {R(255), " 2.5500000000E+02"},
-        {R((1ll << 40) - 1), " 1.0995116278E+12"},
-        {R(281474976710400), " 2.8147497671E+14"},
-        {R(1) / R(1 << 20), " 9.5367431641E-07"},  // rounded up at the eleventh digit
+        {real(0), " 0.0000000000E+00"},
+        {real(1), " 1.0000000000E+00"},
+        {real(10), " 1.0000000000E+01"},
+        {real(9), " 9.0000000000E+00"},
+        {real(1) / real(2), " 5.0000000000E-01"},
+        {real(1) / real(10), " 1.0000000000E-01"},
+        {real(-5) / real(2), "-2.5000000000E+00"},
+        {real(255), " 2.5500000000E+02"},
+        {real((1ll << 40) - 1), " 1.0995116278E+12"},
+        {real(281474976710400), " 2.8147497671E+14"},
+        {real(1) / real(1 << 20), " 9.5367431641E-07"},  // rounded up at the eleventh digit
         // 10000000000.5: the scaled value falls just below 1.00000000005, so it stays down,
         // where an exactly rounded conversion would give 1.0000000001E+10.
-        {R(10000000000) + R(1) / R(2), " 1.0000000000E+10"},
+        {real(10000000000) + real(1) / real(2), " 1.0000000000E+10"},
         // 99999999999.5: the twelfth digit 5 carries through every nine.
-        {R(99999999999) + R(1) / R(2), " 1.0000000000E+11"},
-        {R(99999999999), " 9.9999999999E+10"},
-        {Make(255, (1ull << 39) - 1), " 1.7014118346E+38"},  // the largest real
-        {Make(1, 0), " 2.9387358771E-39"},                   // the smallest
+        {real(99999999999) + real(1) / real(2), " 1.0000000000E+11"},
+        {real(99999999999), " 9.9999999999E+10"},
+        {real_of_fields(255, (1ull << 39) - 1), " 1.7014118346E+38"},  // the largest real
+        {real_of_fields(1, 0), " 2.9387358771E-39"},                   // the smallest
     };
     for (const Form& c : cases)
-        EXPECT_EQ(ExponentForm(c.value), c.field) << std::hexfloat << V(c.value);
+        EXPECT_EQ(exponent_form(c.value), c.field) << std::hexfloat << exact(c.value);
 }
 
 // Across the whole range the field is well formed and within one unit of the eleventh digit of
 // the exactly rounded value, and the same as it unless the value lies near halfway between two
 // fields: the scaling by a power of ten is itself rounded.
-TEST(ExponentForm, AgreesWithAnExactConversionOverTheWholeRange) {
+TEST(exponent_form, AgreesWithAnExactConversionOverTheWholeRange) {
     struct Digits {
         long long eleven;   // the eleven digits as one number
         int k;              // the decimal exponent
@@ -207,8 +207,8 @@ TEST(ExponentForm, AgreesWithAnExactConversionOverTheWholeRange) {
     for (int e = 1; e <= 255; ++e) {
         for (int n = 0; n < 200; ++n) {
             const std::uint64_t f = n == 0 ? 0 : n == 1 ? (1ull << 39) - 1 : random() >> 25;
-            const Real48 x = Make(e, f);
-            const std::string field = ExponentForm(x);
+            const Real48 x = real_of_fields(e, f);
+            const std::string field = exponent_form(x);
             ASSERT_EQ(field.size(), 17u);
             ASSERT_TRUE(field[0] == ' ' && field[2] == '.' && field[13] == 'E' &&
                         (field[14] == '+' || field[14] == '-'))
@@ -217,9 +217,9 @@ TEST(ExponentForm, AgreesWithAnExactConversionOverTheWholeRange) {
             for (int i : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16})
                 ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(field[i]))) << field;
 
-            char exact[64];
-            std::snprintf(exact, sizeof exact, "% .30LE", V(x));
-            Digits ours = read(field.c_str()), truth = read(exact);
+            char exact_text[64];
+            std::snprintf(exact_text, sizeof exact_text, "% .30LE", exact(x));
+            Digits ours = read(field.c_str()), truth = read(exact_text);
             const long long rounded = truth.eleven + (truth.beyond >= 0.5 ? 1 : 0);
             // Compare at the smaller exponent: 9.9999999999E+10 and 1.0000000000E+11 differ
             // by one unit of the first.
@@ -229,7 +229,7 @@ TEST(ExponentForm, AgreesWithAnExactConversionOverTheWholeRange) {
             if (truth.k > ours.k)
                 b *= 10;
             const bool near_halfway = truth.beyond > 0.2 && truth.beyond < 0.8;
-            ASSERT_LE(std::llabs(a - b), near_halfway ? 1 : 0) << field << " exact " << exact;
+            ASSERT_LE(std::llabs(a - b), near_halfway ? 1 : 0) << field << " exact " << exact_text;
         }
     }
 }

@@ -34,8 +34,8 @@ struct Tool {
     const char* U;
     const char* terms;
     const char* result;
-    const char* bad_T;
-    const char* bad_U;
+    const char* bad_integer;
+    const char* bad_fraction;
 };
 
 // The third letter of every title is the Latin p.
@@ -87,7 +87,7 @@ void PrintTo(const Tool& tool, std::ostream* out) {
     *out << tool.program;
 }
 
-std::string Line(const char* T, const char* U) {
+std::string typed_parts(const char* T, const char* U) {
     return std::string(T) + "\r" + U + "\r";
 }
 
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(BaseToDecimal, EachTool, testing::Values(kHexDec, kOctD
 // a bad fraction part, and a last number before the learner stops.
 TEST_P(EachTool, Session) {
     const Tool& t = GetParam();
-    const std::string demo = std::string("n") + Line(t.T, t.U);
+    const std::string demo = std::string("n") + typed_parts(t.T, t.U);
     const std::string echo = std::string(t.echo_label) + t.T + "." + t.U;
     auto demo_screen = [&](const Snapshot& s) {
         EXPECT_TRUE(line_shows(s, 1, {{t.integer_prompt, kCyan}}));
@@ -143,7 +143,7 @@ TEST_P(EachTool, Session) {
     EXPECT_TRUE(row_is_blank(run.last(), 14));
 
     // Practice mode: the learner's answer is taken whatever it holds; no terms are shown.
-    keys += std::string("y") + Line(t.T, t.U) + "26,5 ?\r";
+    keys += std::string("y") + typed_parts(t.T, t.U) + "26,5 ?\r";
     run = run_headless(t.program, keys);
     {
         const Snapshot& s = run.last();
@@ -163,12 +163,12 @@ TEST_P(EachTool, Session) {
     }
 
     // A bad integer part: the error lines right below it, a key, and the mode question.
-    keys += std::string("k") + "y" + "n" + t.bad_T + "\r" + "k";
+    keys += std::string("k") + "y" + "n" + t.bad_integer + "\r" + "k";
     run = run_headless(t.program, keys);
     {
         const Snapshot& s = run.last();
         EXPECT_TRUE(line_shows(s, 1, {{t.integer_prompt, kCyan}}));
-        EXPECT_TRUE(line_shows(s, 2, {{t.bad_T, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 2, {{t.bad_integer, kGreen}}));
         int r = 3;
         for (const char* line : t.error_lines)
             EXPECT_TRUE(line_shows(s, r++, {{line, kLightRed}}));
@@ -177,14 +177,14 @@ TEST_P(EachTool, Session) {
     }
 
     // A bad fraction part after a good integer part: the same, and both parts come again.
-    keys += std::string("n") + Line(t.T, t.bad_U) + "k";
+    keys += std::string("n") + typed_parts(t.T, t.bad_fraction) + "k";
     run = run_headless(t.program, keys);
     {
         const Snapshot& s = run.last();
         EXPECT_TRUE(line_shows(s, 1, {{t.integer_prompt, kCyan}}));
         EXPECT_TRUE(line_shows(s, 2, {{t.T, kGreen}}));
         EXPECT_TRUE(line_shows(s, 3, {{t.fraction_prompt, kCyan}}));
-        EXPECT_TRUE(line_shows(s, 4, {{t.bad_U, kGreen}}));
+        EXPECT_TRUE(line_shows(s, 4, {{t.bad_fraction, kGreen}}));
         int r = 5;
         for (const char* line : t.error_lines)
             EXPECT_TRUE(line_shows(s, r++, {{line, kLightRed}}));
@@ -214,6 +214,33 @@ TEST_P(EachTool, ModeQuestionTakesOnlyLowerCaseYOrN) {
     EXPECT_TRUE(row_is_blank(s, 9));
 }
 
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again.
+TEST_P(EachTool, RussianLayoutLettersAnswerAsYAndN) {
+    const Tool& t = GetParam();
+    RunResult asked = run_headless(t.program, "НТ");
+    for (int r = 2; r <= 4; ++r)
+        EXPECT_TRUE(line_shows(asked.last(), r, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(asked.last(), 5));
+
+    // н: practice mode, so the learner's own result is asked for.
+    RunResult practice = run_headless(t.program, std::string("н") + typed_parts(t.T, t.U));
+    EXPECT_TRUE(line_shows(practice.last(), 7, {{kPracticePrompt, kCyan}}));
+
+    // т: demonstration mode, with the terms; Т asks again and т ends the tool.
+    const std::string terms = std::string(t.terms) + "=" + t.result;
+    RunResult shown = run_headless(t.program, std::string("т") + typed_parts(t.T, t.U) + "kТт");
+    EXPECT_EQ(shown.exit_code, 0) << shown.error_output;
+    EXPECT_TRUE(line_shows(shown.last(), 7, {{kResultLabel, kCyan}, {terms, kLightGreen}}));
+    EXPECT_TRUE(line_shows(shown.last(), 8, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(line_shows(shown.last(), 9, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(shown.last(), 10));
+
+    RunResult again = run_headless(t.program, std::string("т") + typed_parts(t.T, t.U) + "kн");
+    EXPECT_EQ(again.exit_code, 100);
+    EXPECT_TRUE(line_shows(again.last(), 9, {{kModeQuestion, kLightCyan}}));
+}
+
 // Both parts empty: an echo of the point alone, no terms, and zero.
 TEST_P(EachTool, EmptyPartsAreANumberToo) {
     const Tool& t = GetParam();
@@ -236,7 +263,7 @@ void PrintTo(const Result& c, std::ostream* out) {
 
 // Terms of digits all alike: digit*base^power+ for the integer powers from high down to 0,
 // then digit*base^(-power)+ for the fraction powers from 1 up.
-std::string SameDigitTerms(const char* digit_base, int integer_digits, int fraction_digits) {
+std::string same_digit_terms(const char* digit_base, int integer_digits, int fraction_digits) {
     std::string terms;
     for (int p = integer_digits - 1; p >= 0; --p)
         terms += std::string(digit_base) + "^" + std::to_string(p) + "+";
@@ -260,16 +287,16 @@ INSTANTIATE_TEST_SUITE_P(
         Result{"octdec", "", "0001", "0*8^(-1)+0*8^(-2)+0*8^(-3)+1*8^(-4)+", " 2.4414062500E-04"},
         Result{"bindec", "0", "0", "0*2^0+0*2^(-1)+", " 0.0000000000E+00"},
         // 2^48 - 1: the last two terms lie 40 or more places below the sum and are ignored.
-        Result{"hexdec", std::string(12, 'f'), "", SameDigitTerms("15*16", 12, 0),
+        Result{"hexdec", std::string(12, 'f'), "", same_digit_terms("15*16", 12, 0),
                " 2.8147497671E+14"},
         // The largest number there is to type.
         Result{"hexdec", std::string(30, 'f'), std::string(30, 'f'),
-               SameDigitTerms("15*16", 30, 30), " 1.3292279958E+36"},
-        Result{"octdec", std::string(30, '7'), std::string(30, '7'), SameDigitTerms("7*8", 30, 30),
-               " 1.2379400393E+27"},
+               same_digit_terms("15*16", 30, 30), " 1.3292279958E+36"},
+        Result{"octdec", std::string(30, '7'), std::string(30, '7'),
+               same_digit_terms("7*8", 30, 30), " 1.2379400393E+27"},
         // 2^30 - 2^-30 spans 60 bits and rounds up to 2^30.
-        Result{"bindec", std::string(30, '1'), std::string(30, '1'), SameDigitTerms("1*2", 30, 30),
-               " 1.0737418240E+09"},
+        Result{"bindec", std::string(30, '1'), std::string(30, '1'),
+               same_digit_terms("1*2", 30, 30), " 1.0737418240E+09"},
         // Exactly 10000000000.5: the rounded scaling keeps it down.
         Result{"hexdec", "2540be400", "8",
                "2*16^8+5*16^7+4*16^6+0*16^5+11*16^4+14*16^3+4*16^2+0*16^1+0*16^0+8*16^(-1)+",

@@ -51,19 +51,24 @@ constexpr const char* kFractionPracticeLabel = "У меня дробная ча�
 constexpr const char* kFractionResult = "Дробная часть BIN числа ---> ";
 constexpr const char* kRepeat = "Повторить ? (y/n) ";
 
-std::string Demo(const std::string& integer, const std::string& fraction) {
+std::string demo_keys(const std::string& integer, const std::string& fraction) {
     return "n" + integer + "\r" + fraction + "\r";
 }
 
-const Snapshot& OnlySnapshot(const RunResult& run) {
+const Snapshot& only_snapshot(const RunResult& run) {
     EXPECT_EQ(run.snapshots.size(), 1u) << run.error_output;
     return run.last();
 }
 
+// The title and the mode question from row `r`, where a pass begins.
+void expect_pass_start_at(const Snapshot& s, int r, const Tool& tool) {
+    EXPECT_TRUE(row_shows(s, r, {{tool.title, kYellow}}));
+    EXPECT_TRUE(row_shows(s, r + 1, {{kModeQuestion, kCyan}}));
+}
+
 // The title and the mode question at the top of a pass.
-void ExpectPassStart(const Snapshot& s, const Tool& tool) {
-    EXPECT_TRUE(row_shows(s, 1, {{tool.title, kYellow}}));
-    EXPECT_TRUE(row_shows(s, 2, {{kModeQuestion, kCyan}}));
+void expect_pass_start(const Snapshot& s, const Tool& tool) {
+    expect_pass_start_at(s, 1, tool);
 }
 
 // The worked example: AD.A in hexbin; 17.5 in octbin.
@@ -75,10 +80,10 @@ TEST(BinaryExpansion, DemonstrationScreen) {
     for (Case c : {Case{kHexBin, "AD", "A", " 1010 1101 ", " 1010 "},
                    Case{kOctBin, "17", "5", " 001 111 ", " 101 "}}) {
         SCOPED_TRACE(c.tool.program);
-        RunResult run = run_headless(c.tool.program, Demo(c.integer, c.fraction));
+        RunResult run = run_headless(c.tool.program, demo_keys(c.integer, c.fraction));
         EXPECT_EQ(run.exit_code, 100);  // input ended at the repeat question
-        const Snapshot& s = OnlySnapshot(run);
-        ExpectPassStart(s, c.tool);
+        const Snapshot& s = only_snapshot(run);
+        expect_pass_start(s, c.tool);
         EXPECT_TRUE(row_shows(s, 3, {{c.tool.integer_prompt, kGreen}, {c.integer, kGreen}}));
         EXPECT_TRUE(row_is_blank(s, 4));
         EXPECT_TRUE(
@@ -102,9 +107,9 @@ TEST(BinaryExpansion, PracticeScreen) {
     for (const Tool& tool : {kHexBin, kOctBin}) {
         SCOPED_TRACE(tool.program);
         RunResult run = run_headless(tool.program, "y17\r?? x\r\r\r");
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         const char* groups = tool.program == std::string("hexbin") ? " 0001 0111 " : " 001 111 ";
-        ExpectPassStart(s, tool);
+        expect_pass_start(s, tool);
         EXPECT_TRUE(row_shows(s, 3, {{tool.integer_prompt, kGreen}, {"17", kGreen}}));
         EXPECT_TRUE(row_is_blank(s, 4));
         EXPECT_TRUE(row_shows(s, 5, {{tool.integer_echo, kLightGreen}, {"17", kLightGreen}}));
@@ -137,9 +142,9 @@ TEST(BinaryExpansion, GroupsOfEachDigit) {
           Expansion{kOctBin, "", " "}}) {
         SCOPED_TRACE(std::string(e.tool.program) + " [" + e.typed + "]");
         for (bool integer : {true, false}) {
-            RunResult run =
-                run_headless(e.tool.program, integer ? Demo(e.typed, " ") : Demo(" ", e.typed));
-            const Snapshot& s = OnlySnapshot(run);
+            RunResult run = run_headless(
+                e.tool.program, integer ? demo_keys(e.typed, " ") : demo_keys(" ", e.typed));
+            const Snapshot& s = only_snapshot(run);
             const int echo = integer ? 5 : 8;  // a blank integer part takes two rows fewer
             const Tool& t = e.tool;
             EXPECT_TRUE(row_shows(s, echo,
@@ -158,7 +163,7 @@ TEST(BinaryExpansion, OneBlankSkipsThePart) {
     for (const char* mode : {"n", "y"}) {
         SCOPED_TRACE(mode);
         RunResult run = run_headless("hexbin", std::string(mode) + " \r \r");
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         EXPECT_TRUE(row_shows(s, 3, {{kHexBin.integer_prompt, kGreen}, {" ", kGreen}}));
         EXPECT_TRUE(row_is_blank(s, 4));
         EXPECT_TRUE(row_shows(s, 5, {{kHexBin.integer_echo, kLightGreen}, {" ", kLightGreen}}));
@@ -175,7 +180,7 @@ TEST(BinaryExpansion, ModeQuestionTakesOnlyLowerCaseYOrN) {
     for (const Tool& tool : {kHexBin, kOctBin}) {
         SCOPED_TRACE(tool.program);
         RunResult run = run_headless(tool.program, "YN1");
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         for (int r = 1; r <= 7; r += 2) {
             EXPECT_TRUE(row_shows(s, r, {{tool.title, kYellow}}));
             EXPECT_TRUE(row_shows(s, r + 1, {{kModeQuestion, kCyan}}));
@@ -209,7 +214,7 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
             if (c.fraction)
                 r += practice ? 5 : 4;
             RunResult before_key = run_headless(c.tool.program, keys);
-            const Snapshot& s = OnlySnapshot(before_key);
+            const Snapshot& s = only_snapshot(before_key);
             const char* message = c.fraction ? c.tool.fraction_bad_digit : c.tool.integer_bad_digit;
             const char* typed = c.fraction ? c.fraction : c.integer;
             const char* echo = c.fraction ? c.tool.fraction_echo : c.tool.integer_echo;
@@ -218,8 +223,8 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
             EXPECT_TRUE(row_is_blank(s, r + 1));
 
             RunResult after_key = run_headless(c.tool.program, keys + "x");
-            const Snapshot& again = OnlySnapshot(after_key);
-            ExpectPassStart(again, c.tool);
+            const Snapshot& again = only_snapshot(after_key);
+            expect_pass_start(again, c.tool);
             EXPECT_TRUE(row_is_blank(again, 3));
         }
     }
@@ -228,9 +233,9 @@ TEST(BinaryExpansion, BadDigitStartsThePassAgain) {
 // After a bad digit in the fraction part the finished integer part is gone, and both parts
 // are asked for again.
 TEST(BinaryExpansion, BadFractionThrowsAwayTheIntegerPart) {
-    RunResult run = run_headless("hexbin", Demo("AD", "X") + "\r" + Demo("1", "2"));
-    const Snapshot& s = OnlySnapshot(run);
-    ExpectPassStart(s, kHexBin);
+    RunResult run = run_headless("hexbin", demo_keys("AD", "X") + "\r" + demo_keys("1", "2"));
+    const Snapshot& s = only_snapshot(run);
+    expect_pass_start(s, kHexBin);
     EXPECT_TRUE(row_shows(s, 3, {{kHexBin.integer_prompt, kGreen}, {"1", kGreen}}));
     EXPECT_TRUE(row_shows(s, 6, {{kIntegerResult, kLightGreen}, {" 0001 ", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 10, {{kFractionResult, kLightGreen}, {" 0010 ", kLightGreen}}));
@@ -242,18 +247,51 @@ TEST(BinaryExpansion, BadFractionThrowsAwayTheIntegerPart) {
 TEST(BinaryExpansion, RepeatQuestion) {
     for (const char* key : {"y", "N", "x", "\r"}) {
         SCOPED_TRACE(key);
-        RunResult run = run_headless("octbin", Demo("1", "2") + key);
+        RunResult run = run_headless("octbin", demo_keys("1", "2") + key);
         EXPECT_EQ(run.exit_code, 100);
-        const Snapshot& s = OnlySnapshot(run);
-        ExpectPassStart(s, kOctBin);
+        const Snapshot& s = only_snapshot(run);
+        expect_pass_start(s, kOctBin);
         EXPECT_TRUE(row_is_blank(s, 3));
     }
-    RunResult end = run_headless("octbin", Demo("1", "2") + "n");
+    RunResult end = run_headless("octbin", demo_keys("1", "2") + "n");
     EXPECT_EQ(end.exit_code, 0) << end.error_output;
-    const Snapshot& s = OnlySnapshot(end);
+    const Snapshot& s = only_snapshot(end);
     for (int r = 1; r <= 25; ++r)
         EXPECT_TRUE(row_is_blank(s, r));
     EXPECT_EQ(s.attr(1, 1), kLightMagenta);  // cleared in the colour of the question
+}
+
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again (at the repeat
+// question any key but n starts a new pass, and so does Т).
+TEST(BinaryExpansion, RussianLayoutLettersAnswerAsYAndN) {
+    struct Case {
+        const Tool& tool;
+        const char* groups_of_1;
+    };
+    for (Case c : {Case{kHexBin, " 0001 "}, Case{kOctBin, " 001 "}}) {
+        const Tool& tool = c.tool;
+        SCOPED_TRACE(tool.program);
+        RunResult asked = run_headless(tool.program, "НТ");
+        for (int r : {1, 3, 5})
+            expect_pass_start_at(only_snapshot(asked), r, tool);
+        EXPECT_TRUE(row_is_blank(asked.last(), 7));
+
+        // н: practice mode, so the learner's answer for the part is asked for.
+        RunResult practice = run_headless(tool.program, "н1\r");
+        EXPECT_TRUE(row_shows(only_snapshot(practice), 6, {{kIntegerPractice, kLightCyan}}));
+
+        // т: demonstration mode; т at the repeat question ends the tool, Т starts a new pass.
+        RunResult shown = run_headless(tool.program, "т1\r2\r");
+        EXPECT_TRUE(row_shows(only_snapshot(shown), 6,
+                              {{kIntegerResult, kLightGreen}, {c.groups_of_1, kLightGreen}}));
+        RunResult again = run_headless(tool.program, "т1\r2\rТ");
+        EXPECT_EQ(again.exit_code, 100);
+        expect_pass_start(only_snapshot(again), tool);
+        EXPECT_TRUE(row_is_blank(again.last(), 3));
+        RunResult ended = run_headless(tool.program, "т1\r2\rт");
+        EXPECT_EQ(ended.exit_code, 0) << ended.error_output;
+    }
 }
 
 // The longest line the console takes, 126 digits (more typed are refused), expands to 126
@@ -270,9 +308,9 @@ TEST(BinaryExpansion, LongestLineGivesAllItsGroups) {
         std::string groups;
         for (int i = 0; i < 126; ++i)
             groups += c.group;
-        RunResult run = run_headless(c.tool.program, Demo(typed, " "));
+        RunResult run = run_headless(c.tool.program, demo_keys(typed, " "));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         const int echo = row_of(s, c.tool.integer_echo);
         const int result = row_of(s, kIntegerResult);
         const int fraction = row_of(s, c.tool.fraction_prompt);

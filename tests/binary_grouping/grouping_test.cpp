@@ -42,11 +42,11 @@ constexpr const char* kResultLabel = "Переведенное число -->";
 constexpr const char* kContinue = "Продолжить ? (y/n)";
 
 // The keys of one pass in demonstration mode.
-std::string Demo(const std::string& integer, const std::string& fraction) {
+std::string demo_keys(const std::string& integer, const std::string& fraction) {
     return "n" + integer + "\r" + fraction + "\r";
 }
 
-const Snapshot& OnlySnapshot(const RunResult& run) {
+const Snapshot& only_snapshot(const RunResult& run) {
     EXPECT_EQ(run.snapshots.size(), 1u) << run.error_output;
     return run.last();
 }
@@ -63,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(BinaryGrouping, BothTools, testing::Values(kBinHex, kBi
 TEST_P(BothTools, DemonstrationScreen) {
     const Tool& tool = GetParam();
     const bool hex = tool.program == std::string("binhex");
-    RunResult run = run_headless(tool.program, Demo("1011", "1"));
+    RunResult run = run_headless(tool.program, demo_keys("1011", "1"));
     EXPECT_EQ(run.exit_code, 100);  // input ended at the continue question
-    const Snapshot& s = OnlySnapshot(run);
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 1, {{kIntegerPrompt, kCyan}}));
     EXPECT_TRUE(row_shows(s, 2, {{"1011", kGreen}}));
     EXPECT_TRUE(row_shows(s, 3, {{kFractionPrompt, kCyan}}));
@@ -91,7 +91,7 @@ TEST_P(BothTools, PracticeScreen) {
     const bool hex = tool.program == std::string("binhex");
     for (const char* answer : {"", "zz 9.?"}) {
         RunResult run = run_headless(tool.program, std::string("y1011\r1\r") + answer + "\r");
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         EXPECT_TRUE(row_shows(s, 5, {{kEcho, kLightGreen}, {"1011.1", kLightGreen}}));
         EXPECT_TRUE(row_is_blank(s, 6));
         EXPECT_TRUE(row_shows(s, 7, {{tool.practice_prompt, kCyan}}));
@@ -115,11 +115,37 @@ TEST_P(BothTools, PracticeScreen) {
 TEST_P(BothTools, ModeQuestionTakesOnlyLowerCaseYOrN) {
     const Tool& tool = GetParam();
     RunResult run = run_headless(tool.program, std::string("YNx") + std::string(keys::kUp));
-    const Snapshot& s = OnlySnapshot(run);
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 1, {{tool.title, kYellow}}));
     for (int r = 2; r <= 7; ++r)
         EXPECT_TRUE(row_shows(s, r, {{kModeQuestion, kLightCyan}}));
     EXPECT_TRUE(row_is_blank(s, 8));
+}
+
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again.
+TEST_P(BothTools, RussianLayoutLettersAnswerAsYAndN) {
+    const Tool& tool = GetParam();
+    RunResult asked = run_headless(tool.program, "НТ");
+    for (int r = 2; r <= 4; ++r)
+        EXPECT_TRUE(row_shows(only_snapshot(asked), r, {{kModeQuestion, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(asked.last(), 5));
+
+    // н: practice mode, so the learner's answer is asked for.
+    RunResult practice = run_headless(tool.program, "н1\r1\r");
+    EXPECT_TRUE(row_shows(only_snapshot(practice), 7, {{tool.practice_prompt, kCyan}}));
+
+    // т: demonstration mode; Т asks again, н goes on and т ends the tool.
+    RunResult shown = run_headless(tool.program, "т1\r1\rТт");
+    EXPECT_EQ(shown.exit_code, 0) << shown.error_output;
+    EXPECT_TRUE(row_shows(only_snapshot(shown), 7, {{tool.integer_heading, kCyan}}));
+    for (int r = 14; r <= 15; ++r)
+        EXPECT_TRUE(row_shows(shown.last(), r, {{kContinue, kLightCyan}}));
+    EXPECT_TRUE(row_is_blank(shown.last(), 16));
+
+    RunResult again = run_headless(tool.program, "т1\r1\rн");
+    EXPECT_EQ(again.exit_code, 100);
+    EXPECT_TRUE(row_shows(only_snapshot(again), 15, {{kModeQuestion, kLightCyan}}));
 }
 
 struct Grouping {
@@ -156,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Groups, ShowsGroupsAndDigits) {
     const Grouping& g = GetParam();
-    RunResult run = run_headless(g.program, Demo(g.integer, g.fraction));
-    const Snapshot& s = OnlySnapshot(run);
+    RunResult run = run_headless(g.program, demo_keys(g.integer, g.fraction));
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(
         s, 5, {{kEcho, kLightGreen}, {std::string(g.integer) + "." + g.fraction, kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 8, {{g.integer_groups, kLightGreen}}));
@@ -182,7 +208,7 @@ TEST(BinaryGroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
             if (c.fraction)
                 keys += std::string(c.fraction) + "\r";
             RunResult run = run_headless(program, keys + "\r");
-            const Snapshot& s = OnlySnapshot(run);
+            const Snapshot& s = only_snapshot(run);
             int r = 1;
             EXPECT_TRUE(row_shows(s, r++, {{kIntegerPrompt, kCyan}}));
             EXPECT_TRUE(row_shows(s, r++, {{c.integer, kGreen}}));
@@ -199,8 +225,8 @@ TEST(BinaryGroupingBadDigit, AnswersWithTheMessageAndTheModeQuestion) {
 
 // After a bad digit the chosen mode clears the screen and both parts are asked for again.
 TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
-    RunResult run = run_headless("binhex", "n1\r102\rx" + Demo("1", "1"));
-    const Snapshot& s = OnlySnapshot(run);
+    RunResult run = run_headless("binhex", "n1\r102\rx" + demo_keys("1", "1"));
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 1, {{kIntegerPrompt, kCyan}}));
     EXPECT_TRUE(row_shows(s, 5, {{kEcho, kLightGreen}, {"1.1", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 8", kLightGreen}}));
@@ -210,16 +236,16 @@ TEST(BinaryGroupingBadDigit, NextPassStartsOnACleanScreen) {
 // The continue question takes only y or n: y asks for the mode below the result, n ends
 // the program and leaves its screen as it stands.
 TEST(BinaryGroupingContinue, RepeatsUntilYOrN) {
-    RunResult again = run_headless("binoct", Demo("1", "1") + "NxY" + "y");
-    const Snapshot& s = OnlySnapshot(again);
+    RunResult again = run_headless("binoct", demo_keys("1", "1") + "NxY" + "y");
+    const Snapshot& s = only_snapshot(again);
     EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
     for (int r = 14; r <= 17; ++r)
         EXPECT_TRUE(row_shows(s, r, {{kContinue, kLightCyan}}));
     EXPECT_TRUE(row_shows(s, 18, {{kModeQuestion, kLightCyan}}));
 
-    RunResult end = run_headless("binoct", Demo("1", "1") + "n");
+    RunResult end = run_headless("binoct", demo_keys("1", "1") + "n");
     EXPECT_EQ(end.exit_code, 0) << end.error_output;
-    const Snapshot& last = OnlySnapshot(end);
+    const Snapshot& last = only_snapshot(end);
     EXPECT_TRUE(row_shows(last, 13, {{kResultLabel, kCyan}, {" 1. 4", kLightGreen}}));
     EXPECT_TRUE(row_shows(last, 14, {{kContinue, kLightCyan}}));
     EXPECT_TRUE(row_is_blank(last, 15));
@@ -227,8 +253,9 @@ TEST(BinaryGroupingContinue, RepeatsUntilYOrN) {
 
 // A second pass shows only its own groups and digits, none left over from a longer first one.
 TEST(BinaryGroupingContinue, SecondPassShowsOnlyItsOwnGroups) {
-    RunResult run = run_headless("binhex", Demo("111100001010", "10101") + "y" + Demo("1", ""));
-    const Snapshot& s = OnlySnapshot(run);
+    RunResult run =
+        run_headless("binhex", demo_keys("111100001010", "10101") + "y" + demo_keys("1", ""));
+    const Snapshot& s = only_snapshot(run);
     EXPECT_TRUE(row_shows(s, 8, {{" 0001", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 10, {{" 0000", kLightGreen}}));
     EXPECT_TRUE(row_shows(s, 13, {{kResultLabel, kCyan}, {" 1. 0", kLightGreen}}));
@@ -258,12 +285,12 @@ TEST(BinaryGroupingLongestLine, GivesAllItsGroups) {
         oct_groups += " 111";
         oct_digits += " 7";
     }
-    for (Case c : {Case{kBinHex, hex_integer, hex_fraction, hex_result},
-                   Case{kBinOct, oct_groups, oct_groups, oct_digits + "." + oct_digits}}) {
+    for (const Case& c : {Case{kBinHex, hex_integer, hex_fraction, hex_result},
+                          Case{kBinOct, oct_groups, oct_groups, oct_digits + "." + oct_digits}}) {
         SCOPED_TRACE(c.tool.program);
-        RunResult run = run_headless(c.tool.program, Demo(typed, typed));
+        RunResult run = run_headless(c.tool.program, demo_keys(typed, typed));
         EXPECT_EQ(run.exit_code, 100) << run.error_output;
-        const Snapshot& s = OnlySnapshot(run);
+        const Snapshot& s = only_snapshot(run);
         const int echo = row_of(s, kEcho);
         const int integer_heading = row_of(s, c.tool.integer_heading);
         const int fraction_heading = row_of(s, c.tool.fraction_heading);

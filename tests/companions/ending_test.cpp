@@ -1,5 +1,5 @@
-// Every companion ends on any one key, and leaves the screen in 80 x 25 colour text mode for
-// the shell to draw its menu over.
+// Every companion ends on any one key a page (help and table have two, opening one), and
+// leaves the screen in 80 x 25 colour text mode for the shell to draw its menu over.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,15 @@
 #include "tests/support/headless_run.h"
 
 using namespace tutor_test;
+
+namespace {
+
+// The pages a companion shows, each ended by one key.
+int pages_of(std::string_view program) {
+    return program == "opening" ? 1 : 2;
+}
+
+}  // namespace
 
 TEST(Companions, EndOnAnyKeyInTextMode) {
     struct Key {
@@ -20,7 +29,10 @@ TEST(Companions, EndOnAnyKeyInTextMode) {
             SCOPED_TRACE(std::string(program) + ", " + std::string(key.name));
             RunOptions options;
             options.timeout_ms = 5000;  // well before opening would end by itself
-            RunResult run = run_headless(program, key.bytes, options);
+            std::string typed;
+            for (int page = 0; page < pages_of(program); ++page)
+                typed += key.bytes;
+            RunResult run = run_headless(program, typed, options);
             EXPECT_EQ(run.exit_code, 0) << run.error_output;
             EXPECT_EQ(run.error_output, "");
             ASSERT_EQ(run.snapshots.size(), 1u);
@@ -39,6 +51,10 @@ TEST(Companions, HelpAndTableLeaveTextModeWhateverModeTheyFind) {
             [](const LiveScreen& s) { return s.row(25).find("Нажмите") != std::string::npos; },
             5000));
         EXPECT_EQ(run.screen().mode, console::VideoMode::Text);
+        run.press("x");
+        ASSERT_TRUE(run.wait_until(
+            [](const LiveScreen& s) { return s.row(1).find("(2 из 2)") != std::string::npos; },
+            5000));
         run.press("x");
         EXPECT_EQ(run.wait_for_exit(2000), 0);
         EXPECT_EQ(run.screen().mode, console::VideoMode::Text);

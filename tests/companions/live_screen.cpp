@@ -14,8 +14,6 @@
 #include "console/screen/cp866.h"
 #include "tests/support/headless_run.h"
 
-extern char** environ;
-
 namespace tutor_test {
 
 LiveScreen::LiveScreen(std::string_view program,
@@ -113,7 +111,7 @@ Picture LiveScreen::picture() const {
 }
 
 bool LiveScreen::wait_until(const std::function<bool(const LiveScreen&)>& condition,
-                            int timeout_ms) {
+                            int timeout_ms) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!condition(*this)) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -123,7 +121,7 @@ bool LiveScreen::wait_until(const std::function<bool(const LiveScreen&)>& condit
     return true;
 }
 
-void LiveScreen::press(std::string_view keys) {
+void LiveScreen::press(std::string_view keys) const {
     while (!keys.empty()) {
         ssize_t written = write(keys_fd_, keys.data(), keys.size());
         if (written <= 0)

@@ -39,8 +39,8 @@ class LiveScreen {
     Picture picture() const;
 
     // Waits until `condition` holds for the screen; false on timeout.
-    bool wait_until(const std::function<bool(const LiveScreen&)>& condition, int timeout_ms);
-    void press(std::string_view keys);
+    bool wait_until(const std::function<bool(const LiveScreen&)>& condition, int timeout_ms) const;
+    void press(std::string_view keys) const;
     // Waits for the program to end: its exit code, or -1 when it did not end in time (it is
     // killed then).
     int wait_for_exit(int timeout_ms);

@@ -70,7 +70,7 @@ TEST(Opening, DrawsItsTitleOnTheGraphicsScreenAndEndsByItselfAfterTenSeconds) {
     EXPECT_EQ(picture.count(name_band, 14), picture.count_not(name_band));
     EXPECT_GT(picture.count(name_band, 14), 300);
     EXPECT_TRUE(name.top >= 25 && name.bottom <= 70) << name.top << ".." << name.bottom;
-    EXPECT_NEAR((name.left + name.right) / 2, 320, 10);
+    EXPECT_NEAR((name.left + name.right) / 2.0, 320, 10);
     EXPECT_GT(name.width(), 200);
     // ... the one number in the four systems, the system in light cyan, the number in white
     // beside it, a line for each ...
@@ -90,7 +90,7 @@ TEST(Opening, DrawsItsTitleOnTheGraphicsScreenAndEndsByItselfAfterTenSeconds) {
     EXPECT_EQ(picture.count(digits_band, 2), picture.count_not(digits_band));
     EXPECT_GT(digits.left, 20);
     EXPECT_LT(digits.right, 620);
-    EXPECT_NEAR((digits.left + digits.right) / 2, 320, 10);
+    EXPECT_NEAR((digits.left + digits.right) / 2.0, 320, 10);
 
     EXPECT_EQ(run.wait_for_exit(15000), 0);
     auto shown_for = run.running_for() - shown_at;

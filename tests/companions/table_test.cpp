@@ -1,4 +1,6 @@
-// table as the learner sees it: 0..31 in the bases 2, 8, 10, 16 and the powers of two.
+// table as the learner sees it: on the first page the numbers 0..31 in the bases 2, 8, 10, 16
+// and the powers 2^0..2^16; on the second the triads, the tetrads and 2^-1..2^-4. Every row
+// of both pages is read cell by cell, text and colour.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,140 +9,173 @@
 #include <vector>
 
 #include "tests/support/headless_run.h"
+#include "tests/support/screen_rows.h"
 
 using namespace tutor_test;
 
 namespace {
 
-// How the number is written in the base, capital letters for the digits past 9.
-std::string written(unsigned long n, int base) {
+constexpr int kNormal = 0x07, kTitle = 0x1F, kCaption = 0x0B, kFrame = 0x03, kHeading = 0x0E,
+              kFooter = 0x03;
+constexpr int kBinary = 0x0A, kOctal = 0x0D, kDecimal = 0x0F, kHexadecimal = 0x0B, kPower = 0x0E;
+
+// How the number is written in the base, capital letters for the digits past 9, with zeros
+// in front up to `width` digits.
+std::string written(unsigned long n, int base, std::size_t width = 0) {
     char buffer[32];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, n, base);
     std::string text(buffer, end);
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return std::string(width - std::min(width, text.size()), '0') + text;
 }
 
-// The characters of a UTF-8 row from column `first` for `count` columns.
-std::string columns(const std::string& row, int first, int count) {
-    std::vector<std::string> characters;
-    for (std::size_t i = 0; i < row.size();) {
-        std::size_t length = 1;
-        while (i + length < row.size() &&
-               (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) {
-            ++length;
+// A screen as it should read: 25 rows of 80 cells, each a character and its attribute.
+class ExpectedScreen {
+  public:
+    ExpectedScreen() : cells_(25, std::vector<Cell>(80, Cell{" ", kNormal})) {}
+
+    // UTF-8 text from column `x` of row `y`, one cell a character.
+    void put(int x, int y, std::string_view text, int attribute) {
+        for (std::size_t i = 0; i < text.size(); ++x) {
+            std::size_t length = 1;
+            while (i + length < text.size() &&
+                   (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
+                ++length;
+            }
+            cells_.at(static_cast<std::size_t>(y - 1)).at(static_cast<std::size_t>(x - 1)) =
+                Cell{std::string(text.substr(i, length)), attribute};
+            i += length;
         }
-        characters.push_back(row.substr(i, length));
-        i += length;
     }
-    std::string part;
-    for (int c = first; c < first + count; ++c)
-        part += characters.at(static_cast<std::size_t>(c - 1));
-    return part;
-}
 
-// The texts between the frame lines of a table row, blanks taken off.
-std::vector<std::string> cells(const std::string& framed) {
-    std::vector<std::string> found;
-    const std::string bar = "│";
-    std::size_t from = framed.find(bar);
-    while (from != std::string::npos) {
-        std::size_t to = framed.find(bar, from + bar.size());
-        if (to == std::string::npos)
-            break;
-        std::string cell = framed.substr(from + bar.size(), to - from - bar.size());
-        cell.erase(0, cell.find_first_not_of(' '));
-        cell.erase(cell.find_last_not_of(' ') + 1);
-        found.push_back(cell);
-        from = to;
+    // Row `y` as pieces of one colour each, for RowShows.
+    std::vector<Piece> row(int y) const {
+        std::vector<Piece> pieces;
+        for (const Cell& cell : cells_.at(static_cast<std::size_t>(y - 1))) {
+            if (pieces.empty() || pieces.back().colour != cell.attribute)
+                pieces.emplace_back("", cell.attribute);
+            pieces.back().text += cell.character;
+        }
+        return pieces;
     }
-    return found;
-}
 
-constexpr int kFirstNumberRow = 6;
-constexpr int kBlockColumns[] = {3, 33};
-constexpr int kBlockWidth = 28;
-constexpr int kPowersColumn = 63;
-constexpr int kPowersWidth = 15;
-
-class Table : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { run_ = new RunResult(run_headless("table", "x")); }
-    static void TearDownTestSuite() { delete run_; }
-    static const Snapshot& screen() { return run_->last(); }
-    static RunResult* run_;
+  private:
+    struct Cell {
+        std::string character;
+        int attribute;
+    };
+    std::vector<std::vector<Cell>> cells_;
 };
-RunResult* Table::run_ = nullptr;
+
+struct Column {
+    std::string heading;
+    int width;  // between the frame lines
+    int attribute;
+};
+
+// A framed table from `x`, its top line on row 3: the headings, then one row of cells per
+// entry, each text right-aligned with one blank after it.
+void framed_table(ExpectedScreen& screen, int x, const std::vector<Column>& columns,
+                  const std::vector<std::vector<std::string>>& entries) {
+    auto line = [&](int y, std::string_view left, std::string_view join, std::string_view right) {
+        std::string text(left);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            for (int k = 0; k < columns[i].width; ++k)
+                text += "─";
+            text += i + 1 < columns.size() ? join : right;
+        }
+        screen.put(x, y, text, kFrame);
+    };
+    auto cells = [&](int y, const std::vector<std::string>& texts, bool heading) {
+        int at = x;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            screen.put(at, y, "│", kFrame);
+            const std::size_t room = static_cast<std::size_t>(columns[i].width - 1);
+            screen.put(at + 1, y, std::string(room - texts[i].size(), ' ') + texts[i] + " ",
+                       heading ? kHeading : columns[i].attribute);
+            at += columns[i].width + 1;
+        }
+        screen.put(at, y, "│", kFrame);
+    };
+    std::vector<std::string> headings;
+    for (const Column& column : columns)
+        headings.push_back(column.heading);
+    line(3, "┌", "┬", "┐");
+    cells(4, headings, true);
+    line(5, "├", "┼", "┤");
+    for (std::size_t r = 0; r < entries.size(); ++r)
+        cells(6 + static_cast<int>(r), entries[r], false);
+    line(6 + static_cast<int>(entries.size()), "└", "┴", "┘");
+}
+
+ExpectedScreen first_page() {
+    ExpectedScreen screen;
+    screen.put(1, 1,
+               "                   СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел (1 из 2)                    ",
+               kTitle);
+    screen.put(4, 2, "Числа от 0 до 31 в системах с основаниями 2, 8, 10 и 16", kCaption);
+    screen.put(64, 2, "Степени двойки", kCaption);
+    const std::vector<Column> numbers = {
+        {"2", 8, kBinary}, {"8", 5, kOctal}, {"10", 5, kDecimal}, {"16", 5, kHexadecimal}};
+    for (unsigned block : {0u, 1u}) {
+        std::vector<std::vector<std::string>> entries;
+        for (unsigned n = 16 * block; n < 16 * block + 16; ++n)
+            entries.push_back({written(n, 2), written(n, 8), written(n, 10), written(n, 16)});
+        framed_table(screen, block == 0 ? 3 : 33, numbers, entries);
+    }
+    std::vector<std::vector<std::string>> powers;
+    for (unsigned n = 0; n <= 16; ++n)
+        powers.push_back({written(n, 10), written(1ul << n, 10)});
+    framed_table(screen, 63, {{"n", 4, kPower}, {"2^n", 8, kBinary}}, powers);
+    screen.put(22, 25, "Нажмите любую клавишу для продолжения", kFooter);
+    return screen;
+}
+
+ExpectedScreen second_page() {
+    ExpectedScreen screen;
+    screen.put(1, 1,
+               "                   СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел (2 из 2)                    ",
+               kTitle);
+    screen.put(4, 2, "Триады и тетрады: цифры 8-ной и 16-ной систем", kCaption);
+    screen.put(64, 2, "Степени двойки", kCaption);
+    std::vector<std::vector<std::string>> triads, tetrads;
+    for (unsigned digit = 0; digit < 8; ++digit)
+        triads.push_back({written(digit, 8), written(digit, 2, 3)});
+    for (unsigned digit = 0; digit < 16; ++digit)
+        tetrads.push_back({written(digit, 16), written(digit, 2, 4)});
+    framed_table(screen, 3, {{"8", 4, kOctal}, {"2", 5, kBinary}}, triads);
+    framed_table(screen, 18, {{"16", 4, kHexadecimal}, {"2", 6, kBinary}}, tetrads);
+    // The fractions stand with their points one under another.
+    framed_table(screen, 63, {{"n", 4, kPower}, {"2^n", 8, kBinary}},
+                 {{"-1", "0.5   "}, {"-2", "0.25  "}, {"-3", "0.125 "}, {"-4", "0.0625"}});
+    screen.put(30, 25, "Нажмите любую клавишу", kFooter);
+    return screen;
+}
+
+void expect_screen(const Snapshot& s, const ExpectedScreen& expected) {
+    EXPECT_FALSE(s.graphics());
+    for (int y = 1; y <= 25; ++y)
+        EXPECT_TRUE(row_shows(s, y, expected.row(y)));
+}
 
 }  // namespace
 
-TEST_F(Table, RunsAndEndsOnAKey) {
-    EXPECT_EQ(run_->exit_code, 0) << run_->error_output;
-    ASSERT_EQ(run_->snapshots.size(), 1u);
-    EXPECT_FALSE(screen().graphics());
+TEST(Table, FirstPageRowByRow) {
+    RunResult run = run_headless("table", "");
+    ASSERT_EQ(run.snapshots.size(), 1u) << run.error_output;
+    expect_screen(run.last(), first_page());
 }
 
-TEST_F(Table, ShowsEveryNumberFrom0To31InTheFourBases) {
-    for (unsigned n = 0; n < 32; ++n) {
-        int row = kFirstNumberRow + static_cast<int>(n % 16);
-        std::string framed = columns(screen().row(row), kBlockColumns[n / 16], kBlockWidth);
-        std::vector<std::string> expected = {written(n, 2), written(n, 8), written(n, 10),
-                                             written(n, 16)};
-        EXPECT_EQ(cells(framed), expected) << "n = " << n << ": " << framed;
+TEST(Table, AnyKeyTurnsToTheSecondPageAndTheNextEndsIt) {
+    for (std::string_view key : {std::string_view("x"), keys::kDown, keys::kEscape}) {
+        SCOPED_TRACE(key);
+        RunResult turned = run_headless("table", key);
+        ASSERT_EQ(turned.snapshots.size(), 1u) << turned.error_output;
+        expect_screen(turned.last(), second_page());
     }
-}
-
-TEST_F(Table, ShowsThePowersOfTwoUpTo2To16) {
-    for (unsigned n = 0; n <= 16; ++n) {
-        int row = kFirstNumberRow + static_cast<int>(n);
-        std::string framed = columns(screen().row(row), kPowersColumn, kPowersWidth);
-        std::vector<std::string> expected = {written(n, 10), written(1ul << n, 10)};
-        EXPECT_EQ(cells(framed), expected) << "2^" << n << ": " << framed;
-    }
-}
-
-TEST_F(Table, IsLaidOutInFramedRightAlignedColumns) {
-    const Snapshot& s = screen();
-    EXPECT_EQ(s.row(1), padded("                        СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел"));
-    EXPECT_EQ(s.row(2), padded("   Числа от 0 до 31 в системах с основаниями 2, 8, 10 и 16"
-                               "     Степени двойки"));
-    EXPECT_EQ(s.row(3), padded("  ┌────────┬─────┬─────┬─────┐  ┌────────┬─────┬─────┬─────┐"
-                               "  ┌────┬────────┐"));
-    EXPECT_EQ(s.row(4), padded("  │      2 │   8 │  10 │  16 │  │      2 │   8 │  10 │  16 │"
-                               "  │  n │    2^n │"));
-    EXPECT_EQ(s.row(5), padded("  ├────────┼─────┼─────┼─────┤  ├────────┼─────┼─────┼─────┤"
-                               "  ├────┼────────┤"));
-    EXPECT_EQ(s.row(19), padded("  │   1101 │  15 │  13 │   D │  │  11101 │  35 │  29 │  1D │"
-                                "  │ 13 │   8192 │"));
-    EXPECT_EQ(s.row(22), padded("  └────────┴─────┴─────┴─────┘  └────────┴─────┴─────┴─────┘"
-                                "  │ 16 │  65536 │"));
-    EXPECT_EQ(s.row(23), padded("                                                              "
-                                "└────┴────────┘"));
-    EXPECT_EQ(s.row(24), padded(""));
-    EXPECT_EQ(s.row(25), padded("                             Нажмите любую клавишу"));
-}
-
-TEST_F(Table, ColoursEachColumn) {
-    const Snapshot& s = screen();
-    EXPECT_EQ(s.attr(1, 1), 0x1F) << "title bar";
-    EXPECT_EQ(s.attr(80, 1), 0x1F);
-    EXPECT_EQ(s.attr(4, 2), 0x0B) << "caption";
-    EXPECT_EQ(s.attr(64, 2), 0x0B);
-    // Row 19: 13 and 29, and 2^13. The last digit of each cell, the frame beside it.
-    struct Place {
-        int column;
-        std::uint8_t attr;
-        const char* what;
-    };
-    for (const Place& p :
-         {Place{3, 0x03, "frame"}, Place{10, 0x0A, "base 2"}, Place{15, 0x0D, "base 8"},
-          Place{21, 0x0F, "base 10"}, Place{27, 0x0B, "base 16"}, Place{30, 0x03, "frame"},
-          Place{40, 0x0A, "base 2"}, Place{57, 0x0B, "base 16"}, Place{66, 0x0E, "power"},
-          Place{75, 0x0A, "value"}}) {
-        EXPECT_EQ(s.attr(p.column, 19), p.attr) << p.what << " at column " << p.column;
-    }
-    EXPECT_EQ(s.attr(10, 4), 0x0E) << "heading";
-    EXPECT_EQ(s.attr(75, 4), 0x0E) << "heading";
-    EXPECT_EQ(s.attr(80, 25), 0x07) << "the bottom right cell is never written";
+    RunResult ended = run_headless("table", std::string(keys::kF1) + "x");
+    EXPECT_EQ(ended.exit_code, 0) << ended.error_output;
+    ASSERT_EQ(ended.snapshots.size(), 1u);
+    expect_screen(ended.last(), second_page());
 }

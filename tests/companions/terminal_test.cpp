@@ -6,12 +6,12 @@
 
 using namespace tutor_test;
 
-TEST(CompanionsInATerminal, TableShowsItsColumnsInColourAndEndsOnAKey) {
+TEST(CompanionsInATerminal, TableShowsItsColumnsInColourAndEndsOnTheSecondPage) {
     TmuxSession tmux(program_path("table"));
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.wait_for_text("Нажмите любую клавишу")) << tmux.capture().text();
     PaneCapture pane = tmux.capture();
-    EXPECT_EQ(pane.row_trimmed(1), "                        СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел");
+    EXPECT_EQ(pane.row_trimmed(1), "                   СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел (1 из 2)");
     EXPECT_EQ(pane.row_trimmed(19),
               "  │   1101 │  15 │  13 │   D │  │  11101 │  35 │  29 │  1D │"
               "  │ 13 │   8192 │");
@@ -19,6 +19,13 @@ TEST(CompanionsInATerminal, TableShowsItsColumnsInColourAndEndsOnAKey) {
     EXPECT_EQ(pane.attr(15, 19), 0x0D);
     EXPECT_EQ(pane.attr(27, 19), 0x0B);
     EXPECT_EQ(pane.attr(1, 1), 0x1F);
+    // An arrow key is one key here: it turns the page, and the next key ends the table.
+    tmux.send_key("Down");
+    ASSERT_TRUE(tmux.wait_for_text("(2 из 2)")) << tmux.capture().text();
+    pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(21), "                 │  F │ 1111 │");
+    EXPECT_EQ(pane.attr(21, 21), 0x0B);
+    EXPECT_EQ(pane.attr(27, 21), 0x0A);
     tmux.send_key("Down");
     EXPECT_EQ(tmux.wait_for_exit(), 0);
 }

@@ -7,7 +7,7 @@
 #include "console/conio.h"
 #include "console/graph.h"
 #include "console/screen/cp866.h"
-#include "decimal_to_base/target_base_profile.h"
+#include "decimal_to_base/profile.h"
 
 using namespace console;
 using namespace console::graph;

@@ -13,7 +13,7 @@
 #include "console/runtime.h"
 #include "console/screen/cp866.h"
 #include "console/screen/fonts.h"
-#include "decimal_to_base/target_base_profile.h"
+#include "decimal_to_base/profile.h"
 #include "shell/shell.h"
 #include "tests/support/png_read.h"
 

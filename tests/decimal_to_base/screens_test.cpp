@@ -180,6 +180,35 @@ TEST(ContinueQuestion, OnlyLowerCaseNEndsTheTool) {
     EXPECT_EQ(arrow.last().row_trimmed(2), "HБудете переводить сами ? (y/n):");
 }
 
+// With the Russian layout on, the y and n keys give н and т: they answer both questions as y
+// and n do. Capital letters, Latin or Cyrillic, still bring the question again.
+TEST(RussianLayout, CyrillicLettersOnTheYAndNKeysAnswer) {
+    for (const char* tool : {"dechex", "decoct", "decbin"}) {
+        SCOPED_TRACE(tool);
+        RunResult asked = run_headless(tool, "НТ");
+        ASSERT_EQ(asked.exit_code, 100) << asked.error_output;
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_TRUE(asked.last().row_trimmed(r).ends_with("Будете переводить сами ? (y/n):"));
+
+        // н: practice mode, so the integer answer is asked for.
+        RunResult practice = run_headless(tool, "н5\r");
+        ASSERT_EQ(practice.exit_code, 100) << practice.error_output;
+        EXPECT_EQ(practice.last().row_trimmed(2), "Введите целую часть переведенного числа :");
+
+        // т: demonstration mode, whose working line waits for a key; т at the end stops.
+        RunResult shown = run_headless(tool, "т1\r");
+        ASSERT_EQ(shown.exit_code, 100) << shown.error_output;
+        EXPECT_TRUE(shown.last().row_trimmed(2).starts_with("1.000000 : ")) << shown.last().text();
+
+        const std::string pass = "т1\rxxxx";
+        RunResult again = run_headless(tool, pass + "Т");
+        EXPECT_EQ(again.exit_code, 100) << again.error_output;
+        EXPECT_EQ(again.last().row_trimmed(1), "Будете переводить сами ? (y/n):");
+        RunResult ended = run_headless(tool, pass + "т");
+        EXPECT_EQ(ended.exit_code, 0) << ended.error_output;
+    }
+}
+
 // The number's line holds 79 characters, an answer 49: longer lines are cut.
 TEST(LongLines, AreCutToTheirBuffers) {
     // 78 zeros and then 57: cut after the 5.

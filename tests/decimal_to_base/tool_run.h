@@ -19,7 +19,7 @@ struct ToolTexts {
 };
 
 inline const ToolTexts& texts_of(const std::string& tool) {
-    static const std::vector<ToolTexts> all = {
+    static const std::vector<ToolTexts> kAll = {
         {"dechex", "The whole part of Hex. number is", "The fractional part of Hex. number is",
          "Convertion is over", "Sorry, I can`t convert this number...", "-"},
         {"decoct", "The whole part of Octal number is", "The fractional part of Octal number is",
@@ -27,11 +27,11 @@ inline const ToolTexts& texts_of(const std::string& tool) {
         {"decbin", "The whole part of BIN number is", "The fractional part of BIN number is",
          "The convertion is over", "Sorry,I can`t convert this number...", "-->"},
     };
-    for (const ToolTexts& texts : all) {
+    for (const ToolTexts& texts : kAll) {
         if (texts.tool == tool)
             return texts;
     }
-    return all.front();
+    return kAll.front();
 }
 
 // The drawing of the first pass: from the first text drawn in colour, up to and including

@@ -12,26 +12,28 @@ namespace {
 
 using namespace tutor_test;
 
-bool Built(std::string_view program) {
+bool is_built(std::string_view program) {
     return std::filesystem::exists(program_path(program));
 }
 
 // The first of these programs that is not in the build, or "".
-std::string Missing(std::initializer_list<std::string_view> programs) {
+std::string first_missing(std::initializer_list<std::string_view> programs) {
     for (std::string_view program : programs) {
-        if (!Built(program))
+        if (!is_built(program))
             return std::string(program);
     }
     return "";
 }
 
-#define REQUIRE_PROGRAMS(...)                                             \
-    if (std::string missing = Missing({__VA_ARGS__}); !missing.empty()) { \
-        GTEST_SKIP() << missing << " is not in this build yet";           \
+#define REQUIRE_PROGRAMS(...)                                                   \
+    if (std::string missing = first_missing({__VA_ARGS__}); !missing.empty()) { \
+        GTEST_SKIP() << missing << " is not in this build yet";                 \
     }
 
 // The opening program takes the first key, then the four theory pages one each.
 const std::string kToMainMenu = " " + page_keys(4);
+// help and table: a key for each of their two pages.
+constexpr const char* kCompanionPages = "  ";
 
 // How each tool is walked through one number in demonstration mode and ended with "n".
 struct ToolCase {
@@ -47,7 +49,7 @@ const std::string kDecimalToBase = "n1\r    n";  // four key waits: digits, part
 const std::string kBaseToDecimal = "n1\r1\r n";  // a key after the result line
 const std::string kBinaryGroups = "n1\r1\rn";
 
-std::vector<ToolCase> Tools() {
+std::vector<ToolCase> tool_cases() {
     return {
         {"decbin", 4, 2, 4, &kFromDecimalMenu, kDecimalToBase},
         {"decoct", 4, 2, 5, &kFromDecimalMenu, kDecimalToBase},
@@ -67,7 +69,7 @@ void PrintTo(const ToolCase& tool, std::ostream* out) {
 }
 
 // Whether `screen` shows `program`'s last screen everywhere but under the menu block.
-testing::AssertionResult StandsOver(const Snapshot& screen, const Snapshot& program, int column) {
+testing::AssertionResult stands_over(const Snapshot& screen, const Snapshot& program, int column) {
     for (int row = 1; row <= 25; ++row) {
         bool menu_row = row >= 4 && row <= 10;
         std::string shown = menu_row ? columns(screen.row(row), 1, column - 1) +
@@ -84,14 +86,14 @@ testing::AssertionResult StandsOver(const Snapshot& screen, const Snapshot& prog
     return testing::AssertionSuccess();
 }
 
-int Count(const std::string& text, std::string_view what) {
+int count_of(const std::string& text, std::string_view what) {
     int count = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++count;
     return count;
 }
 
-bool Shows(const Snapshot& screen, std::string_view text) {
+bool shows(const Snapshot& screen, std::string_view text) {
     return screen.text().find(text) != std::string::npos;
 }
 
@@ -103,16 +105,16 @@ TEST(Package, TheRoadOfOneConversion) {
     RunResult run = run_headless("tutor", to_tool + conversion);
     ASSERT_EQ(run.of("hexdec").size(), 1u) << run.error_output;
     const Snapshot& hexdec = *run.of("hexdec")[0];
-    EXPECT_TRUE(Shows(hexdec, "1*16^1+10*16^0+8*16^(-1)+= 2.6500000000E+01")) << hexdec.text();
-    EXPECT_TRUE(Shows(hexdec, "Продолжить ? (y/n)")) << hexdec.text();
+    EXPECT_TRUE(shows(hexdec, "1*16^1+10*16^0+8*16^(-1)+= 2.6500000000E+01")) << hexdec.text();
+    EXPECT_TRUE(shows(hexdec, "Продолжить ? (y/n)")) << hexdec.text();
     // Back in the section: its menu over the tool's last screen, the same item highlighted.
     ASSERT_EQ(run.last().program, "tutor");
-    EXPECT_TRUE(ShowsMenu(run.last(), kToDecimalMenu, kSectionColumn, 6));
-    EXPECT_TRUE(StandsOver(run.last(), hexdec, kSectionColumn));
+    EXPECT_TRUE(shows_menu(run.last(), kToDecimalMenu, kSectionColumn, 6));
+    EXPECT_TRUE(stands_over(run.last(), hexdec, kSectionColumn));
 
     // "Выход": the main menu with its item 7 on a blank screen, and Enter ends the shell.
     RunResult left = run_headless("tutor", to_tool + conversion + choose(6, 7));
-    EXPECT_TRUE(ShowsOnlyMenu(left.last(), kMainMenu, kMainColumn, 7));
+    EXPECT_TRUE(shows_only_menu(left.last(), kMainMenu, kMainColumn, 7));
     RunResult ended = run_headless("tutor", to_tool + conversion + choose(6, 7) + "\r");
     EXPECT_EQ(ended.exit_code, 0) << ended.error_output;
     EXPECT_EQ(ended.error_output, "");
@@ -125,8 +127,8 @@ TEST(Package, CtrlCEndsTheToolAndTheMenuComesBack) {
     const std::string to_tool = kToMainMenu + choose(1, 5) + page_keys(1) + choose(1, 6);
     RunResult run = run_headless("tutor", to_tool + "n1a\x03");
     ASSERT_EQ(run.of("hexdec").size(), 1u) << run.error_output;
-    EXPECT_TRUE(ShowsMenu(run.last(), kToDecimalMenu, kSectionColumn, 6));
-    EXPECT_TRUE(StandsOver(run.last(), *run.of("hexdec")[0], kSectionColumn));
+    EXPECT_TRUE(shows_menu(run.last(), kToDecimalMenu, kSectionColumn, 6));
+    EXPECT_TRUE(stands_over(run.last(), *run.of("hexdec")[0], kSectionColumn));
     EXPECT_EQ(run_headless("tutor", kToMainMenu + "\x03").exit_code, 130);
 }
 
@@ -140,25 +142,25 @@ TEST_P(Tool, StartsFromItsItemAndTheMenuComesBackOverIt) {
                                   choose(1, tool.item) + tool.keys);
     ASSERT_EQ(run.of(tool.program).size(), 1u) << run.error_output;
     // The tool ended on "n", not on the end of the keys: only the shell ran out of them.
-    EXPECT_EQ(Count(run.error_output, "Runtime error"), 1) << run.error_output;
+    EXPECT_EQ(count_of(run.error_output, "Runtime error"), 1) << run.error_output;
     const Snapshot& last = *run.of(tool.program)[0];
     EXPECT_FALSE(last.graphics()) << "a tool is to end in text mode";
-    EXPECT_TRUE(ShowsMenu(run.last(), *tool.menu, kSectionColumn, tool.item));
-    EXPECT_TRUE(StandsOver(run.last(), last, kSectionColumn));
+    EXPECT_TRUE(shows_menu(run.last(), *tool.menu, kSectionColumn, tool.item));
+    EXPECT_TRUE(stands_over(run.last(), last, kSectionColumn));
 }
 
-INSTANTIATE_TEST_SUITE_P(Package, Tool, testing::ValuesIn(Tools()),
+INSTANTIATE_TEST_SUITE_P(Package, Tool, testing::ValuesIn(tool_cases()),
                          [](const auto& test) { return test.param.program; });
 
 TEST(Package, HelpAndTableFromTheMainMenu) {
     REQUIRE_PROGRAMS("opening", "help", "table");
     for (auto [program, item] : {std::pair<std::string, int>{"help", 1}, {"table", 3}}) {
-        RunResult run = run_headless("tutor", kToMainMenu + choose(1, item) + " ");
+        RunResult run = run_headless("tutor", kToMainMenu + choose(1, item) + kCompanionPages);
         ASSERT_EQ(run.of(program).size(), 1u) << program << run.error_output;
         const Snapshot& last = *run.of(program)[0];
         EXPECT_FALSE(last.graphics()) << program;
-        EXPECT_TRUE(ShowsMenu(run.last(), kMainMenu, kMainColumn, item)) << program;
-        EXPECT_TRUE(StandsOver(run.last(), last, kMainColumn)) << program;
+        EXPECT_TRUE(shows_menu(run.last(), kMainMenu, kMainColumn, item)) << program;
+        EXPECT_TRUE(stands_over(run.last(), last, kMainColumn)) << program;
     }
 }
 
@@ -167,7 +169,7 @@ TEST(Package, OpeningRunsFirstThenTheTheoryPages) {
     RunResult run = run_headless("tutor", " ");
     ASSERT_EQ(run.snapshots.size(), 2u) << run.error_output;
     EXPECT_EQ(run.snapshots[0].program, "opening");
-    EXPECT_TRUE(ShowsPage(run.last(), shell::TheoryPages[0]));
+    EXPECT_TRUE(shows_page(run.last(), shell::TheoryPages[0]));
 }
 
 // Every item of every section menu, with the real programs, in one visit per section.
@@ -204,9 +206,9 @@ TEST_P(SectionVisitTest, EveryItemWorksWithTheRealPrograms) {
         }
         expected.push_back(does);
         if (does == "help" || does == "table") {
-            keys += " ";
+            keys += kCompanionPages;
         } else {
-            for (const ToolCase& tool : Tools()) {
+            for (const ToolCase& tool : tool_cases()) {
                 if (tool.program == does)
                     keys += tool.keys;
             }

@@ -25,7 +25,7 @@ TEST(RoadTerminal, OneConversionFromTheShell) {
     TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10", options);
     ASSERT_TRUE(tmux.started());
     auto menu_is = [&](const MenuLabels& menu, int column, int item) {
-        return eventually([&] { return bool(ShowsMenu(tmux.capture(), menu, column, item)); });
+        return eventually([&] { return bool(shows_menu(tmux.capture(), menu, column, item)); });
     };
 
     ASSERT_TRUE(eventually(

@@ -40,9 +40,9 @@ std::string columns(const std::string& row, int from, int count) {
     return row.substr(begin, end - begin);
 }
 
-testing::AssertionResult ShowsOnlyMenu(const Snapshot& screen, const MenuLabels& menu, int column,
-                                       int selected) {
-    if (auto menu_shown = ShowsMenu(screen, menu, column, selected); !menu_shown)
+testing::AssertionResult shows_only_menu(const Snapshot& screen, const MenuLabels& menu, int column,
+                                         int selected) {
+    if (auto menu_shown = shows_menu(screen, menu, column, selected); !menu_shown)
         return menu_shown;
     for (int row = 1; row <= 25; ++row) {
         for (int x = 1; x <= 80; ++x) {
@@ -73,7 +73,7 @@ std::string page_row(shell::Page page, int row) {
     return padded("");
 }
 
-testing::AssertionResult ShowsPage(const Snapshot& screen, shell::Page page) {
+testing::AssertionResult shows_page(const Snapshot& screen, shell::Page page) {
     for (int row = 1; row <= 25; ++row) {
         std::string expected = page_row(page, row);
         if (screen.row(row) != expected) {
@@ -87,10 +87,10 @@ testing::AssertionResult ShowsPage(const Snapshot& screen, shell::Page page) {
         for (std::size_t i = 0; i < line.text.size(); ++i) {
             int y = row + static_cast<int>(i / 80);
             int x = static_cast<int>(i % 80) + 1;
-            if (line.text[i] != ' ' && screen.attr(x, y) != line.color) {
+            if (line.text[i] != ' ' && screen.attr(x, y) != line.colour) {
                 return testing::AssertionFailure()
                        << "row " << y << " column " << x << " has colours "
-                       << hex(screen.attr(x, y)) << ", not " << hex(line.color);
+                       << hex(screen.attr(x, y)) << ", not " << hex(line.colour);
             }
         }
         row += rows_of(line);
@@ -128,7 +128,7 @@ void Installation::add_stand_ins(const std::vector<std::string_view>& names) {
         add(name, "stand_in");
 }
 
-RunResult Installation::run(std::string_view keys, RunOptions options) const {
+RunResult Installation::run(std::string_view keys, const RunOptions& options) const {
     return run_headless((folder_ / "tutor").string(), keys, options);
 }
 

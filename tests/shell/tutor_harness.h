@@ -67,16 +67,16 @@ std::string columns(const std::string& row, int from, int count);
 // Whether rows 4..10 from `column` show the menu, item `selected` highlighted: on a snapshot
 // or on a terminal's pane, anything with row(r) as UTF-8 and attr(x, y).
 template <typename Screen>
-testing::AssertionResult ShowsMenu(const Screen& screen, const MenuLabels& menu, int column,
-                                   int selected);
+testing::AssertionResult shows_menu(const Screen& screen, const MenuLabels& menu, int column,
+                                    int selected);
 
 // Whether the screen shows nothing but the menu.
-testing::AssertionResult ShowsOnlyMenu(const Snapshot& screen, const MenuLabels& menu, int column,
-                                       int selected);
+testing::AssertionResult shows_only_menu(const Snapshot& screen, const MenuLabels& menu, int column,
+                                         int selected);
 
 // Whether the screen shows `page` from row 1, each line on its row in its colour, on black,
 // and blanks past its lines. A line wider than the screen wraps onto the next row.
-testing::AssertionResult ShowsPage(const Snapshot& screen, shell::Page page);
+testing::AssertionResult shows_page(const Snapshot& screen, shell::Page page);
 
 // The 80 characters of a row of the page as the screen shows them.
 std::string page_row(shell::Page page, int row);
@@ -95,7 +95,7 @@ class Installation {
     // Every tool and companion of the package, each as the stand-in.
     void add_stand_ins(const std::vector<std::string_view>& names);
     const std::filesystem::path& folder() const { return folder_; }
-    RunResult run(std::string_view keys, RunOptions options = {}) const;
+    RunResult run(std::string_view keys, const RunOptions& options = {}) const;
 
   private:
     std::filesystem::path folder_;
@@ -110,8 +110,8 @@ inline std::string page_keys(int n) {
 std::string choose(int from, int to);
 
 template <typename Screen>
-testing::AssertionResult ShowsMenu(const Screen& screen, const MenuLabels& menu, int column,
-                                   int selected) {
+testing::AssertionResult shows_menu(const Screen& screen, const MenuLabels& menu, int column,
+                                    int selected) {
     for (int n = 1; n <= 7; ++n) {
         int row = n + 3;
         std::string expected = menu[static_cast<std::size_t>(n - 1)].text();

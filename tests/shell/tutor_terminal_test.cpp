@@ -41,7 +41,7 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(pane.row(row), page_row(first, row)) << row;
     }
-    EXPECT_EQ(pane.attr(7, 2), first[1].color);
+    EXPECT_EQ(pane.attr(7, 2), first[1].colour);
     EXPECT_FALSE(tmux.cursor().visible);
 
     // Pages 2 to 4, one key each, then the menu over page 4.
@@ -49,8 +49,8 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     ASSERT_TRUE(tmux.wait_for_text("Рассмотрим их:")) << tmux.capture().text();
     tmux.send_text(" ");
     ASSERT_TRUE(eventually([&] {
-        return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1));
-    })) << ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1).message();
+        return bool(shows_menu(tmux.capture(), kMainMenu, kMainColumn, 1));
+    })) << shows_menu(tmux.capture(), kMainMenu, kMainColumn, 1).message();
     pane = tmux.capture();
     const shell::Page fourth = shell::TheoryPages[3];
     EXPECT_EQ(columns(pane.row(5), 1, 24), columns(page_row(fourth, 5), 1, 24));
@@ -59,23 +59,29 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     // Up past the top, Down past the bottom.
     tmux.send_key("Up");
     EXPECT_TRUE(
-        eventually([&] { return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
+        eventually([&] { return bool(shows_menu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
     tmux.send_key("Down");
     EXPECT_TRUE(
-        eventually([&] { return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1)); }));
+        eventually([&] { return bool(shows_menu(tmux.capture(), kMainMenu, kMainColumn, 1)); }));
 
-    // help runs on a cleared screen, showing what it shows anywhere; after its key the menu
-    // comes back over its last screen.
-    const Snapshot help_alone = run_headless("help", " ").last();
+    // help runs on a cleared screen, showing what it shows anywhere; a key turns its page,
+    // and after the second the menu comes back over its last screen.
+    const Snapshot help_first = run_headless("help", "").last();
+    const Snapshot help_second = run_headless("help", " ").last();
     tmux.send_key("Enter");
     ASSERT_TRUE(eventually([&] {
         PaneCapture now = tmux.capture();
-        return now.row(1) == help_alone.row(1) && now.row(25) == help_alone.row(25);
+        return now.row(1) == help_first.row(1) && now.row(25) == help_first.row(25);
+    })) << tmux.capture().text();
+    tmux.send_text(" ");
+    ASSERT_TRUE(eventually([&] {
+        PaneCapture now = tmux.capture();
+        return now.row(1) == help_second.row(1) && now.row(25) == help_second.row(25);
     })) << tmux.capture().text();
     PaneCapture help = tmux.capture();
     tmux.send_text(" ");
     ASSERT_TRUE(eventually([&] {
-        return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 1));
+        return bool(shows_menu(tmux.capture(), kMainMenu, kMainColumn, 1));
     })) << tmux.capture().text();
     pane = tmux.capture();
     EXPECT_EQ(pane.row(1), help.row(1));
@@ -85,7 +91,7 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     // "Выход": the shell ends with 0 and the learner's own screen is back.
     tmux.send_key("Up");
     EXPECT_TRUE(
-        eventually([&] { return bool(ShowsMenu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
+        eventually([&] { return bool(shows_menu(tmux.capture(), kMainMenu, kMainColumn, 7)); }));
     tmux.send_key("Enter");
     EXPECT_TRUE(tmux.wait_for_text("tutor ended: 0")) << tmux.capture().text();
     EXPECT_EQ(tmux.query("#{alternate_on}"), "0");

@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 
 const std::string kFourPages = page_keys(4);
 
-RunOptions GraphicsOff() {
+RunOptions graphics_off() {
     RunOptions options;
     options.environment = {{"TUTOR_GRAPHICS", "off"}};
     return options;
 }
 
 // The screen `tutor` shows when its input ends.
-Snapshot ShellScreen(const RunResult& run) {
+Snapshot shell_screen(const RunResult& run) {
     EXPECT_EQ(run.exit_code, 100) << run.error_output;
     EXPECT_NE(run.error_output.find("Runtime error 100"), std::string::npos);
     if (run.snapshots.empty())
@@ -38,7 +38,7 @@ TEST(TheoryPages, ComeInOrderOneKeyEach) {
         RunResult run = tutor.run(page_keys(shown));
         ASSERT_EQ(run.snapshots.size(), 1u);
         EXPECT_TRUE(
-            ShowsPage(ShellScreen(run), shell::TheoryPages[static_cast<std::size_t>(shown)]))
+            shows_page(shell_screen(run), shell::TheoryPages[static_cast<std::size_t>(shown)]))
             << "page " << shown + 1;
     }
 }
@@ -66,7 +66,7 @@ TEST(TheoryPages, ShowTheirQuotedRowsWhereTheyBelong) {
     };
     Installation tutor;
     for (const Row& r : rows) {
-        const Snapshot screen = ShellScreen(tutor.run(page_keys(r.page - 1)));
+        const Snapshot screen = shell_screen(tutor.run(page_keys(r.page - 1)));
         EXPECT_EQ(screen.row(r.row), padded(r.text)) << "page " << r.page << " row " << r.row;
         EXPECT_EQ(screen.attr(static_cast<int>(r.text.find_first_not_of(' ')) + 1, r.row), r.colour)
             << "page " << r.page << " row " << r.row;
@@ -76,17 +76,17 @@ TEST(TheoryPages, ShowTheirQuotedRowsWhereTheyBelong) {
 TEST(TheoryPages, AKeyWithoutACharacterTurnsTwoPages) {
     Installation tutor;
     // Page 1 takes the 0, page 2 at once the scan code: page 3 waits.
-    EXPECT_TRUE(ShowsPage(ShellScreen(tutor.run(keys::kDown)), shell::TheoryPages[2]));
-    EXPECT_TRUE(ShowsPage(ShellScreen(tutor.run(keys::kF1)), shell::TheoryPages[2]));
+    EXPECT_TRUE(shows_page(shell_screen(tutor.run(keys::kDown)), shell::TheoryPages[2]));
+    EXPECT_TRUE(shows_page(shell_screen(tutor.run(keys::kF1)), shell::TheoryPages[2]));
     // On page 4 the scan code goes to the menu, which ignores it: the highlight stays on 1.
     std::string down_on_page_four = page_keys(3) + std::string(keys::kDown);
-    EXPECT_TRUE(ShowsMenu(ShellScreen(tutor.run(down_on_page_four)), kMainMenu, kMainColumn, 1));
+    EXPECT_TRUE(shows_menu(shell_screen(tutor.run(down_on_page_four)), kMainMenu, kMainColumn, 1));
 }
 
 TEST(MainMenu, StandsOverTheLastPage) {
     Installation tutor;
-    const Snapshot screen = ShellScreen(tutor.run(kFourPages));
-    ASSERT_TRUE(ShowsMenu(screen, kMainMenu, kMainColumn, 1));
+    const Snapshot screen = shell_screen(tutor.run(kFourPages));
+    ASSERT_TRUE(shows_menu(screen, kMainMenu, kMainColumn, 1));
     // Page 4 stays visible left and right of the block, above and below it.
     for (int row = 1; row <= 25; ++row) {
         std::string page = page_row(shell::TheoryPages[3], row);
@@ -114,15 +114,15 @@ TEST(MainMenu, ArrowsMoveTheHighlightAndWrapAround) {
     };
     Installation tutor;
     for (const Case& c : cases) {
-        EXPECT_TRUE(ShowsMenu(ShellScreen(tutor.run(kFourPages + c.keys)), kMainMenu, kMainColumn,
-                              c.highlighted))
+        EXPECT_TRUE(shows_menu(shell_screen(tutor.run(kFourPages + c.keys)), kMainMenu, kMainColumn,
+                               c.highlighted))
             << c.highlighted;
     }
 }
 
 TEST(MainMenu, OtherKeysChangeNothing) {
     Installation tutor;
-    const Snapshot untouched = ShellScreen(tutor.run(kFourPages));
+    const Snapshot untouched = shell_screen(tutor.run(kFourPages));
     // H and P carry the codes of the arrows' scan codes, but are plain characters.
     const std::vector<std::string> others = {"H",
                                              "P",
@@ -134,7 +134,7 @@ TEST(MainMenu, OtherKeysChangeNothing) {
                                              std::string(keys::kRight),
                                              "\x1b[H" /* Home */};
     for (const std::string& keys : others) {
-        const Snapshot screen = ShellScreen(tutor.run(kFourPages + keys));
+        const Snapshot screen = shell_screen(tutor.run(kFourPages + keys));
         EXPECT_EQ(screen.rows, untouched.rows) << keys;
         EXPECT_EQ(screen.attrs, untouched.attrs) << keys;
     }
@@ -146,14 +146,14 @@ TEST(MainMenu, BeginningShowsTheSamePagesAgainThenItemOne) {
     for (int shown = 0; shown < 4; ++shown) {
         RunResult run = tutor.run(beginning + page_keys(shown));
         EXPECT_TRUE(
-            ShowsPage(ShellScreen(run), shell::TheoryPages[static_cast<std::size_t>(shown)]))
+            shows_page(shell_screen(run), shell::TheoryPages[static_cast<std::size_t>(shown)]))
             << "page " << shown + 1;
     }
     // Moved to item 3 first: the menu after the pages has item 1 again.
     RunResult run = tutor.run(kFourPages + std::string(keys::kDown) + std::string(keys::kUp) +
                               choose(1, 2) + kFourPages);
-    EXPECT_TRUE(ShowsMenu(ShellScreen(run), kMainMenu, kMainColumn, 1));
-    EXPECT_EQ(ShellScreen(run).rows, ShellScreen(tutor.run(kFourPages)).rows);
+    EXPECT_TRUE(shows_menu(shell_screen(run), kMainMenu, kMainColumn, 1));
+    EXPECT_EQ(shell_screen(run).rows, shell_screen(tutor.run(kFourPages)).rows);
 }
 
 TEST(MainMenu, ExitEndsTheShellWithCodeZero) {
@@ -176,7 +176,7 @@ TEST(MainMenu, ExitEndsTheShellWithCodeZero) {
 TEST(StartUp, GraphicsFailureIsSaidOnTheFirstLine) {
     Installation tutor;
     tutor.add("opening", "stand_in");  // waits for a key and changes nothing
-    RunResult run = tutor.run("", GraphicsOff());
+    RunResult run = tutor.run("", graphics_off());
     ASSERT_EQ(run.of("opening").size(), 1u);
     const Snapshot& opening = *run.of("opening")[0];
     EXPECT_FALSE(opening.graphics());
@@ -184,7 +184,7 @@ TEST(StartUp, GraphicsFailureIsSaidOnTheFirstLine) {
     for (int row = 2; row <= 25; ++row)
         EXPECT_EQ(opening.row(row), padded("")) << row;
     // Start-up goes on: the theory pages follow.
-    EXPECT_TRUE(ShowsPage(ShellScreen(run), shell::TheoryPages[0]));
+    EXPECT_TRUE(shows_page(shell_screen(run), shell::TheoryPages[0]));
 }
 
 TEST(StartUp, OpeningRunsOnTheGraphicsScreenThenThePagesFollow) {
@@ -195,7 +195,7 @@ TEST(StartUp, OpeningRunsOnTheGraphicsScreenThenThePagesFollow) {
     const Snapshot& opening = *run.of("opening")[0];
     EXPECT_TRUE(opening.graphics());
     EXPECT_EQ(opening.row(1), padded(""));
-    EXPECT_TRUE(ShowsPage(ShellScreen(run), shell::TheoryPages[0]));
+    EXPECT_TRUE(shows_page(shell_screen(run), shell::TheoryPages[0]));
 }
 
 TEST(Companions, MenuComesBackOverTheirLastScreenWithTheSameItem) {
@@ -208,8 +208,8 @@ TEST(Companions, MenuComesBackOverTheirLastScreenWithTheSameItem) {
     for (const Case& c : {Case{"help", 1}, Case{"table", 3}}) {
         RunResult run = tutor.run(kFourPages + choose(1, c.item) + "q");
         ASSERT_EQ(run.of(c.program).size(), 1u) << c.program;
-        const Snapshot screen = ShellScreen(run);
-        EXPECT_TRUE(ShowsMenu(screen, kMainMenu, kMainColumn, c.item)) << c.program;
+        const Snapshot screen = shell_screen(run);
+        EXPECT_TRUE(shows_menu(screen, kMainMenu, kMainColumn, c.item)) << c.program;
         // The program's screen stands around the menu; nothing of the theory is left.
         EXPECT_EQ(columns(screen.row(4), 1, 24), columns(run.of(c.program)[0]->row(4), 1, 24));
         EXPECT_EQ(screen.row(25), run.of(c.program)[0]->row(25));
@@ -219,10 +219,10 @@ TEST(Companions, MenuComesBackOverTheirLastScreenWithTheSameItem) {
 
 TEST(Companions, AMissingProgramLeavesTheMenuOnABlankScreen) {
     Installation tutor;
-    EXPECT_TRUE(ShowsOnlyMenu(ShellScreen(tutor.run(kFourPages + choose(1, 1))), kMainMenu,
-                              kMainColumn, 1));
-    EXPECT_TRUE(ShowsOnlyMenu(ShellScreen(tutor.run(kFourPages + choose(1, 3))), kMainMenu,
-                              kMainColumn, 3));
+    EXPECT_TRUE(shows_only_menu(shell_screen(tutor.run(kFourPages + choose(1, 1))), kMainMenu,
+                                kMainColumn, 1));
+    EXPECT_TRUE(shows_only_menu(shell_screen(tutor.run(kFourPages + choose(1, 3))), kMainMenu,
+                                kMainColumn, 3));
 }
 
 TEST(Companions, AFileOfThatNameInTheCurrentFolderIsNotStarted) {
@@ -238,7 +238,7 @@ TEST(Companions, AFileOfThatNameInTheCurrentFolderIsNotStarted) {
     in_elsewhere.working_directory = elsewhere.folder().string();
     RunResult run = tutor.run(kFourPages + choose(1, 1), in_elsewhere);
     EXPECT_FALSE(fs::exists(mark));
-    EXPECT_TRUE(ShowsOnlyMenu(ShellScreen(run), kMainMenu, kMainColumn, 1));
+    EXPECT_TRUE(shows_only_menu(shell_screen(run), kMainMenu, kMainColumn, 1));
 }
 
 // The three sections, by their main-menu item.
@@ -251,7 +251,7 @@ struct SectionCase {
     std::array<std::string, 7> items;
 };
 
-std::vector<SectionCase> Sections() {
+std::vector<SectionCase> sections() {
     return {
         {"FromDecimal",
          4,
@@ -291,10 +291,10 @@ TEST_P(Section, ShowsItsPagesThenItsMenuWithItemOne) {
     std::string into = kFourPages + std::string(keys::kUp) + choose(7, section().main_item);
     for (std::size_t shown = 0; shown < section().pages.size(); ++shown) {
         RunResult run = tutor.run(into + page_keys(static_cast<int>(shown)));
-        EXPECT_TRUE(ShowsPage(ShellScreen(run), section().pages[shown])) << "page " << shown + 1;
+        EXPECT_TRUE(shows_page(shell_screen(run), section().pages[shown])) << "page " << shown + 1;
     }
-    const Snapshot screen = ShellScreen(tutor.run(to_menu()));
-    EXPECT_TRUE(ShowsMenu(screen, *section().menu, kSectionColumn, 1));
+    const Snapshot screen = shell_screen(tutor.run(to_menu()));
+    EXPECT_TRUE(shows_menu(screen, *section().menu, kSectionColumn, 1));
     // Over the section's last page.
     for (int row = 1; row <= 25; ++row) {
         std::string page = page_row(section().pages.back(), row);
@@ -327,7 +327,7 @@ TEST(SectionPages, ShowTheirQuotedRowsWhereTheyBelong) {
     };
     Installation tutor;
     for (const Row& r : rows) {
-        const Snapshot screen = ShellScreen(tutor.run(kFourPages + r.keys));
+        const Snapshot screen = shell_screen(tutor.run(kFourPages + r.keys));
         EXPECT_EQ(screen.row(r.row), padded(r.text)) << r.row << " " << r.text;
         if (!r.text.empty()) {
             EXPECT_EQ(screen.attr(static_cast<int>(r.text.find_first_not_of(' ')) + 1, r.row),
@@ -364,7 +364,7 @@ TEST_P(Section, EveryItemDoesWhatItSays) {
     expected.push_back("tutor");
     EXPECT_EQ(started, expected);
     // "Выход": the main menu, item 7 highlighted, on the screen the Enter left blank.
-    EXPECT_TRUE(ShowsOnlyMenu(ShellScreen(run), kMainMenu, kMainColumn, 7));
+    EXPECT_TRUE(shows_only_menu(shell_screen(run), kMainMenu, kMainColumn, 7));
     RunResult ended = tutor.run(keys + std::string(keys::kEnter));
     EXPECT_EQ(ended.exit_code, 0) << ended.error_output;
 }
@@ -376,8 +376,8 @@ TEST_P(Section, AfterAToolTheMenuComesBackOverItWithTheSameItem) {
     const std::string run_tool = choose(1, 6) + "q";
     RunResult once = tutor.run(to_menu() + run_tool);
     ASSERT_EQ(once.of(tool).size(), 1u);
-    const Snapshot screen = ShellScreen(once);
-    EXPECT_TRUE(ShowsMenu(screen, *section().menu, kSectionColumn, 6));
+    const Snapshot screen = shell_screen(once);
+    EXPECT_TRUE(shows_menu(screen, *section().menu, kSectionColumn, 6));
     EXPECT_EQ(columns(screen.row(5), 1, 34), columns(once.of(tool)[0]->row(5), 1, 34));
     EXPECT_EQ(screen.row(11), once.of(tool)[0]->row(11));
     // Enter starts the same tool again.
@@ -389,11 +389,12 @@ TEST_P(Section, AMissingToolLeavesItsMenuOnABlankScreen) {
     Installation tutor;
     for (int item : {4, 6}) {
         RunResult run = tutor.run(to_menu() + choose(1, item));
-        EXPECT_TRUE(ShowsOnlyMenu(ShellScreen(run), *section().menu, kSectionColumn, item)) << item;
+        EXPECT_TRUE(shows_only_menu(shell_screen(run), *section().menu, kSectionColumn, item))
+            << item;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shell, Section, testing::ValuesIn(Sections()),
+INSTANTIATE_TEST_SUITE_P(Shell, Section, testing::ValuesIn(sections()),
                          [](const auto& test) { return test.param.name; });
 
 // The sections with a "Начало" item.
@@ -404,22 +405,22 @@ TEST_P(SectionWithBeginning, BeginningShowsThePagesAgainFromTheFirst) {
     std::string again = to_menu() + choose(1, 2);
     for (std::size_t shown = 0; shown < section().pages.size(); ++shown) {
         RunResult run = tutor.run(again + page_keys(static_cast<int>(shown)));
-        EXPECT_TRUE(ShowsPage(ShellScreen(run), section().pages[shown])) << "page " << shown + 1;
+        EXPECT_TRUE(shows_page(shell_screen(run), section().pages[shown])) << "page " << shown + 1;
     }
     RunResult run = tutor.run(again + page_keys(static_cast<int>(section().pages.size())));
-    EXPECT_TRUE(ShowsMenu(ShellScreen(run), *section().menu, kSectionColumn, 1));
+    EXPECT_TRUE(shows_menu(shell_screen(run), *section().menu, kSectionColumn, 1));
 }
 
-std::vector<SectionCase> SectionsWithBeginning() {
+std::vector<SectionCase> sections_with_beginning() {
     std::vector<SectionCase> with;
-    for (const SectionCase& section : Sections()) {
+    for (const SectionCase& section : sections()) {
         if (section.items[1] == "pages")
             with.push_back(section);
     }
     return with;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shell, SectionWithBeginning, testing::ValuesIn(SectionsWithBeginning()),
+INSTANTIATE_TEST_SUITE_P(Shell, SectionWithBeginning, testing::ValuesIn(sections_with_beginning()),
                          [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -21,13 +21,14 @@ struct GroupRow {
     char digit;
 };
 
-struct Tool {
+// What makes each tool: its texts, its group size and its table of groups.
+struct GroupingProfile {
     std::string_view title;
     std::string_view practice_prompt;
     std::string_view integer_heading;
     std::string_view fraction_heading;
-    std::size_t group_size;            // N
-    std::span<const GroupRow> groups;  // every numeral of N binary digits, in order
+    std::size_t group_size;            // binary digits in a group: 3 or 4
+    std::span<const GroupRow> groups;  // every numeral of group_size binary digits, in order
 };
 
 struct Texts {
@@ -64,7 +65,7 @@ inline constexpr GroupRow kOctGroups[] = {
 };
 
 // The third letter of each title is the Latin p, as the package has always shown it.
-inline constexpr Tool kBinHex{
+inline constexpr GroupingProfile kBinHex{
     .title = "Пеpевод чисел из BIN в HEX"_cp866,
     .practice_prompt = "Введите переведенное число (в Hex форме):"_cp866,
     .integer_heading = "Сгруппируем целую часть BIN числа по 4 цифры :"_cp866,
@@ -73,7 +74,7 @@ inline constexpr Tool kBinHex{
     .groups = kHexGroups,
 };
 
-inline constexpr Tool kBinOct{
+inline constexpr GroupingProfile kBinOct{
     .title = "Пеpевод чисел из BIN в OCT"_cp866,
     .practice_prompt = "Введите переведенное число (в Oct форме):"_cp866,
     .integer_heading = "Сгруппируем целую часть BIN числа по 3 цифры :"_cp866,
@@ -85,6 +86,6 @@ inline constexpr Tool kBinOct{
 static_assert(kBinHex.title[2] == 'p' && kBinOct.title[2] == 'p');
 
 // Runs the tool's dialogue until the learner declines to go on; returns the exit code.
-int Run(const Tool& tool);
+int run(const GroupingProfile& profile);
 
 }  // namespace binary_grouping

@@ -34,7 +34,8 @@ struct ResultTexts {
     std::string_view result_label;
 };
 
-struct Tool {
+// What makes each tool: its texts and its table of digits.
+struct ExpansionProfile {
     std::string_view title;
     PartTexts integer;
     PartTexts fraction;
@@ -79,7 +80,7 @@ inline constexpr DigitRow kOctDigits[] = {
 
 // The third letter of each title is the Latin p, as the package has always shown it. The
 // integer bad-digit message has two blanks before "Press", the fraction one has one.
-inline constexpr Tool kHexBin{
+inline constexpr ExpansionProfile kHexBin{
     .title = "Пеpевод чисел из HEX в BIN"_cp866,
     .integer =
         {
@@ -96,7 +97,7 @@ inline constexpr Tool kHexBin{
     .DIGITTABLE = kHexDigits,
 };
 
-inline constexpr Tool kOctBin{
+inline constexpr ExpansionProfile kOctBin{
     .title = "Пеpевод чисел из OCT в BIN"_cp866,
     .integer =
         {
@@ -116,6 +117,6 @@ inline constexpr Tool kOctBin{
 static_assert(kHexBin.title[2] == 'p' && kOctBin.title[2] == 'p');
 
 // Runs the tool's dialogue until the learner declines to repeat; returns the exit code.
-int Run(const Tool& tool);
+int run(const ExpansionProfile& profile);
 
 }  // namespace binary_expansion

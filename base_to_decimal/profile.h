@@ -80,7 +80,7 @@ static_assert(kHexDec.title[2] == 'p' && kOctDec.title[2] == 'p' && kBinDec.titl
 static_assert(kHexDec.digits.size() == 16 && kOctDec.digits.size() == 8 &&
               kBinDec.digits.size() == 2);
 
-constexpr const RadixProfile& ProfileForBase(int base) {
+constexpr const RadixProfile& profile_for_base(int base) {
     return base == 16 ? kHexDec : base == 8 ? kOctDec : kBinDec;
 }
 
