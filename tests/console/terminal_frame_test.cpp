@@ -381,19 +381,19 @@ TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {
     // Where 256 colours are offered: the entries nearest the PC colours. The colour cube's
     // levels are 0, 95, 135, 175, 215, 255 and the greys 8, 18, .. 238, so PC 0xAA is taken
     // to 175, 0x55 to 95, and the two PC greys to the greys 168 and 88.
-    const int kNearest[16] = {16,  19, 34, 37, 124, 127, 130, 248,
-                              240, 63, 83, 87, 203, 207, 227, 231};
+    const int nearest[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                             240, 63, 83, 87, 203, 207, 227, 231};
     for (int pc = 0; pc < 16; ++pc) {
         term::Pen pen = Attribute::of(pc == 7 ? 0 : 7, pc == 0 ? 7 : 0);
         std::string out;
         term::append_attribute(out, pen, Attribute::of(pc, pc == 0 ? 7 : 0),
                                ColourDepth::Palette256);
-        EXPECT_EQ(out, "\x1b[38;5;" + std::to_string(kNearest[pc]) + "m") << pc;
+        EXPECT_EQ(out, "\x1b[38;5;" + std::to_string(nearest[pc]) + "m") << pc;
         if (pc < 8) {
             out.clear();
             pen = Attribute::of(15, 0 == pc ? 7 : 0);
             term::append_attribute(out, pen, Attribute::of(15, pc), ColourDepth::Palette256);
-            EXPECT_EQ(out, "\x1b[48;5;" + std::to_string(kNearest[pc]) + "m") << pc;
+            EXPECT_EQ(out, "\x1b[48;5;" + std::to_string(nearest[pc]) + "m") << pc;
         }
     }
     // Not knowing what the terminal writes with: everything, after a reset.
