@@ -53,10 +53,10 @@ bool KeyPressed() {
 }
 
 void Sound(int hz) {
-    Runtime::get().speaker().sound(hz);
+    Runtime::get().sound(hz);
 }
 void NoSound() {
-    Runtime::get().speaker().no_sound();
+    Runtime::get().no_sound();
 }
 void Delay(int ms) {
     Runtime::get().delay(ms);

@@ -119,9 +119,26 @@ void Runtime::finish() {
     presenter_->finish(screen(), record());
 }
 
+void Runtime::sound(int hz) {
+    tone_hz_ = hz;
+    speaker_.sound(hz);
+}
+
+void Runtime::no_sound() {
+    tone_hz_ = 0;
+    speaker_.no_sound();
+}
+
 void Runtime::delay(int ms) {
     flush();
-    presenter_->pause(screen(), ms);
+    // A tone is part of what is timed: it stops with the clock, and sounds on with it.
+    presenter_->pause(screen(), ms, [this](bool seen) {
+        if (!seen) {
+            speaker_.no_sound();
+        } else if (tone_hz_ != 0) {
+            speaker_.sound(tone_hz_);
+        }
+    });
     if (presenter_->write_failed())
         runtime_error(101);
     if (presenter_->take_break())

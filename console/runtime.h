@@ -30,9 +30,13 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
 
     // Brings the device up to date with the screen.
     void flush();
-    // Waits `ms` milliseconds of the screen being seen (Delay). Ctrl-C ends the program at
-    // once, whatever keys were typed before it.
+    // Waits `ms` milliseconds of the screen being seen (Delay); a tone sounding is held while
+    // the screen is out of sight. Ctrl-C ends the program at once, whatever keys were typed
+    // before it.
     void delay(int ms);
+    // The speaker's tone (Sound, NoSound), remembered for the time a delay holds it.
+    void sound(int hz);
+    void no_sound();
     // Ends the program: the device shows the last screen and is left as it was found.
     [[noreturn]] void end(int exit_code);
     // Writes "Runtime error N" and ends with exit code N.
@@ -72,6 +76,7 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
     Canvas canvas_;
     std::vector<std::string> drawing_log_;
     std::string program_name_;
+    int tone_hz_ = 0;  // the tone sounding, 0 for none
     bool finished_ = false;
 };
 

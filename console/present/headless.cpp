@@ -88,7 +88,8 @@ class HeadlessPresenter final : public Presenter {
 
 }  // namespace
 
-void Presenter::pause(Screen& /*screen*/, int ms) {
+void Presenter::pause(Screen& /*screen*/, int ms,
+                      const std::function<void(bool)>& /*seen_changed*/) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "console/input/key_decoder.h"
@@ -41,8 +42,9 @@ class Presenter {
     virtual void before_program(Screen& screen) { show(screen); }
     virtual void after_program(Screen& /*screen*/, bool /*ended_normally*/) {}
     // Waits `ms` milliseconds of the screen being seen: time spent while the device cannot
-    // show it does not count. Keys that arrive meanwhile are kept.
-    virtual void pause(Screen& screen, int ms);
+    // show it does not count, and `seen_changed` is told when the screen goes out of sight
+    // and when it is seen again. Keys that arrive meanwhile are kept.
+    virtual void pause(Screen& screen, int ms, const std::function<void(bool seen)>& seen_changed);
     // Takes Ctrl-C if it is waiting to be read: it ends the program as soon as it is seen.
     virtual bool take_break() { return false; }
     // The program is ending: a last show, and the device left as it was found.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,7 +63,7 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     void show(Screen& screen) override;
     ByteSource& input() override { return input_; }
     bool shows_graphics() const override { return true; }
-    void pause(Screen& screen, int ms) override;
+    void pause(Screen& screen, int ms, const std::function<void(bool seen)>& seen_changed) override;
     bool take_break() override { return input_.take_break(); }
     void suspend(Screen& screen) override;
     void before_program(Screen& screen) override;
@@ -306,15 +307,21 @@ void TerminalPresenter::show(Screen& screen) {
     update_leaving_state();
 }
 
-void TerminalPresenter::pause(Screen& screen, int ms) {
+void TerminalPresenter::pause(Screen& screen, int ms,
+                              const std::function<void(bool seen)>& seen_changed) {
     auto last = Clock::now();
     int remaining = ms;
+    bool was_seen = true;
     for (;;) {
         show(screen);
         if (writer_.failed() || input_.break_waiting())
             return;
         // Time counts only while the screen is seen: a notice stops the clock.
         bool seen = !notice_shown_;
+        if (seen != was_seen) {
+            seen_changed(seen);
+            was_seen = seen;
+        }
         if (seen && remaining <= 0)
             return;
         auto result = input_.wait(seen ? remaining : -1);
