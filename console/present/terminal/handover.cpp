@@ -48,9 +48,13 @@ std::string Handover::make_leave_bytes(bool with_size) const {
 
 void Handover::prepare(TerminalModes& modes) {
     leave_ = make_leave_bytes(true);
-    modes.prepare_end_bytes(std::string(escapes::kCancelSequence) + leave_);
-    // The run is only stopped: the window keeps the size it has.
-    modes.prepare_suspend_bytes(std::string(escapes::kCancelSequence) + make_leave_bytes(false));
+    if (first_of_run_ && !set_up_)
+        return;  // nothing has been done to the terminal yet: nothing to undo
+    // What a signal that ends the program writes: the first program's, which set the
+    // terminal up and gives it back.
+    if (first_of_run_)
+        modes.prepare_end_bytes(std::string(escapes::kCancelSequence) + leave_);
+    prepare_for_stop(modes);
 }
 
 void Handover::set_up(std::string& out, int rows, Glass& glass, TerminalModes& modes) {
@@ -69,6 +73,7 @@ void Handover::set_up(std::string& out, int rows, Glass& glass, TerminalModes& m
 }
 
 void Handover::prepare_for_stop(TerminalModes& modes) const {
+    // The run is only stopped: the window keeps the size it has.
     modes.prepare_suspend_bytes(std::string(escapes::kCancelSequence) + make_leave_bytes(false));
 }
 
@@ -82,11 +87,7 @@ void Handover::set_leaving_state(int last_row_in_use, int rows, int columns_befo
     rows_ = rows;
     columns_before_ = columns_before;
     rows_before_ = rows_before;
-    if (first_of_run_ && set_up_) {
-        prepare(modes);
-    } else {
-        leave_ = make_leave_bytes(true);
-    }
+    prepare(modes);
 }
 
 bool Handover::gives_back_at_end() const {
