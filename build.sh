@@ -6,6 +6,8 @@
 #   ./build.sh sanitize   build with address and undefined-behaviour sanitizers, run the tests
 #   ./build.sh fuzz [S]   build the fuzzers with clang and run each for S seconds (default 20)
 #   ./build.sh lint       check the format of every source and run clang-tidy over them
+#   ./build.sh web [...]  build, then serve the package to browsers on 127.0.0.1:8080 (tutor-web;
+#                         its options may follow, e.g. --listen 0.0.0.0:8080)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +16,12 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
 action=${1:-test}
 if [[ $action == fuzz ]]; then packages+=(clang libclang-rt-14-dev); fi
 if [[ $action == lint ]]; then packages+=(clang-format clang-tidy); fi
+# tutor-web: Boost.Beast, the page's cell font cut down by fonttools, npm for its terminal
+# component; Debian's chromium for its browser test and nginx for the test of the README's
+# configuration behind a proxy.
+packages+=(libboost1.81-dev fonttools fonts-unifont)
+command -v npm >/dev/null || packages+=(nodejs npm)
+if [[ $action == test || $action == sanitize ]]; then packages+=(chromium nginx-light); fi
 
 install_missing() {
     local missing=()
@@ -56,7 +64,8 @@ case $action in
     fuzz)
         seconds=${2:-20}
         build build-fuzz -DTUTOR_FUZZ=ON -DTUTOR_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo -- key_decoder_fuzzer line_input_fuzzer
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -- key_decoder_fuzzer line_input_fuzzer \
+            web_message_fuzzer
         for fuzzer in build-fuzz/fuzz/*_fuzzer; do
             echo "== $fuzzer for ${seconds}s"
             "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 2>&1 | tail -n 2
@@ -74,8 +83,13 @@ case $action in
             > build-lint/clang-tidy.log 2>&1 || { grep -E 'error:|warning:' build-lint/clang-tidy.log | sort -u; exit 1; }
         echo "format and clang-tidy: clean"
         ;;
+    web)
+        build build
+        shift
+        exec build/bin/tutor-web "$@"
+        ;;
     *)
-        echo "usage: $0 run|test|sanitize|fuzz [seconds]|lint" >&2
+        echo "usage: $0 run|test|sanitize|fuzz [seconds]|lint|web [tutor-web options]" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,43 @@
+// Any message a tab may send tutor-web decodes to one of its kinds, within the limits of a
+// terminal, and nothing read reaches outside the message. The first byte says whether the
+// rest came as a binary message or a text one.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "web/protocol.h"
+
+namespace {
+
+void check_size(const web::TerminalSize& size) {
+    if (size.columns < web::kMinColumns || size.columns > web::kMaxColumns ||
+        size.rows < web::kMinRows || size.rows > web::kMaxRows || size.width_px < 0 ||
+        size.width_px > web::kMaxPixels || size.height_px < 0 || size.height_px > web::kMaxPixels)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    bool binary = (data[0] & 1) != 0;
+    std::string_view payload(reinterpret_cast<const char*>(data + 1), size - 1);
+    web::ClientMessage message = web::decode_client_message(binary, payload);
+    if (const auto* input = std::get_if<web::Input>(&message)) {
+        if (!binary || input->bytes.data() != payload.data() ||
+            input->bytes.size() != payload.size())
+            std::abort();  // keys go to the pty whole, and only from binary messages
+    } else if (const auto* hello = std::get_if<web::Hello>(&message)) {
+        check_size(hello->size);
+        if (binary || !payload.ends_with(hello->access_code))
+            std::abort();
+    } else if (const auto* resize = std::get_if<web::Resize>(&message)) {
+        check_size(resize->size);
+        if (binary)
+            std::abort();
+    } else if (std::get<web::Invalid>(message).reason.empty()) {
+        std::abort();
+    }
+    return 0;
+}

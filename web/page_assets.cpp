@@ -1,0 +1,114 @@
+#include "web/page_assets.h"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace web {
+
+namespace {
+
+struct AssetFile {
+    std::string_view target;
+    std::string_view file;
+    std::string_view content_type;
+};
+
+constexpr std::array<AssetFile, 8> kTable = {{
+    {"/", "index.html", "text/html; charset=utf-8"},
+    {"/page.js", "page.js", "text/javascript; charset=utf-8"},
+    {"/page.css", "page.css", "text/css; charset=utf-8"},
+    {"/xterm.mjs", "xterm.mjs", "text/javascript; charset=utf-8"},
+    {"/xterm.css", "xterm.css", "text/css; charset=utf-8"},
+    {"/addon-image.mjs", "addon-image.mjs", "text/javascript; charset=utf-8"},
+    {"/unifont.otf", "unifont.otf", "font/otf"},
+    {"/favicon.svg", "favicon.svg", "image/svg+xml"},
+}};
+
+void append_base64(std::string& out, const unsigned char* bytes, std::size_t size) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < size; i += 3) {
+        unsigned v = unsigned(bytes[i]) << 16;
+        if (i + 1 < size)
+            v |= unsigned(bytes[i + 1]) << 8;
+        if (i + 2 < size)
+            v |= bytes[i + 2];
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += i + 1 < size ? kDigits[(v >> 6) & 63] : '=';
+        out += i + 2 < size ? kDigits[v & 63] : '=';
+    }
+}
+
+}  // namespace
+
+std::optional<PageAssets> PageAssets::load(const std::string& folder, std::string& error) {
+    PageAssets assets;
+    for (const AssetFile& entry : kTable) {
+        std::string path = folder + "/" + std::string(entry.file);
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            error = "the page's file " + path + " is missing";
+            return std::nullopt;
+        }
+        PageAsset asset;
+        asset.target = std::string(entry.target);
+        asset.content_type = std::string(entry.content_type);
+        asset.body.assign(std::istreambuf_iterator<char>(file), {});
+        asset.has_nonce = asset.body.find(kNonceMark) != std::string::npos;
+        std::ostringstream tag;
+        tag << '"' << std::hex << std::hash<std::string>{}(asset.body) << '"';
+        asset.etag = tag.str();
+        assets.assets_.push_back(std::move(asset));
+    }
+    return assets;
+}
+
+const PageAsset* PageAssets::find(std::string_view target) const {
+    target = target.substr(0, target.find('?'));
+    for (const PageAsset& asset : assets_) {
+        if (asset.target == target)
+            return &asset;
+    }
+    return nullptr;
+}
+
+std::string content_security_policy(std::string_view style_nonce) {
+    std::string policy =
+        "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; "
+        "font-src 'self'; img-src 'self'; style-src 'self'";
+    if (!style_nonce.empty()) {
+        policy += " 'nonce-";
+        policy += style_nonce;
+        policy += '\'';
+    }
+    policy += "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    return policy;
+}
+
+std::string make_nonce() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (errno != EINTR) {
+            std::random_device device;  // the kernel's pool by another way
+            for (; got < bytes.size(); ++got)
+                bytes[got] = static_cast<unsigned char>(device());
+        }
+    }
+    std::string nonce;
+    append_base64(nonce, bytes.data(), bytes.size());
+    return nonce;
+}
+
+}  // namespace web
