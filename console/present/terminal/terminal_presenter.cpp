@@ -102,7 +102,7 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     term::TerminalWriter writer_;
     TerminalInput input_;
     Handover handover_;
-    bool probing_ = false;  // nothing is shown meanwhile
+    bool awaiting_ = false;  // the terminal's answers or its growing: nothing is shown meanwhile
     bool answers_began_ = false;
     bool notice_shown_ = false;
     bool finished_ = false;
@@ -138,7 +138,7 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
 }
 
 bool TerminalPresenter::before_wait() {
-    if (!probing_ && (modes_.resized() || modes_.resumed()))
+    if (!awaiting_ && (modes_.resized() || modes_.resumed()))
         show(screen_);
     return !writer_.failed();
 }
@@ -153,7 +153,7 @@ void TerminalPresenter::answered(const term::ProbeReader& answers) {
 
 template <typename Done>
 void TerminalPresenter::await(int ms, Done done) {
-    probing_ = true;
+    awaiting_ = true;
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     while (!done() && !writer_.failed()) {
         int left = milliseconds_left(deadline);
@@ -163,7 +163,7 @@ void TerminalPresenter::await(int ms, Done done) {
         if (result == TerminalInput::Wait::Failed || result == TerminalInput::Wait::Ended)
             break;
     }
-    probing_ = false;
+    awaiting_ = false;
 }
 
 void TerminalPresenter::set_up(std::string& out) {
@@ -253,7 +253,7 @@ void TerminalPresenter::update_leaving_state() {
 }
 
 void TerminalPresenter::show(Screen& screen) {
-    if (writer_.failed() || probing_)
+    if (writer_.failed() || awaiting_)
         return;
     Glass& glass = memory_.glass;
     const TerminalAbilities& abilities = memory_.terminal;
