@@ -32,10 +32,8 @@ namespace {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
+using net::ip::tcp;
 using Clock = std::chrono::steady_clock;
-
-extern "C" char** environ;
 
 // tutor-web of this build on a free port, stopped with SIGTERM at the end.
 class Server {
@@ -180,7 +178,7 @@ class PtyTab {
     PtyTab(const PtyTab&) = delete;
     PtyTab& operator=(const PtyTab&) = delete;
 
-    void keys(std::string_view bytes) {
+    void keys(std::string_view bytes) const {
         if (write(master_, bytes.data(), bytes.size()) < 0)
             throw std::runtime_error("write to the pty");
     }
@@ -270,7 +268,7 @@ void move_bar(benchmark::State& state, AnyTab& tab, bool over_socket) {
     state.counters["key_to_whole_screen_ms"] = median(whole_ms);
 }
 
-void MenuArrowOverTheSocket(benchmark::State& state) {
+void menu_arrow_over_the_socket(benchmark::State& state) {
     Server server;
     net::io_context io;
     std::vector<std::unique_ptr<Tab>> tabs;
@@ -278,17 +276,20 @@ void MenuArrowOverTheSocket(benchmark::State& state) {
     to_main_menu(tabs);
     move_bar(state, *tabs.front(), true);
 }
-BENCHMARK(MenuArrowOverTheSocket)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(menu_arrow_over_the_socket)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
-void MenuArrowOnThePty(benchmark::State& state) {
+void menu_arrow_on_the_pty(benchmark::State& state) {
     std::vector<std::unique_ptr<PtyTab>> tabs;
     tabs.push_back(std::make_unique<PtyTab>());
     to_main_menu(tabs);
     move_bar(state, *tabs.front(), false);
 }
-BENCHMARK(MenuArrowOnThePty)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(menu_arrow_on_the_pty)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
-void ServerMemoryPerSession(benchmark::State& state) {
+void server_memory_per_session(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));
     for (auto _ : state) {
         Server server;
@@ -305,6 +306,6 @@ void ServerMemoryPerSession(benchmark::State& state) {
             static_cast<double>(busy - idle) / static_cast<double>(sessions);
     }
 }
-BENCHMARK(ServerMemoryPerSession)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(server_memory_per_session)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

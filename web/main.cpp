@@ -6,6 +6,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,9 +23,7 @@ int fail(const std::string& message) {
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int serve(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     web::ParsedOptions parsed = web::parse_options(arguments);
     if (!parsed.options) {
@@ -70,4 +69,14 @@ int main(int argc, char** argv) {
     io.run();
     std::fputs("tutor-web: stopped\n", stderr);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return serve(argc, argv);
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
 }

@@ -1,6 +1,7 @@
 #include "web/options.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace web {
 
@@ -23,7 +24,7 @@ std::optional<std::chrono::milliseconds> read_minutes(std::string_view text) {
     if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
         !(minutes >= 0.05 && minutes <= 1440))
         return std::nullopt;
-    return std::chrono::milliseconds(static_cast<long long>(minutes * 60000.0 + 0.5));
+    return std::chrono::milliseconds(std::llround(minutes * 60000.0));
 }
 
 // "ADDRESS:PORT", the address of IPv6 in brackets: "[::1]:8080".

@@ -21,7 +21,7 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
+using net::ip::tcp;
 
 namespace {
 
@@ -231,7 +231,7 @@ int Server::sessions_running_tutor() const {
     return running;
 }
 
-void Server::child_started(pid_t pid, std::shared_ptr<Session> session) {
+void Server::child_started(pid_t pid, const std::shared_ptr<Session>& session) {
     children_[pid] = session;
 }
 

@@ -50,7 +50,7 @@ class Server {
     WrongCodeLimiter& wrong_codes() { return wrong_codes_; }
     bool stopping() const { return stopping_; }
     int sessions_running_tutor() const;
-    void child_started(pid_t pid, std::shared_ptr<Session> session);
+    void child_started(pid_t pid, const std::shared_ptr<Session>& session);
     void session_finished(std::uint64_t id);
 
   private:

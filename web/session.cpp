@@ -301,7 +301,7 @@ void Session::cut() {
         signal_group(pid_, SIGKILL);
 }
 
-void Session::end(EndReason reason, std::optional<NoticeKind> notice, std::string text) {
+void Session::end(EndReason reason, std::optional<NoticeKind> notice, const std::string& text) {
     if (ending_)
         return;
     ending_ = true;

@@ -74,7 +74,7 @@ class Session : public std::enable_shared_from_this<Session> {
     void watch_idle();
 
     // Ends the session for `reason`; with `notice`, the tab is told `text` first.
-    void end(EndReason reason, std::optional<NoticeKind> notice = {}, std::string text = {});
+    void end(EndReason reason, std::optional<NoticeKind> notice = {}, const std::string& text = {});
     void hang_up();
     void finish_if_done();
     std::string end_description() const;
