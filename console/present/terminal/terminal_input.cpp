@@ -1,7 +1,6 @@
 #include "console/present/terminal/terminal_input.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +17,10 @@ int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
-bool bytes_available() {
-    int available = 0;
-    return ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0;
+// Whether a read of standard input would not wait: bytes, or its end.
+bool input_ready() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
 }
 
 }  // namespace
@@ -117,15 +117,17 @@ TerminalInput::Result TerminalInput::next(int timeout_ms) {
 }
 
 bool TerminalInput::waiting() {
-    // Bounded: each round takes in what has arrived, or gives a sequence up.
+    // A key, or the end of the input (a closed or hung-up one, /dev/null): a read would not
+    // wait, and ends the program if it is the end. Bounded: each round takes in what has
+    // arrived, or gives a sequence up.
     for (int round = 0; round < 64 && typed_ahead_.empty() && !ended_; ++round) {
-        bool more = bytes_available();
+        bool more = reads_on() && input_ready();
         if (!more && !reader_.in_sequence())
             break;
         if (wait(more ? 0 : kSequenceTimeoutMs) == Wait::Failed)
             break;
     }
-    return !typed_ahead_.empty();
+    return !typed_ahead_.empty() || ended_;
 }
 
 }  // namespace console::term

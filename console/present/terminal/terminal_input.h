@@ -38,8 +38,8 @@ class TerminalInput final : public ByteSource {
           from_terminal_(from_terminal) {}
 
     Result next(int timeout_ms) override;
-    // Whether a key is waiting; takes in what the terminal has sent, without waiting for
-    // more than the rest of a sequence.
+    // Whether a key is waiting, or the input has ended: a read would not wait. Takes in what
+    // the terminal has sent, without waiting for more than the rest of a sequence.
     bool waiting() override;
 
     enum class Wait : std::uint8_t { Event, Timeout, Ended, Failed };
