@@ -98,8 +98,13 @@ TEST(GraphicsTerminal, ATerminalThatAnswersThePictureQueryGetsThePictureAtItsCel
     for (Case c : {Case{"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c", 8, 16, 80, 30},
                    Case{"sixel", "\x1b[6;20;10t\x1b[?62;4;22c", 10, 20, 64, 25}}) {
         SCOPED_TRACE(c.name);
-        PlayedTerminal terminal(program_path("canvas_layout"), c.answers, c.columns, c.rows,
-                                c.cell_width, c.cell_height);
+        PlayedTerminalOptions options;
+        options.columns = c.columns;
+        options.rows = c.rows;
+        options.cell_width = c.cell_width;
+        options.cell_height = c.cell_height;
+        options.answers = c.answers;
+        PlayedTerminal terminal(program_path("canvas_layout"), options);
         ASSERT_TRUE(terminal.started());
         terminal.read_until_quiet();
         ASSERT_TRUE(terminal.answered()) << "no start-up queries came";

@@ -15,6 +15,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// The answers of a plain terminal: the device attributes, nothing of pictures or colours.
+constexpr std::string_view kPlainAnswers = "\x1b[?62;22c";
 // The answers of a terminal with the kitty graphics protocol and cells of 8 x 16 pixels.
 constexpr std::string_view kKittyAnswers = "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c";
 
@@ -46,8 +48,8 @@ long long milliseconds_since(Clock::time_point start) {
 // tutor in a played terminal, brought to its main menu.
 void to_main_menu(PlayedTerminal& terminal) {
     // The opening's title: a picture, or in cells.
-    ASSERT_TRUE(terminal.read_until([&](std::string_view output) {
-        return output.find("\x1b_Ga=T") != std::string_view::npos ||
+    ASSERT_TRUE(terminal.read_until([&](std::string_view shown) {
+        return shown.find("\x1b_Ga=T") != std::string_view::npos ||
                shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ");
     })) << terminal.output();
     terminal.send(" ");  // the opening
@@ -100,9 +102,9 @@ TEST(PlayedTerminal, ColoursAreThoseTheTerminalOffers) {
 }
 
 TEST(PlayedTerminal, ADumbTerminalIsRefusedWithOneLineAndLeftUntouched) {
-    for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
+    for (const char* term : {"dumb", ""}) {
         for (const char* program : {"console_probe", "tutor"}) {
-            SCOPED_TRACE(std::string(program) + " with TERM " + (term ? term : "not set"));
+            SCOPED_TRACE(std::string(program) + " with TERM " + (*term != '\0' ? term : "not set"));
             PlayedTerminalOptions options;
             options.term = term;
             PlayedTerminal terminal(program_path(program), options);
@@ -129,11 +131,11 @@ TEST(PlayedTerminal, LateAnswersAreNeverKeysAndStillBringThePicture) {
             return shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ");
         })) << terminal.output();
         // Then the answers: a picture from the next full frame, and no key pressed.
-        ASSERT_TRUE(terminal.read_until([](std::string_view output) {
-            return output.find("\x1b_Ga=T") != std::string_view::npos;
+        ASSERT_TRUE(terminal.read_until([](std::string_view shown) {
+            return shown.find("\x1b_Ga=T") != std::string_view::npos;
         })) << "no picture after the kitty answer";
         EXPECT_TRUE(terminal.answered());
-        EXPECT_EQ(terminal.wait_for_exit(700), -1) << "the opening ended on the answers";
+        EXPECT_TRUE(terminal.still_running_after(700)) << "the opening ended on the answers";
         TerminalDouble glass = shown_on(terminal);
         EXPECT_GE(glass.kitty_pictures, 1);
         // A real key ends it.
@@ -167,6 +169,7 @@ TEST(PlayedTerminal, AKeyTypedAsTutorStartsReachesTheOpening) {
     // Typed before the start-up queries were answered: the opening takes it and ends, and the
     // first theory page is shown, long before the opening's ten seconds.
     PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
     options.rows = 30;
     options.answer_delay_ms = 50;
     PlayedTerminal terminal(program_path("tutor"), options);
@@ -183,6 +186,7 @@ TEST(PlayedTerminal, AKeyTypedAsTutorStartsReachesTheOpening) {
 
 TEST(PlayedTerminal, CtrlCActsAtOnceHoweverManyKeysAreQueued) {
     PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
     options.rows = 30;
     PlayedTerminal terminal(program_path("tutor"), options);
     to_main_menu(terminal);
@@ -204,6 +208,7 @@ TEST(PlayedTerminal, CtrlCEndsOnlyTheProgramThatRuns) {
     // Ctrl-C in the opening, which is waiting out its time: the opening ends, and tutor goes
     // on to its first page; only a second Ctrl-C ends tutor.
     PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
     options.rows = 30;
     PlayedTerminal terminal(program_path("tutor"), options);
     ASSERT_TRUE(terminal.read_until([&](std::string_view) {
@@ -212,13 +217,14 @@ TEST(PlayedTerminal, CtrlCEndsOnlyTheProgramThatRuns) {
     terminal.send("\x03");
     ASSERT_TRUE(terminal.read_until([&](std::string_view) { return shows(terminal, "ТЬМА"); }))
         << screen_text(shown_on(terminal), 30);
-    EXPECT_EQ(terminal.wait_for_exit(300), -1);
+    EXPECT_TRUE(terminal.still_running_after(300));
     terminal.send("\x03");
     EXPECT_EQ(terminal.wait_for_exit(), 130);
 }
 
 TEST(PlayedTerminal, ATerminalThatGrowsOnRequestIsGivenItsSizeBackAtTheEnd) {
     PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
     options.columns = 60;
     options.rows = 20;
     options.honours_resize = true;
@@ -239,6 +245,7 @@ TEST(PlayedTerminal, ATerminalThatGrowsOnRequestIsGivenItsSizeBackAtTheEnd) {
 
 TEST(PlayedTerminal, WhileTheNoticeStandsKeysDoNothingAndTheOpeningWaits) {
     PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
     options.columns = 60;
     options.rows = 20;
     PlayedTerminal terminal(program_path("tutor"), options);
@@ -256,7 +263,7 @@ TEST(PlayedTerminal, WhileTheNoticeStandsKeysDoNothingAndTheOpeningWaits) {
         return shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ");
     })) << screen_text(shown_on(terminal), 30);
     // The title stands: its time has not run out behind the notice.
-    EXPECT_EQ(terminal.wait_for_exit(1000), -1);
+    EXPECT_TRUE(terminal.still_running_after(1000));
     EXPECT_FALSE(shows(terminal, "ТЬМА"));
     EXPECT_EQ(terminal.size_requests().size(), 1u);
     terminal.send(" ");  // now the key counts: the first theory page
@@ -278,10 +285,10 @@ TEST(PlayedTerminal, CtrlCInAGraphicsToolGivesTheTextScreenBack) {
     terminal.send("  ");  // its two pages
     ASSERT_TRUE(terminal.read_until(
         [&](std::string_view) { return shows(terminal, "Из 10-ной в 16-ную"); }));
-    std::size_t before = terminal.output().size();
+    std::size_t before = terminal.shown().size();
     terminal.send("\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r");  // dechex, on its graphics screen
-    ASSERT_TRUE(terminal.read_until([&](std::string_view output) {
-        return output.find("\x1b_Ga=T", before) != std::string_view::npos;
+    ASSERT_TRUE(terminal.read_until([&](std::string_view shown) {
+        return shown.find("\x1b_Ga=T", before) != std::string_view::npos;
     })) << "no picture";
     terminal.read_until_quiet();
     ASSERT_GE(shown_on(terminal).kitty_images().size(), 1u);

@@ -1,5 +1,6 @@
 #include "tests/support/played_terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -7,17 +8,26 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include "tests/support/deadline.h"
 
 namespace tutor_test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr std::string_view kLastQuery = "\x1b[c";     // the device attributes
+constexpr std::string_view kSizeRequest = "\x1b[8;";  // "CSI 8 ; rows ; columns t"
 
-constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+int exit_code_of(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 winsize size_of(int columns, int rows, int cell_width, int cell_height) {
     winsize size{};
@@ -28,22 +38,29 @@ winsize size_of(int columns, int rows, int cell_width, int cell_height) {
     return size;
 }
 
-int milliseconds_until(Clock::time_point when) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(0, left));
-}
-
 }  // namespace
 
 PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions options)
     : options_(std::move(options)), columns_(options_.columns), rows_(options_.rows) {
     winsize size = size_of(columns_, rows_, options_.cell_width, options_.cell_height);
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    // The test keeps the program's side open too: it holds the output up there, reads the
+    // mode, and keeps the mode the program leaves after it has ended.
+    if (openpty(&master_, &program_side_, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "no pty";
+        return;
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(program_side_, F_SETFD, FD_CLOEXEC);
+    if (options_.output_held)
+        hold_output(true);
+    child_ = fork();
     if (child_ == 0) {
-        if (options_.term != nullptr) {
-            setenv("TERM", options_.term, 1);
-        } else {
+        if (login_tty(program_side_) != 0)
+            _exit(127);
+        if (options_.term.empty()) {
             unsetenv("TERM");
+        } else {
+            setenv("TERM", options_.term.c_str(), 1);
         }
         for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SNAPSHOT",
                                  "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "COLORTERM"}) {
@@ -56,49 +73,54 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
     }
 }
 
-PlayedTerminal::PlayedTerminal(const std::string& program, std::string_view answers, int columns,
-                               int rows, int cell_width, int cell_height, const char* term)
-    : PlayedTerminal(program, [&] {
-          PlayedTerminalOptions options;
-          options.columns = columns;
-          options.rows = rows;
-          options.cell_width = cell_width;
-          options.cell_height = cell_height;
-          options.term = term;
-          options.answers = std::string(answers);
-          return options;
-      }()) {}
-
 PlayedTerminal::~PlayedTerminal() {
     if (child_ > 0) {
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
+    if (program_side_ >= 0)
+        close(program_side_);
     if (master_ >= 0)
         close(master_);
 }
 
-int PlayedTerminal::next_wait(int wait_ms) const {
-    if (queried_ && !answered_)
-        return std::min(wait_ms, milliseconds_until(answer_at_));
-    return wait_ms;
+void PlayedTerminal::hold_output(bool held) {
+    if (tcflow(program_side_, held ? TCOOFF : TCOON) != 0)
+        ADD_FAILURE() << "cannot " << (held ? "hold" : "release") << " the program's output";
+}
+
+termios PlayedTerminal::mode() {
+    termios mode{};
+    if (tcgetattr(program_side_, &mode) != 0)
+        ADD_FAILURE() << "cannot read the terminal's mode";
+    return mode;
 }
 
 bool PlayedTerminal::read_some(int wait_ms) {
-    if (queried_ && !answered_ && Clock::now() >= answer_at_) {
-        answered_ = true;
-        send(options_.answers);
+    if (queried_ && !answered_) {
+        // Late answers: the wait ends when they are due.
+        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       answer_at_ - std::chrono::steady_clock::now())
+                       .count();
+        if (due <= 0) {
+            answered_ = true;
+            send(options_.answers);
+        } else {
+            wait_ms = std::min(wait_ms, static_cast<int>(due));
+        }
     }
     pollfd waiting{master_, POLLIN, 0};
-    int ready = poll(&waiting, 1, next_wait(wait_ms));
+    int ready = poll(&waiting, 1, wait_ms);
     if (ready < 0)
         return errno == EINTR;
     if (ready == 0)
         return true;
     char bytes[65536];
     ssize_t got = ::read(master_, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
     if (got <= 0)
-        return got < 0 && errno == EINTR;  // EIO: the program's side is closed
+        return false;  // EIO: the program's side is closed
     std::size_t from = output_.size();
     output_.append(bytes, static_cast<std::size_t>(got));
     react(from);
@@ -106,69 +128,120 @@ bool PlayedTerminal::read_some(int wait_ms) {
 }
 
 void PlayedTerminal::react(std::size_t from) {
-    // Sequences may arrive split: look again from a little before the new bytes.
-    std::size_t start = std::min(scanned_, from);
     std::string_view text(output_);
     if (!queried_) {
-        std::size_t at = text.find(kDeviceAttributesQuery, start);
-        if (at != std::string_view::npos) {
+        if (std::size_t query = text.find(kLastQuery); query != std::string_view::npos) {
             queried_ = true;
-            probe_end_ = at + kDeviceAttributesQuery.size();
-            answer_at_ = Clock::now() + std::chrono::milliseconds(options_.answer_delay_ms);
+            probe_end_ = query + kLastQuery.size();
+            answer_at_ = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(options_.answer_delay_ms);
             if (options_.answer_delay_ms == 0) {
                 answered_ = true;
                 send(options_.answers);
             }
         }
     }
-    // "CSI 8 ; rows ; columns t"
-    for (std::size_t at = text.find("\x1b[8;", start); at != std::string_view::npos;
-         at = text.find("\x1b[8;", at + 1)) {
+    // A request may arrive split: looked for again from a little before the new bytes.
+    for (std::size_t at = text.find(kSizeRequest, std::min(scanned_, from));
+         at != std::string_view::npos; at = text.find(kSizeRequest, at + 1)) {
         std::size_t end = text.find('t', at);
         if (end == std::string_view::npos) {
             scanned_ = at;
             return;
         }
         int rows = 0, columns = 0;
-        std::string body(text.substr(at + 4, end - at - 4));
+        std::string body(text.substr(at + kSizeRequest.size(), end - at - kSizeRequest.size()));
         if (std::sscanf(body.c_str(), "%d;%d", &rows, &columns) == 2) {
             size_requests_.emplace_back(columns, rows);
             if (options_.honours_resize)
                 resize(columns, rows);
         }
     }
-    scanned_ = output_.size() >= 3 ? output_.size() - 3 : 0;  // a request's start may be split
+    scanned_ = output_.size() >= kSizeRequest.size() ? output_.size() - kSizeRequest.size() + 1 : 0;
 }
 
-void PlayedTerminal::read_until_quiet(int quiet_ms, int limit_ms) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
-    auto quiet_since = Clock::now();
-    std::size_t seen = output_.size();
-    while (Clock::now() < deadline) {
-        if (!read_some(std::min(quiet_ms, std::max(1, milliseconds_until(deadline)))))
-            return;
-        if (output_.size() != seen) {
-            seen = output_.size();
-            quiet_since = Clock::now();
-        } else if (Clock::now() - quiet_since >= std::chrono::milliseconds(quiet_ms) &&
-                   (!queried_ || answered_)) {
-            return;
-        }
+bool PlayedTerminal::read_until(const std::function<bool(std::string_view)>& done, int timeout_ms) {
+    Deadline deadline(timeout_ms);
+    for (;;) {
+        if (done(shown()))
+            return true;
+        if (deadline.passed() || !read_some(deadline.step_ms(50)))
+            return done(shown());
     }
 }
 
 bool PlayedTerminal::read_until_text(std::string_view text, int timeout_ms) {
     std::size_t from = output_.size();
     return read_until(
-        [&](std::string_view output) {
-            return output.find(text, std::min(from, output.size())) != std::string_view::npos;
+        [&](std::string_view) {
+            return std::string_view(output_).find(text, from) != std::string_view::npos;
         },
         timeout_ms);
 }
 
+void PlayedTerminal::read_until_quiet(int quiet_ms, int timeout_ms) {
+    Deadline deadline(timeout_ms);
+    while (!deadline.passed()) {
+        std::size_t before = output_.size();
+        bool waiting_to_answer = queried_ && !answered_;
+        if (!read_some(deadline.step_ms(quiet_ms)) ||
+            (output_.size() == before && !waiting_to_answer)) {
+            return;
+        }
+    }
+}
+
 void PlayedTerminal::send(std::string_view bytes) const {
-    if (!bytes.empty() && ::write(master_, bytes.data(), bytes.size()) < 0)
-        ADD_FAILURE() << "write failed";
+    while (!bytes.empty()) {
+        ssize_t written = ::write(master_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ADD_FAILURE() << "the played terminal cannot send " << bytes.size() << " bytes";
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+int PlayedTerminal::wait_for_exit(int timeout_ms) {
+    if (child_ <= 0)
+        return -1;
+    Deadline deadline(timeout_ms);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child_, &status, WNOHANG) == child_) {
+            child_ = -1;
+            // What it wrote before it ended is all there now.
+            std::size_t before = 0;
+            do {
+                before = output_.size();
+            } while (read_some(0) && output_.size() != before);
+            return exit_code_of(status);
+        }
+        if (deadline.passed())
+            break;
+        // Once the pty has hung up a read returns at once: the clock paces the loop then.
+        if (!read_some(deadline.step_ms(20)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
+    }
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+    child_ = -1;
+    return -1;
+}
+
+bool PlayedTerminal::still_running_after(int ms) {
+    Deadline deadline(ms);
+    while (!deadline.passed()) {
+        if (child_ <= 0 || waitpid(child_, nullptr, WNOHANG) == child_) {
+            child_ = -1;
+            return false;
+        }
+        if (!read_some(deadline.step_ms(20)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
+    }
+    return child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0;
 }
 
 void PlayedTerminal::resize(int columns, int rows) {
@@ -176,22 +249,6 @@ void PlayedTerminal::resize(int columns, int rows) {
     rows_ = rows;
     winsize size = size_of(columns, rows, options_.cell_width, options_.cell_height);
     ioctl(master_, TIOCSWINSZ, &size);  // the program's side gets SIGWINCH
-}
-
-int PlayedTerminal::wait_for_exit(int timeout_ms) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        int status = 0;
-        if (waitpid(child_, &status, WNOHANG) == child_) {
-            child_ = 0;
-            read_until_quiet(20, 200);  // what it wrote last
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (Clock::now() >= deadline)
-            return -1;
-        if (!read_some(20))
-            usleep(1000);  // the program's side is closed: only its end is left to come
-    }
 }
 
 std::string_view PlayedTerminal::shown() const {
