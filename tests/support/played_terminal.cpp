@@ -84,12 +84,12 @@ PlayedTerminal::~PlayedTerminal() {
         close(master_);
 }
 
-void PlayedTerminal::hold_output(bool held) {
+void PlayedTerminal::hold_output(bool held) const {
     if (tcflow(program_side_, held ? TCOOFF : TCOON) != 0)
         ADD_FAILURE() << "cannot " << (held ? "hold" : "release") << " the program's output";
 }
 
-termios PlayedTerminal::mode() {
+termios PlayedTerminal::mode() const {
     termios mode{};
     if (tcgetattr(program_side_, &mode) != 0)
         ADD_FAILURE() << "cannot read the terminal's mode";

@@ -62,9 +62,9 @@ class PlayedTerminal {
 
     // Holds the program's output up (as a terminal's flow control does) or lets it go on:
     // a write of the program then waits until it goes on.
-    void hold_output(bool held);
+    void hold_output(bool held) const;
     // The terminal's mode as the program has set it.
-    termios mode();
+    termios mode() const;
 
     // Changes the window's size, as a learner dragging its corner would.
     void resize(int columns, int rows);
