@@ -1,9 +1,6 @@
 // The calls of console.h, each on the program's one console.
 #include "console/console.h"
 
-#include <chrono>
-#include <thread>
-
 #include "console/runtime.h"
 #include "console/system/process.h"
 
@@ -56,16 +53,13 @@ bool KeyPressed() {
 }
 
 void Sound(int hz) {
-    Runtime::get().speaker().sound(hz);
+    Runtime::get().sound(hz);
 }
 void NoSound() {
-    Runtime::get().speaker().no_sound();
+    Runtime::get().no_sound();
 }
 void Delay(int ms) {
-    Runtime& runtime = Runtime::get();
-    runtime.flush();
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Runtime::get().delay(ms);
 }
 
 void HIDECURSOR() {

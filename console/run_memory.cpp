@@ -60,17 +60,28 @@ std::string presenter_fault(const PresenterMemory& presenter) {
     const TerminalAbilities& terminal = presenter.terminal;
     if (!sound_bool(terminal.probed))
         return "the terminal neither probed nor not";
-    if (terminal.colours != ColourDepth::Ansi16 && terminal.colours != ColourDepth::Direct)
+    if (terminal.colours != ColourDepth::Ansi16 && terminal.colours != ColourDepth::Palette256 &&
+        terminal.colours != ColourDepth::Direct) {
         return "colour depth " + std::to_string(static_cast<int>(terminal.colours));
+    }
     if (terminal.pixels != PixelProtocol::None && terminal.pixels != PixelProtocol::Kitty &&
         terminal.pixels != PixelProtocol::Sixel) {
         return "picture protocol " + std::to_string(static_cast<int>(terminal.pixels));
     }
     const Glass& glass = presenter.glass;
     if (!sound_bool(glass.valid) || !sound_bool(glass.alternate_screen) ||
-        !sound_bool(glass.graphics_shown) || !sound_bool(glass.cursor_visible)) {
+        !sound_bool(glass.graphics_shown) || !sound_bool(glass.cursor_visible) ||
+        !sound_bool(glass.size_asked) || !sound_bool(glass.layout.scaled_by_terminal) ||
+        !sound_bool(glass.layout.cells_known)) {
         return "what the terminal shows neither so nor not";
     }
+    // A terminal of 24 rows shows the screen from its first or its second row.
+    if (glass.first_row > 1)
+        return "the terminal showing the screen from row " + std::to_string(glass.first_row + 1);
+    if (glass.layout.shape != GraphicsShape::Cells && glass.layout.shape != GraphicsShape::Picture)
+        return "graphics shown as " + std::to_string(static_cast<int>(glass.layout.shape));
+    if (!presenter.typed_ahead.sound())
+        return "the queue of typed keys";
     // Past the last column is where the writing of a whole row leaves the cursor.
     if (glass.cursor_x > kColumns || glass.cursor_y >= kRows)
         return "the terminal's cursor at " + at(glass.cursor_x, glass.cursor_y);

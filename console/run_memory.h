@@ -14,7 +14,8 @@ namespace console {
 
 struct RunMemory {
     static constexpr std::uint32_t kMagic = 0x53594E54;  // "TNYS"
-    static constexpr std::uint32_t kVersion = 5;         // 5: the graphics layout in the glass
+    // 5: the graphics layout in the glass; 6: the queue of typed keys
+    static constexpr std::uint32_t kVersion = 6;
     std::uint32_t magic = kMagic;
     std::uint32_t version = kVersion;
     std::uint32_t size = sizeof(RunMemory);

@@ -144,6 +144,43 @@ void Runtime::finish() {
     presenter_->finish(screen(), record());
 }
 
+void Runtime::sound(int hz) {
+    tone_hz_ = hz;
+    speaker_.sound(hz);
+}
+
+void Runtime::no_sound() {
+    tone_hz_ = 0;
+    speaker_.no_sound();
+}
+
+void Runtime::delay(int ms) {
+    flush();
+    // A tone is part of what is timed: it stops with the clock, and sounds on with it.
+    presenter_->pause(screen(), ms, [this](bool seen) {
+        if (!seen) {
+            speaker_.no_sound();
+        } else if (tone_hz_ != 0) {
+            speaker_.sound(tone_hz_);
+        }
+    });
+    if (presenter_->write_failed())
+        runtime_error(101);
+    if (presenter_->take_break())
+        end_by_break();
+}
+
+void Runtime::end_by_break() {
+    // A graphics tool ended by Ctrl-C gives back the text screen, as closegraph does at its
+    // own end: the program that started it goes on on a text screen, not over the picture.
+    if (screen().mode == VideoMode::Graphics) {
+        canvas_.close();
+        if (screen().mode == VideoMode::Graphics)
+            text_.text_mode();  // the graphics screen was another program's
+    }
+    end(kBreakExitCode);
+}
+
 void Runtime::end(int exit_code) {
     finish();
     std::exit(exit_code);
@@ -164,7 +201,7 @@ Key Runtime::next_key() {
             case Key::Kind::Extended:
                 return key;
             case Key::Kind::Break:
-                end(kBreakExitCode);
+                end_by_break();
             case Key::Kind::Suspend:
                 presenter_->suspend(screen());
                 continue;

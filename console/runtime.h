@@ -30,6 +30,13 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
 
     // Brings the device up to date with the screen.
     void flush();
+    // Waits `ms` milliseconds of the screen being seen (Delay); a tone sounding is held while
+    // the screen is out of sight. Ctrl-C ends the program at once, whatever keys were typed
+    // before it.
+    void delay(int ms);
+    // The speaker's tone (Sound, NoSound), remembered for the time a delay holds it.
+    void sound(int hz);
+    void no_sound();
     // Ends the program: the device shows the last screen and is left as it was found.
     [[noreturn]] void end(int exit_code);
     // Writes "Runtime error N" and ends with exit code N.
@@ -60,6 +67,8 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
     // A started program ends when its starter dies (by SIGHUP, whose handler gives the
     // terminal back), or at once when the starter has died already.
     void end_with_starter();
+    // Ctrl-C: the program ends as it would by itself, its graphics screen closed.
+    [[noreturn]] void end_by_break();
     ProgramRecord record() const;
 
     RunMemory& memory_;
@@ -70,6 +79,7 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
     Canvas canvas_;
     std::vector<std::string> drawing_log_;
     std::string program_name_;
+    int tone_hz_ = 0;  // the tone sounding, 0 for none
     bool finished_ = false;
 };
 

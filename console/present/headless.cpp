@@ -1,15 +1,20 @@
 // The headless presenter: no device. Keys are the bytes of standard input, decoded as a
 // terminal's would be, and with TUTOR_SNAPSHOT=DIR the screen is written to files whenever a
 // key is wanted after the input has ended, and when the program ends.
+#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "console/present/presenter.h"
 #include "console/present/snapshot.h"
+#include "console/present/terminal/probe.h"
 
 namespace console {
 namespace {
@@ -83,6 +88,12 @@ class HeadlessPresenter final : public Presenter {
 
 }  // namespace
 
+void Presenter::pause(Screen& /*screen*/, int ms,
+                      const std::function<void(bool)>& /*seen_changed*/) {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory) {
     return std::make_unique<HeadlessPresenter>(memory);
 }
@@ -91,6 +102,18 @@ std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memor
     const char* display = std::getenv("TUTOR_DISPLAY");
     bool headless = display != nullptr && std::string(display) == "headless";
     if (!headless && isatty(STDOUT_FILENO)) {
+        if (term::terminal_is_dumb()) {
+            // Nothing is written to the terminal: an editor's shell buffer, say, would show
+            // every escape sequence as text.
+            const char* term = std::getenv("TERM");
+            bool unset = term == nullptr || *term == '\0';
+            std::fprintf(stderr,
+                         "%s: нужен полноэкранный терминал, а %s / needs a full-screen "
+                         "terminal, and %s\n",
+                         program_invocation_short_name, unset ? "TERM не задан" : "TERM=dumb",
+                         unset ? "TERM is not set" : "TERM=dumb");
+            std::exit(kNoTerminalExitCode);
+        }
         if (auto terminal = make_terminal_presenter(screen, memory))
             return terminal;
     }

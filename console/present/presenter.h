@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "console/input/key_decoder.h"
 #include "console/present/snapshot.h"
 #include "console/present/terminal/glass.h"
+#include "console/present/terminal/typed_ahead.h"
 #include "console/screen/screen.h"
 
 namespace console {
@@ -18,6 +20,7 @@ struct PresenterMemory {
     // Default-initialised, not value-initialised: `Glass{}` would zero its picture, 300 KB a
     // program that shows no graphics never needs (fresh shared memory is zero already).
     Glass glass;
+    term::TypedAhead typed_ahead{};  // keys read from the terminal, not taken yet
 };
 
 class Presenter {
@@ -40,6 +43,12 @@ class Presenter {
     // Around a started program: hand the device over, and take it back.
     virtual void before_program(Screen& screen) { show(screen); }
     virtual void after_program(Screen& /*screen*/, bool /*ended_normally*/) {}
+    // Waits `ms` milliseconds of the screen being seen: time spent while the device cannot
+    // show it does not count, and `seen_changed` is told when the screen goes out of sight
+    // and when it is seen again. Keys that arrive meanwhile are kept.
+    virtual void pause(Screen& screen, int ms, const std::function<void(bool seen)>& seen_changed);
+    // Takes Ctrl-C if it is waiting to be read: it ends the program as soon as it is seen.
+    virtual bool take_break() { return false; }
     // The program is ending: a last show, and the device left as it was found.
     virtual void finish(Screen& screen, const ProgramRecord& record) = 0;
     // Whether a write to the device has failed.
@@ -49,8 +58,13 @@ class Presenter {
     virtual void present_as_session() {}
 };
 
+// The exit code of a program refused for a terminal that cannot show a full screen.
+inline constexpr int kNoTerminalExitCode = 1;
+
 // The presenter for this program: the terminal when standard output is one and no other
-// display is asked for (TUTOR_DISPLAY), otherwise the headless one.
+// display is asked for (TUTOR_DISPLAY), otherwise the headless one. A terminal that says it
+// cannot take escape sequences (TERM dumb or unset) is refused: one line on standard error,
+// and the program ends with kNoTerminalExitCode, the terminal untouched.
 std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory);
 
 std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory);

@@ -1,10 +1,12 @@
 #include "tests/console/graphics_terminal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <set>
 
 #include "console/screen/palette.h"
+#include "tests/support/tmux_session.h"
 
 namespace tutor_test {
 namespace {
@@ -15,7 +17,9 @@ std::vector<int> numbers(std::string_view text, char separator) {
     for (;;) {
         std::size_t end = text.find(separator, start);
         std::string_view piece = text.substr(start, end - start);
-        result.push_back(piece.empty() ? 0 : std::stoi(std::string(piece)));
+        int value = 0;  // a piece that is not a number counts as 0, as a terminal takes it
+        std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        result.push_back(value);
         if (end == std::string_view::npos)
             return result;
         start = end + 1;
@@ -63,6 +67,58 @@ TerminalDouble::TerminalDouble(int columns, int rows, int cell_width_px, int cel
 
 const TerminalDouble::Cell& TerminalDouble::cell(int column, int row) const {
     return cells_.at(static_cast<std::size_t>(row * columns_ + column));
+}
+
+void TerminalDouble::resize(int columns, int rows) {
+    auto resized = [&](const std::vector<Cell>& old) {
+        std::vector<Cell> cells(static_cast<std::size_t>(columns * rows));
+        for (int row = 0; row < std::min(rows, rows_); ++row)
+            for (int column = 0; column < std::min(columns, columns_); ++column)
+                cells[static_cast<std::size_t>(row * columns + column)] =
+                    old[static_cast<std::size_t>(row * columns_ + column)];
+        return cells;
+    };
+    cells_ = resized(cells_);
+    if (alternate_)
+        saved_cells_ = resized(saved_cells_);
+    columns_ = columns;
+    rows_ = rows;
+    sixel_pixels_.assign(static_cast<std::size_t>(columns * cell_width_ * rows * cell_height_), -1);
+    column_ = std::min(column_, columns_ - 1);
+    row_ = std::min(row_, rows_ - 1);
+    wrap_pending_ = false;
+}
+
+std::string TerminalDouble::row_text(int row) const {
+    std::string text;
+    for (int column = 0; column < columns_; ++column)
+        text += cell(column, row).text;
+    return text;
+}
+
+int TerminalDouble::column_of(int row, std::string_view text) const {
+    for (int column = 0; column < columns_; ++column) {
+        std::string from;
+        for (int c = column; c < columns_ && from.size() < text.size(); ++c)
+            from += cell(c, row).text;
+        if (from.starts_with(text))
+            return column;
+    }
+    return -1;
+}
+
+void TerminalDouble::line_feed() {
+    if (++row_ < rows_)
+        return;
+    row_ = rows_ - 1;
+    if (!scrolls) {
+        problems.push_back("scrolled by a line feed");
+        return;
+    }
+    if (!alternate_)
+        scrolled_off_ += row_text(0) + "\n";
+    cells_.erase(cells_.begin(), cells_.begin() + columns_);
+    cells_.resize(static_cast<std::size_t>(columns_ * rows_));
 }
 
 std::vector<std::pair<int, int>> TerminalDouble::take_written() {
@@ -114,10 +170,9 @@ void TerminalDouble::feed(std::string_view bytes) {
                 column_ = 0;
                 wrap_pending_ = false;
             } else if (b == '\n') {
-                if (++row_ >= rows_) {
-                    problems.push_back("scrolled by a line feed");
-                    row_ = rows_ - 1;
-                }
+                line_feed();
+            } else if (b == 0x18) {
+                // CAN: ends any sequence under way; there is none between our writes.
             } else {
                 problems.push_back("control byte " + std::to_string(b));
             }
@@ -134,10 +189,9 @@ void TerminalDouble::put(std::string_view character) {
     if (wrap_pending_) {
         wrap_pending_ = false;
         column_ = 0;
-        if (++row_ >= rows_) {
+        if (row_ + 1 >= rows_ && !scrolls)
             problems.push_back("scrolled by writing past the last cell");
-            row_ = rows_ - 1;
-        }
+        line_feed();
     }
     Cell& target = cells_[static_cast<std::size_t>(row_ * columns_ + column_)];
     static_cast<Pen&>(target) = pen_;
@@ -150,6 +204,22 @@ void TerminalDouble::put(std::string_view character) {
 }
 
 void TerminalDouble::csi(std::string_view body, char final) {
+    if (body == "?1049") {
+        // The alternate screen: the normal one is kept as it was, with its cursor.
+        if (final == 'h' && !alternate_) {
+            saved_cells_ = cells_;
+            saved_column_ = column_;
+            saved_row_ = row_;
+            std::fill(cells_.begin(), cells_.end(), Cell{});
+            alternate_ = true;
+        } else if (final == 'l' && alternate_) {
+            cells_ = saved_cells_;
+            column_ = saved_column_;
+            row_ = saved_row_;
+            alternate_ = false;
+        }
+        return;
+    }
     if (!body.empty() && body[0] == '?')
         return;  // modes: cursor shown or hidden, and such
     wrap_pending_ = false;
@@ -172,6 +242,11 @@ void TerminalDouble::csi(std::string_view body, char final) {
         case 'm':
             sgr(body);
             break;
+        case 'C':
+            column_ = std::min(column_ + std::max(1, numbers(body, ';')[0]), columns_ - 1);
+            break;
+        case 't':
+            break;  // window operations: asked, and taken care of by who plays the terminal
         default:
             problems.push_back("CSI " + std::string(body) + final);
     }
@@ -183,6 +258,11 @@ void TerminalDouble::sgr(std::string_view parameters) {
 }
 
 void TerminalDouble::apc(std::string_view body) {
+    if (prints_kitty_commands) {
+        for (char c : body)
+            put(std::string_view(&c, 1));
+        return;
+    }
     if (body.empty() || body[0] != 'G') {
         problems.push_back("an APC that is not kitty graphics");
         return;

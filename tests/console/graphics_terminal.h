@@ -19,6 +19,24 @@ class TerminalDouble {
     TerminalDouble(int columns, int rows, int cell_width_px = 8, int cell_height_px = 16);
 
     void feed(std::string_view bytes);
+    // The window made `columns` x `rows`: what fits stays at the top left.
+    void resize(int columns, int rows);
+
+    // How the terminal takes what it does not draw: scrolling (instead of noting a problem),
+    // and kitty's commands printed as text, as a terminal without the protocol may.
+    bool scrolls = false;
+    bool prints_kitty_commands = false;
+
+    // The text of a row (0-based), every cell; the cursor; whether the alternate screen is in
+    // use.
+    std::string row_text(int row) const;
+    int cursor_column() const { return column_; }
+    int cursor_row() const { return row_; }
+    bool on_alternate_screen() const { return alternate_; }
+    // The rows scrolled off the top of the normal screen, a line each.
+    const std::string& scrolled_off() const { return scrolled_off_; }
+    // The column of the first cell from which `text` reads along row `row`; -1 if none.
+    int column_of(int row, std::string_view text) const;
 
     // A cell: its character, and its colours as PC colour numbers (Pen).
     struct Cell : Pen {
@@ -62,12 +80,17 @@ class TerminalDouble {
     void apc(std::string_view body);
     void dcs(std::string_view body);
     void put(std::string_view character);
+    void line_feed();
 
     int columns_, rows_, cell_width_, cell_height_;
     int column_ = 0, row_ = 0;
     bool wrap_pending_ = false;
     Pen pen_;
     std::vector<Cell> cells_;
+    std::vector<Cell> saved_cells_;  // the normal screen, while the alternate one is shown
+    bool alternate_ = false;
+    std::string scrolled_off_;
+    int saved_column_ = 0, saved_row_ = 0;
     std::vector<int> sixel_pixels_;
     std::vector<KittyImage> images_;
     std::string kitty_keys_, kitty_payload_;

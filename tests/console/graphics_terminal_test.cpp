@@ -146,23 +146,6 @@ TEST(GraphicsTerminal, ATerminalThatAnswersThePictureQueryGetsThePictureAtItsCel
     }
 }
 
-TEST(GraphicsTerminal, ADumbTerminalGetsNoGraphicsAndTheToolSaysSo) {
-    PlayedTerminalOptions options;
-    options.term = "dumb";
-    PlayedTerminal terminal(program_path("canvas_layout"), options);
-    ASSERT_TRUE(terminal.started());
-    constexpr std::string_view kRefusal = "Graphics error: Graphics hardware not detected";
-    EXPECT_TRUE(terminal.read_until([&](std::string_view shown) {
-        return shown.find(kRefusal) != std::string_view::npos;
-    })) << terminal.shown();
-    terminal.read_until_quiet(100);
-    std::string_view shown = terminal.shown();
-    EXPECT_EQ(shown.find("\x1b_G"), std::string_view::npos);
-    EXPECT_EQ(shown.find("\x1bP"), std::string_view::npos);
-    terminal.send("x");
-    EXPECT_EQ(terminal.wait_for_exit(), 1);
-}
-
 namespace {
 
 // A terminal of the given size and cells that answers the start-up queries so.

@@ -64,8 +64,8 @@ const Damage kDamages[] = {
     {"terminal probed", [](RunMemory& m) { set_byte(m.presentation.terminal.probed, 7); },
      "probed"},
     {"colour depth",
-     [](RunMemory& m) { m.presentation.terminal.colours = static_cast<console::ColourDepth>(2); },
-     "colour depth 2"},
+     [](RunMemory& m) { m.presentation.terminal.colours = static_cast<console::ColourDepth>(3); },
+     "colour depth 3"},
     {"picture protocol",
      [](RunMemory& m) { m.presentation.terminal.pixels = static_cast<console::PixelProtocol>(3); },
      "picture protocol 3"},
@@ -73,6 +73,20 @@ const Damage kDamages[] = {
      "terminal shows"},
     {"glass cursor", [](RunMemory& m) { m.presentation.glass.cursor_y = 25; },
      "the terminal's cursor at column 1, row 26"},
+    {"glass first row", [](RunMemory& m) { m.presentation.glass.first_row = 2; }, "from row 3"},
+    {"graphics shape",
+     [](RunMemory& m) {
+         m.presentation.glass.layout.shape = static_cast<console::GraphicsShape>(2);
+     },
+     "graphics shown as 2"},
+    {"typed keys",
+     [](RunMemory& m) {
+         // The queue's start, just past its bytes, off their end.
+         auto* queue = reinterpret_cast<unsigned char*>(&m.presentation.typed_ahead);
+         const std::uint16_t start = console::term::TypedAhead::kCapacity;
+         std::memcpy(queue + console::term::TypedAhead::kCapacity, &start, sizeof start);
+     },
+     "typed keys"},
     {"glass lettering",
      [](RunMemory& m) {
          m.presentation.glass.lettering[29][79] = {'A', 200};

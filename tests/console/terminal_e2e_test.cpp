@@ -168,13 +168,16 @@ TEST(TerminalConsole, EveryWayOutGivesTheTerminalModeBack) {
 }
 
 TEST(TerminalConsole, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
+    const std::string nbsp = "\u00A0";
     TmuxOptions options;
     options.columns = 60;
     options.rows = 20;
     TmuxSession tmux(program_path("console_probe"), options);
-    ASSERT_TRUE(tmux.wait_for_text("Окно терминала мало: нужно 80 × 25, сейчас 60 × 20."))
+    ASSERT_TRUE(tmux.wait_for_text("Окно терминала слишком мало: нужно 80" + nbsp + "столбцов"))
         << tmux.capture().text();
-    EXPECT_NE(tmux.capture().text().find("The terminal window is too small"), std::string::npos);
+    std::string notice = tmux.capture().text();
+    EXPECT_NE(notice.find("сейчас 60" + nbsp + "и" + nbsp + "20."), std::string::npos) << notice;
+    EXPECT_NE(notice.find("The terminal window is too small"), std::string::npos);
 
     tmux.resize(80, 25);
     ASSERT_TRUE(tmux.wait_for_text("Проверка консоли")) << tmux.capture().text();
@@ -185,16 +188,20 @@ TEST(TerminalConsole, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
     EXPECT_EQ(screen.attr(1, 1), 0x1E);
     EXPECT_EQ(tmux.cursor().x, 16);
 
-    // Typed while too small, the keys still count; the notice names the new size.
+    // Keys typed while the notice stands do nothing; it names only what is short.
     tmux.resize(79, 25);
-    ASSERT_TRUE(tmux.wait_for_text("сейчас 79 × 25")) << tmux.capture().text();
+    ASSERT_TRUE(tmux.wait_for_text("нужно 80" + nbsp + "столбцов, сейчас 79."))
+        << tmux.capture().text();
     tmux.send_text("abc\r");
     tmux.resize(100, 30);  // larger than needed: the screen at the top left
-    ASSERT_TRUE(tmux.wait_for_text("[abc]")) << tmux.capture().text();
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    tmux.send_text("xy\r");
+    ASSERT_TRUE(tmux.wait_for_text("[xy]")) << tmux.capture().text();
     screen = tmux.capture();
     EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем", 100));
     EXPECT_EQ(screen.attr(1, 1), 0x1E);
-    EXPECT_EQ(screen.row_trimmed(3), "[abc]");
+    EXPECT_EQ(screen.row_trimmed(2), "Введите строку:xy");
+    EXPECT_EQ(screen.row_trimmed(3), "[xy]");
     EXPECT_EQ(screen.row_trimmed(26), "");
     EXPECT_EQ(screen.text().find("Окно"), std::string::npos);
 }
@@ -239,8 +246,9 @@ TEST(TerminalConsole, ASessionUsesTheAlternateScreenAndAToolAloneLeavesItsScreen
     screen = tmux.capture();
     EXPECT_EQ(screen.row(1), padded("Проверка консоли: жёлтый на синем"));
     EXPECT_EQ(screen.row_trimmed(20), "Нажмите q для выхода");
-    EXPECT_EQ(screen.row_trimmed(26), "ended-alone");
-    EXPECT_EQ(screen.attr(1, 26), -1);  // the terminal's own colours again
+    // The shell goes on right below the last row in use, nothing scrolled.
+    EXPECT_EQ(screen.row_trimmed(21), "ended-alone");
+    EXPECT_EQ(screen.attr(1, 21), -1);  // the terminal's own colours again
 }
 
 TEST(TerminalConsole, CtrlZSuspendsTheWholeRunAndFgRepaintsIt) {
@@ -306,4 +314,91 @@ TEST(TerminalConsole, ATruecolorTerminalGetsThePaletteColoursExactly) {
     EXPECT_EQ(screen.attr(1, 3), 0x8C);
     EXPECT_EQ(screen.attr(1, 4), 0x0B);
     EXPECT_EQ(screen.attr(50, 4), 0x07);
+}
+
+TEST(TerminalConsole, ATerminalOf24RowsShowsTheTextScreensRowsThatMatter) {
+    TmuxOptions options;
+    options.rows = 24;
+    TmuxSession tmux(program_path("binoct"), options);
+    ASSERT_TRUE(tmux.wait_for_text("Переведете сами ? (y/n)")) << tmux.capture().text();
+    EXPECT_EQ(tmux.capture().text().find("Окно"), std::string::npos);
+    tmux.send_text("n");
+    tmux.send_text("1011\r101\r");
+    ASSERT_TRUE(tmux.wait_for_text("Продолжить ? (y/n)")) << tmux.capture().text();
+    // Row 25 is blank and the cursor above it: rows 1 to 24.
+    PaneCapture pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(1), "Введите целую часть двоичного числа:");
+    EXPECT_EQ(pane.row_trimmed(14), "Продолжить ? (y/n)");
+    EXPECT_EQ(pane.attr(1, 1), 0x03);
+    // The question repeats on other keys, a row each, until the cursor is on row 25: rows 2
+    // to 25, the first row left behind.
+    tmux.send_text("xxxxxxxxxx");
+    ASSERT_TRUE(eventually([&] { return tmux.capture().row_trimmed(1) == "1011"; }))
+        << tmux.capture().text();
+    pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(2), "Введите дробную часть двоичного числа:");
+    EXPECT_EQ(pane.row_trimmed(23), "Продолжить ? (y/n)");
+    EXPECT_EQ(pane.row_trimmed(24), "");
+    EXPECT_EQ(tmux.cursor().y, 24);
+    // Scrolled on the screen itself, the terminal follows.
+    tmux.send_text("x");
+    ASSERT_TRUE(eventually([&] {
+        return tmux.capture().row_trimmed(1) == "Введите дробную часть двоичного числа:";
+    })) << tmux.capture().text();
+    tmux.send_text("n");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    EXPECT_EQ(tmux.capture().row_trimmed(1), "Введите дробную часть двоичного числа:");
+    EXPECT_EQ(tmux.cursor().y, 24);  // the row after the last in use
+}
+
+TEST(TerminalConsole, AToolAloneEndsWithThePromptRightBelowItsLastRow) {
+    TmuxSession tmux(program_path("binoct"));
+    ASSERT_TRUE(tmux.wait_for_text("Переведете сами ? (y/n)")) << tmux.capture().text();
+    tmux.send_text("n1011\r101\r");
+    ASSERT_TRUE(tmux.wait_for_text("Продолжить ? (y/n)")) << tmux.capture().text();
+    tmux.send_text("n");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+    // Nothing scrolled away: the first row stands, the prompt goes on row 15.
+    PaneCapture pane = tmux.capture();
+    EXPECT_EQ(pane.row_trimmed(1), "Введите целую часть двоичного числа:");
+    EXPECT_EQ(pane.row_trimmed(14), "Продолжить ? (y/n)");
+    PaneCursor cursor = tmux.cursor();
+    EXPECT_EQ(cursor.y, 15);
+    EXPECT_EQ(cursor.x, 1);
+    EXPECT_TRUE(cursor.visible);
+}
+
+TEST(TerminalConsole, InATerminalWithoutAnAlternateScreenASessionLeavesNothingPainted) {
+    TmuxSession tmux("exec sh", shell_options());
+    ASSERT_TRUE(tmux.wait_for_text("$"));
+    tmux.tmux({"set-option", "-w", "-t", "main", "alternate-screen", "off"});
+    tmux.send_text("echo learner-line; " + program_path("terminal_starter") + "; echo ended");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    tmux.send_bytes("x\rkqz");
+    ASSERT_TRUE(tmux.wait_for_text("ended")) << tmux.capture().text();
+    PaneCapture pane = tmux.capture();
+    // The session's screen was cleared as it left; the shell goes on at the top, in the
+    // terminal's own colours.
+    EXPECT_EQ(pane.text().find("Снова дома"), std::string::npos) << pane.text();
+    EXPECT_EQ(pane.text().find("Проверка консоли"), std::string::npos) << pane.text();
+    int row = 1;
+    while (row <= pane.rows() && pane.row_trimmed(row) != "ended")
+        ++row;
+    ASSERT_LE(row, pane.rows()) << pane.text();
+    EXPECT_LE(row, 2);
+    EXPECT_EQ(pane.attr(1, row), -1);
+    for (int column = 1; column <= 80; ++column)
+        EXPECT_EQ(pane.cell(column, row + 1).background, -1) << column;
+
+    // A tool alone still leaves its last screen standing.
+    tmux.send_text(program_path("console_probe") + "; echo ended-alone");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:"));
+    tmux.send_bytes("y\rkq");
+    ASSERT_TRUE(tmux.wait_for_text("ended-alone")) << tmux.capture().text();
+    pane = tmux.capture();
+    EXPECT_EQ(pane.row(1), padded("Проверка консоли: жёлтый на синем"));
+    EXPECT_EQ(pane.row_trimmed(21), "ended-alone");
+    EXPECT_EQ(pane.attr(1, 21), -1);
 }

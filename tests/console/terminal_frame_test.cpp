@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/present/terminal/handover.h"
 #include "console/present/terminal/probe.h"
 #include "console/present/terminal/size_notice.h"
 #include "console/present/terminal/text_frame.h"
@@ -255,6 +256,96 @@ TEST(TerminalFrame, MovingAMenuHighlightWritesOnlyTheTwoRows) {
     EXPECT_LE(out.size(), 50u + 2 * 9 + 2 * 10);
 }
 
+TEST(TerminalFrame, ATerminalOf24RowsShowsTheRowsThatMatter) {
+    auto write_row = [](Screen& screen, int row, std::string_view text) {
+        for (std::size_t x = 0; x < text.size(); ++x)
+            screen.cells[row][x] = Cell{static_cast<std::uint8_t>(text[x]), 0x07};
+    };
+    struct Case {
+        const char* name;
+        bool first_row_text, last_row_text;
+        int cursor_row;  // 0-based screen row
+        int terminal_rows;
+        int first_shown;  // the screen row on the terminal's first
+    };
+    const Case cases[] = {
+        {"row 25 blank", true, false, 10, 24, 0},
+        {"row 25 written: the top row is left behind", false, true, 10, 24, 1},
+        {"the cursor on row 25", true, false, 24, 24, 1},
+        {"rows 1 and 25 written, the cursor on 1", true, true, 0, 24, 0},
+        {"rows 1 and 25 written, the cursor below", true, true, 12, 24, 1},
+        {"25 rows show them all", true, true, 24, 25, 0},
+        {"and more than 25", true, true, 12, 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen screen{};
+        for (int row = 1; row < kRows - 1; ++row)
+            write_row(screen, row, "row " + std::to_string(row + 1));
+        if (c.first_row_text)
+            write_row(screen, 0, "first");
+        if (c.last_row_text)
+            write_row(screen, kRows - 1, "last");
+        screen.cursor_x = 3;
+        screen.cursor_y = static_cast<std::uint8_t>(c.cursor_row);
+        EXPECT_EQ(term::text_first_row(screen, c.terminal_rows), c.first_shown);
+
+        Glass glass{};
+        term::Pen pen;
+        std::string out;
+        term::append_text_frame(out, screen, glass, pen, ColourDepth::Ansi16, c.terminal_rows);
+        TerminalModel terminal(kColumns, c.terminal_rows);
+        terminal.feed(out);
+        EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+        int shown = std::min(c.terminal_rows, kRows);
+        for (int row = 0; row < shown; ++row) {
+            const Cell& want = screen.cells[c.first_shown + row][0];
+            EXPECT_EQ(terminal.cell(0, row).text, std::string(1, static_cast<char>(want.ch)))
+                << "terminal row " << row;
+        }
+        EXPECT_EQ(terminal.cursor_y, c.cursor_row - c.first_shown);
+        EXPECT_EQ(term::last_row_in_use(glass, c.terminal_rows),
+                  c.last_row_text
+                      ? shown
+                      : shown - (c.first_shown == 0 && c.terminal_rows < kRows ? 0 : 1));
+    }
+}
+
+TEST(TerminalFrame, AScreenThatScrollsOn24RowsMovesUpARowOnce) {
+    // A tool writes down to row 24, then on row 25: the terminal then shows rows 2..25, and
+    // goes on writing only what changes.
+    Screen screen{};
+    for (int row = 0; row < kRows - 1; ++row)
+        screen.cells[row][0] = Cell{static_cast<std::uint8_t>('a' + row), 0x07};
+    screen.cursor_y = 23;
+    Glass glass{};
+    term::Pen pen;
+    std::string first;
+    term::append_text_frame(first, screen, glass, pen, ColourDepth::Ansi16, 24);
+    EXPECT_EQ(glass.first_row, 0);
+
+    screen.cells[24][0] = Cell{'y', 0x07};
+    screen.cursor_y = 24;
+    std::string moved;
+    term::append_text_frame(moved, screen, glass, pen, ColourDepth::Ansi16, 24);
+    TerminalModel terminal(kColumns, 24);
+    terminal.feed(moved);
+    EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+    EXPECT_EQ(glass.first_row, 1);
+    EXPECT_EQ(terminal.cell(0, 0).text, "b");
+    EXPECT_EQ(terminal.cell(0, 23).text, "y");
+
+    screen.cells[24][1] = Cell{'z', 0x07};
+    std::string next;
+    term::append_text_frame(next, screen, glass, pen, ColourDepth::Ansi16, 24);
+    terminal.written.clear();
+    terminal.feed(next);
+    EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+    EXPECT_TRUE(terminal.written.contains({1, 23}));
+    for (auto [x, y] : terminal.written)
+        EXPECT_EQ(y, 23) << x;  // the row that changed, nothing above
+}
+
 TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {
     struct Case {
         std::uint8_t from, to;
@@ -286,6 +377,24 @@ TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {
         term::append_attribute(out, pen, c.to, c.depth);
         EXPECT_EQ(out, c.sgr) << std::hex << int(c.from) << " -> " << int(c.to);
         EXPECT_EQ(pen, Attribute{c.to});
+    }
+    // Where 256 colours are offered: the entries nearest the PC colours. The colour cube's
+    // levels are 0, 95, 135, 175, 215, 255 and the greys 8, 18, .. 238, so PC 0xAA is taken
+    // to 175, 0x55 to 95, and the two PC greys to the greys 168 and 88.
+    const int nearest[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                             240, 63, 83, 87, 203, 207, 227, 231};
+    for (int pc = 0; pc < 16; ++pc) {
+        term::Pen pen = Attribute::of(pc == 7 ? 0 : 7, pc == 0 ? 7 : 0);
+        std::string out;
+        term::append_attribute(out, pen, Attribute::of(pc, pc == 0 ? 7 : 0),
+                               ColourDepth::Palette256);
+        EXPECT_EQ(out, "\x1b[38;5;" + std::to_string(nearest[pc]) + "m") << pc;
+        if (pc < 8) {
+            out.clear();
+            pen = Attribute::of(15, 0 == pc ? 7 : 0);
+            term::append_attribute(out, pen, Attribute::of(15, pc), ColourDepth::Palette256);
+            EXPECT_EQ(out, "\x1b[48;5;" + std::to_string(nearest[pc]) + "m") << pc;
+        }
     }
     // Not knowing what the terminal writes with: everything, after a reset.
     term::Pen unknown;
@@ -332,10 +441,64 @@ TEST(TerminalFrame, TheSizeNoticeFitsAnyTerminal) {
         EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
         EXPECT_FALSE(terminal.cursor_visible);
     }
+}
+
+TEST(TerminalFrame, TheSizeNoticeNamesOnlyWhatIsShortAndNeverPartsANumberFromItsUnit) {
+    const std::string nbsp = "\u00A0";
+    struct Case {
+        int columns, rows, needed_columns, needed_rows;
+        std::string russian, english;
+    };
+    const Case cases[] = {
+        {80, 20, 80, 24, "нужно 24" + nbsp + "строки, сейчас 20",
+         "24" + nbsp + "rows needed, 20 now"},
+        {80, 24, 80, 25, "нужно 25" + nbsp + "строк, сейчас 24",
+         "25" + nbsp + "rows needed, 24 now"},
+        {80, 20, 80, 21, "нужна 21" + nbsp + "строка", "21" + nbsp + "rows needed"},
+        {79, 24, 81, 24, "нужен 81" + nbsp + "столбец", "81" + nbsp + "columns needed"},
+        {71, 24, 80, 24, "нужно 80" + nbsp + "столбцов, сейчас 71",
+         "80" + nbsp + "columns needed, 71 now"},
+        {60, 20, 80, 24,
+         "нужно 80" + nbsp + "столбцов и 24" + nbsp + "строки, сейчас 60" + nbsp + "и" + nbsp +
+             "20",
+         "80" + nbsp + "columns and 24" + nbsp + "rows needed, 60" + nbsp + "and" + nbsp +
+             "20 now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        std::string out;
+        term::append_size_notice(out, c.columns, c.rows, c.needed_columns, c.needed_rows);
+        TerminalModel terminal(c.columns, c.rows);
+        terminal.feed(out);
+        std::string text;  // the lines as one, wrapped where the words were parted
+        for (int row = 0; row < c.rows; ++row) {
+            std::string line;
+            for (int column = 0; column < c.columns; ++column)
+                line += terminal.cell(column, row).text;
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (!line.empty())
+                text += line + " ";
+        }
+        EXPECT_NE(text.find("Окно терминала слишком мало: " + c.russian), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("The terminal window is too small: " + c.english), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("клавиши не действуют"), std::string::npos);
+        EXPECT_NE(text.find("keys do nothing"), std::string::npos);
+        EXPECT_EQ(text.find("×"), std::string::npos);
+    }
+    // Wrapped in a narrow window, each number keeps its unit on its line.
     std::string out;
-    term::append_size_notice(out, 79, 25, 80, 25);
-    EXPECT_NE(out.find("Окно терминала мало: нужно 80 × 25, сейчас 79 × 25."), std::string::npos);
-    EXPECT_NE(out.find("too small: 80 × 25 needed, 79 × 25 now."), std::string::npos);
+    term::append_size_notice(out, 12, 20, 80, 25);
+    TerminalModel terminal(12, 20);
+    terminal.feed(out);
+    for (int row = 0; row < 20; ++row) {
+        std::string line;
+        for (int column = 0; column < 12; ++column)
+            line += terminal.cell(column, row).text;
+        for (const char* unit : {"строк", "столбц", "rows", "columns"})
+            EXPECT_FALSE(line.starts_with(unit)) << line;
+    }
 }
 
 TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
@@ -344,17 +507,31 @@ TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
         std::string bytes;
         bool kitty, sixel, complete;
         int cell_width, cell_height;
+        ColourDepth colours;
         std::string keys;
+        bool in_sequence = false;
     };
+    const auto plain = ColourDepth::Ansi16;
     const Case cases[] = {
-        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", true, false, true, 10, 20, ""},
-        {"kitty refuses", "\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", false, false, true, 0, 0, ""},
-        {"sixel", "\x1b[?63;1;2;4;6c", false, true, true, 0, 0, ""},
-        {"class 4 is not sixel", "\x1b[?4;2c", false, false, true, 0, 0, ""},
-        {"keys around", "a\x1b[A\x1b[?1;2cz", false, false, true, 0, 0, "a\x1b[Az"},
-        {"no answer yet", "\x1b_Gi=31;O", false, false, false, 0, 0, "\x1b_Gi=31;O"},
-        {"escape then a key", "\x1bq\x1b[?1;2c", false, false, true, 0, 0, "\x1bq"},
-        {"absurd cell size", "\x1b[6;0;99999t\x1b[?1c", false, false, true, 0, 0, ""},
+        {"kitty", "\x1bP1$r38:2:1:2:3m\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;c", true, false,
+         true, 9, 20, ColourDepth::Direct, ""},
+        {"xterm", "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false,
+         false, true, 0, 0, ColourDepth::Direct, ""},
+        {"mlterm", "\x1bP1$r0;38;5;16m\x1b\\\x1b[6;22;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c", false,
+         true, true, 10, 22, ColourDepth::Palette256, ""},
+        {"kitty refuses", "\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", false, false, true, 0, 0,
+         plain, ""},
+        {"no setting known", "\x1bP0$r\x1b\\\x1b[?1;2c", false, false, true, 0, 0, plain, ""},
+        {"class 4 is not sixel", "\x1b[?4;2c", false, false, true, 0, 0, plain, ""},
+        {"keys around", "a\x1b[A\x1b[?1;2cz", false, false, true, 0, 0, plain, "a\x1b[Az"},
+        {"keys typed between two answers", "\x1b_Gi=31;OK\x1b\\ \x1b[B\x1b[?62;c", true, false,
+         true, 0, 0, plain, " \x1b[B"},
+        {"other strings are never keys", "\x1b]11;rgb:0000/0000/0000\x07q", false, false, false, 0,
+         0, plain, "q"},
+        {"no answer yet", "\x1b_Gi=31;O", false, false, false, 0, 0, plain, "", true},
+        {"escape then a key", "\x1bq\x1b[?1;2c", false, false, true, 0, 0, plain, "\x1bq"},
+        {"a key cut short by Ctrl-C", "\x1b[1\x03", false, false, false, 0, 0, plain, "\x1b[1\x03"},
+        {"absurd cell size", "\x1b[6;0;99999t\x1b[?1c", false, false, true, 0, 0, plain, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,6 +543,45 @@ TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
         EXPECT_EQ(reader.complete(), c.complete);
         EXPECT_EQ(reader.cell_width_px, c.cell_width);
         EXPECT_EQ(reader.cell_height_px, c.cell_height);
+        EXPECT_EQ(reader.colours, c.colours);
         EXPECT_EQ(reader.take_keys(), c.keys);
+        EXPECT_EQ(reader.in_sequence(), c.in_sequence);
     }
+    // A sequence that stops arriving was typed.
+    term::ProbeReader reader;
+    reader.feed(0x1B);
+    EXPECT_EQ(reader.take_keys(), "");
+    reader.give_up_sequence();
+    EXPECT_EQ(reader.take_keys(), "\x1b");
+}
+
+TEST(TerminalHandover, WhatLeavingWritesFollowsWhatTheTerminalShows) {
+    // A tool alone, on a terminal of 25 rows, started in place of a run that is gone.
+    Glass normal{};
+    term::Handover tool(false, normal);
+    term::TerminalModes modes(false, false);
+    struct Case {
+        int last_row, rows, columns_before, rows_before;
+        std::string ending;
+    };
+    const Case cases[] = {
+        {14, 25, 0, 0, "\x1b[15;1H"},      // the row after, nothing scrolled
+        {25, 25, 0, 0, "\x1b[25;1H\r\n"},  // the last row: the terminal scrolls once
+        {0, 25, 0, 0, "\x1b[1;1H"},        // nothing shown
+        {24, 24, 0, 0, "\x1b[24;1H\r\n"},
+        {20, 30, 60, 20, "\x1b[21;1H\x1b[8;20;60t"},  // and the window its size back
+    };
+    for (const Case& c : cases) {
+        tool.set_leaving_state(c.last_row, c.rows, c.columns_before, c.rows_before, modes);
+        std::string_view bytes = tool.leave_bytes();
+        EXPECT_TRUE(bytes.starts_with("\x1b[0m")) << bytes;  // plain colours before anything
+        EXPECT_TRUE(bytes.ends_with(c.ending)) << bytes;
+    }
+    // A session clears its screen before leaving the alternate one, for a terminal that has
+    // none.
+    Glass session{};
+    session.alternate_screen = true;
+    term::Handover shell(false, session);
+    EXPECT_EQ(shell.leave_bytes(), "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l");
+    modes.release();
 }

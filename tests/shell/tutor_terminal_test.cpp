@@ -18,7 +18,10 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     ASSERT_TRUE(programs_built({"tutor", "opening", "help"}));
     // The learner's shell stays after tutor, as a terminal's would, so the terminal state
     // tutor leaves can be read from a live pane.
-    TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10");
+    // Rows enough for the opening's graphics screen in cells.
+    TmuxOptions options;
+    options.rows = 30;
+    TmuxSession tmux(program_path("tutor") + "; echo \"tutor ended: $?\"; sleep 10", options);
     ASSERT_TRUE(tmux.started());
     // The shell keeps its screens off the learner's own: the terminal's alternate screen.
     ASSERT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "1"; }));

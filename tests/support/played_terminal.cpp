@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -20,21 +22,27 @@
 namespace tutor_test {
 namespace {
 
-constexpr std::string_view kLastQuery = "\x1b[c";  // the device attributes
+constexpr std::string_view kLastQuery = "\x1b[c";     // the device attributes
+constexpr std::string_view kSizeRequest = "\x1b[8;";  // "CSI 8 ; rows ; columns t"
 
 int exit_code_of(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+winsize size_of(int columns, int rows, int cell_width, int cell_height) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
+    size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
+    return size;
+}
+
 }  // namespace
 
 PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions options)
-    : answers_(std::move(options.answers)) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(options.columns);
-    size.ws_row = static_cast<unsigned short>(options.rows);
-    size.ws_xpixel = static_cast<unsigned short>(options.columns * options.cell_width);
-    size.ws_ypixel = static_cast<unsigned short>(options.rows * options.cell_height);
+    : options_(std::move(options)), columns_(options_.columns), rows_(options_.rows) {
+    winsize size = size_of(columns_, rows_, options_.cell_width, options_.cell_height);
     // The test keeps the program's side open too: it holds the output up there, reads the
     // mode, and keeps the mode the program leaves after it has ended.
     if (openpty(&master_, &program_side_, nullptr, nullptr, &size) != 0) {
@@ -43,18 +51,22 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
     }
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(program_side_, F_SETFD, FD_CLOEXEC);
-    if (options.output_held)
+    if (options_.output_held)
         hold_output(true);
     child_ = fork();
     if (child_ == 0) {
         if (login_tty(program_side_) != 0)
             _exit(127);
-        setenv("TERM", options.term.c_str(), 1);
+        if (options_.term.empty()) {
+            unsetenv("TERM");
+        } else {
+            setenv("TERM", options_.term.c_str(), 1);
+        }
         for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SNAPSHOT",
                                  "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "COLORTERM"}) {
             unsetenv(name);
         }
-        for (const auto& [name, value] : options.environment)
+        for (const auto& [name, value] : options_.environment)
             setenv(name.c_str(), value.c_str(), 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -85,6 +97,18 @@ termios PlayedTerminal::mode() const {
 }
 
 bool PlayedTerminal::read_some(int wait_ms) {
+    if (queried_ && !answered_) {
+        // Late answers: the wait ends when they are due.
+        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       answer_at_ - std::chrono::steady_clock::now())
+                       .count();
+        if (due <= 0) {
+            answered_ = true;
+            send(options_.answers);
+        } else {
+            wait_ms = std::min(wait_ms, static_cast<int>(due));
+        }
+    }
     pollfd waiting{master_, POLLIN, 0};
     int ready = poll(&waiting, 1, wait_ms);
     if (ready < 0)
@@ -97,15 +121,43 @@ bool PlayedTerminal::read_some(int wait_ms) {
         return true;
     if (got <= 0)
         return false;  // EIO: the program's side is closed
+    std::size_t from = output_.size();
     output_.append(bytes, static_cast<std::size_t>(got));
-    if (!answered_) {
-        if (std::size_t query = output_.find(kLastQuery); query != std::string::npos) {
-            answered_ = true;
+    react(from);
+    return true;
+}
+
+void PlayedTerminal::react(std::size_t from) {
+    std::string_view text(output_);
+    if (!queried_) {
+        if (std::size_t query = text.find(kLastQuery); query != std::string_view::npos) {
+            queried_ = true;
             probe_end_ = query + kLastQuery.size();
-            send(answers_);
+            answer_at_ = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(options_.answer_delay_ms);
+            if (options_.answer_delay_ms == 0) {
+                answered_ = true;
+                send(options_.answers);
+            }
         }
     }
-    return true;
+    // A request may arrive split: looked for again from a little before the new bytes.
+    for (std::size_t at = text.find(kSizeRequest, std::min(scanned_, from));
+         at != std::string_view::npos; at = text.find(kSizeRequest, at + 1)) {
+        std::size_t end = text.find('t', at);
+        if (end == std::string_view::npos) {
+            scanned_ = at;
+            return;
+        }
+        int rows = 0, columns = 0;
+        std::string body(text.substr(at + kSizeRequest.size(), end - at - kSizeRequest.size()));
+        if (std::sscanf(body.c_str(), "%d;%d", &rows, &columns) == 2) {
+            size_requests_.emplace_back(columns, rows);
+            if (options_.honours_resize)
+                resize(columns, rows);
+        }
+    }
+    scanned_ = output_.size() >= kSizeRequest.size() ? output_.size() - kSizeRequest.size() + 1 : 0;
 }
 
 bool PlayedTerminal::read_until(const std::function<bool(std::string_view)>& done, int timeout_ms) {
@@ -118,12 +170,24 @@ bool PlayedTerminal::read_until(const std::function<bool(std::string_view)>& don
     }
 }
 
+bool PlayedTerminal::read_until_text(std::string_view text, int timeout_ms) {
+    std::size_t from = output_.size();
+    return read_until(
+        [&](std::string_view) {
+            return std::string_view(output_).find(text, from) != std::string_view::npos;
+        },
+        timeout_ms);
+}
+
 void PlayedTerminal::read_until_quiet(int quiet_ms, int timeout_ms) {
     Deadline deadline(timeout_ms);
     while (!deadline.passed()) {
         std::size_t before = output_.size();
-        if (!read_some(deadline.step_ms(quiet_ms)) || output_.size() == before)
+        bool waiting_to_answer = queried_ && !answered_;
+        if (!read_some(deadline.step_ms(quiet_ms)) ||
+            (output_.size() == before && !waiting_to_answer)) {
             return;
+        }
     }
 }
 
@@ -165,6 +229,26 @@ int PlayedTerminal::wait_for_exit(int timeout_ms) {
     waitpid(child_, nullptr, 0);
     child_ = -1;
     return -1;
+}
+
+bool PlayedTerminal::still_running_after(int ms) {
+    Deadline deadline(ms);
+    while (!deadline.passed()) {
+        if (child_ <= 0 || waitpid(child_, nullptr, WNOHANG) == child_) {
+            child_ = -1;
+            return false;
+        }
+        if (!read_some(deadline.step_ms(20)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
+    }
+    return child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0;
+}
+
+void PlayedTerminal::resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    winsize size = size_of(columns, rows, options_.cell_width, options_.cell_height);
+    ioctl(master_, TIOCSWINSZ, &size);  // the program's side gets SIGWINCH
 }
 
 std::string_view PlayedTerminal::shown() const {

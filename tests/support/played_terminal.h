@@ -1,11 +1,13 @@
 // A terminal played by the test over a pseudo-terminal: the program runs on the pty's far
 // side, the test answers its start-up queries as a terminal with a given pixel protocol and
-// cell size would, keeps every byte it writes, and presses keys when it chooses.
+// cell size would (at once, late, or never), honours or refuses the program's requests to
+// resize the window, keeps every byte it writes, and presses keys when it chooses.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,12 +19,15 @@ namespace tutor_test {
 struct PlayedTerminalOptions {
     int columns = 80, rows = 25;
     int cell_width = 8, cell_height = 16;  // pixels, as the pty's size says them
-    std::string term = "xterm-256color";
-    // Sent once the last start-up query (the device attributes) has come.
+    std::string term = "xterm-256color";   // empty: TERM not set
+    // Sent once the last start-up query (the device attributes) has come, after the delay.
     std::string answers;
+    int answer_delay_ms = 0;
     std::vector<std::pair<std::string, std::string>> environment;  // added for the program
     // The program's output held up from its start (hold_output), so its first write waits.
     bool output_held = false;
+    // Whether "CSI 8 ; rows ; columns t" makes the window that size.
+    bool honours_resize = false;
 };
 
 class PlayedTerminal {
@@ -40,15 +45,20 @@ class PlayedTerminal {
     // false when `timeout_ms` passes first.
     bool read_until(const std::function<bool(std::string_view shown)>& done,
                     int timeout_ms = 15000);
+    // Reads until the program writes `text` after what has been read so far.
+    bool read_until_text(std::string_view text, int timeout_ms = 15000);
     // Reads until the program has written nothing for `quiet_ms`, for at most `timeout_ms`.
     void read_until_quiet(int quiet_ms = 300, int timeout_ms = 15000);
     void send(std::string_view bytes) const;
     // Waits for the program to end, reading what it writes meanwhile: its exit code, 128 + n
     // when signal n ended it, or -1 when it did not end in time (it is killed then).
     int wait_for_exit(int timeout_ms = 20000);
+    // Reads what the program writes for `ms`: whether it is still running then.
+    bool still_running_after(int ms);
 
-    // What the program wrote after its queries.
+    // What the program wrote after its queries; everything it wrote.
     std::string_view shown() const;
+    const std::string& output() const { return output_; }
 
     // Holds the program's output up (as a terminal's flow control does) or lets it go on:
     // a write of the program then waits until it goes on.
@@ -56,17 +66,30 @@ class PlayedTerminal {
     // The terminal's mode as the program has set it.
     termios mode() const;
 
+    // Changes the window's size, as a learner dragging its corner would.
+    void resize(int columns, int rows);
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    // The sizes the program asked the window to take, in order, as (columns, rows).
+    const std::vector<std::pair<int, int>>& size_requests() const { return size_requests_; }
+
   private:
     // Reads what has come within `wait_ms`; false when the pty has hung up.
     bool read_some(int wait_ms);
+    // Answers and resizes as what the program wrote from `from` on asks.
+    void react(std::size_t from);
 
-    std::string answers_;
+    PlayedTerminalOptions options_;
     int master_ = -1;
     int program_side_ = -1;
     pid_t child_ = -1;
+    int columns_ = 0, rows_ = 0;
     std::string output_;
-    bool answered_ = false;
+    bool queried_ = false, answered_ = false;
+    std::chrono::steady_clock::time_point answer_at_{};
     std::size_t probe_end_ = 0;
+    std::size_t scanned_ = 0;  // how far the output was looked through for requests
+    std::vector<std::pair<int, int>> size_requests_;
 };
 
 }  // namespace tutor_test

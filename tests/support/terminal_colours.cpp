@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdlib>
 
 #include "console/screen/palette.h"
 
@@ -40,6 +41,30 @@ int pc_of_rgb(int r, int g, int b) {
     return kForeignColour;
 }
 
+int pc_of_palette_256(int index) {
+    if (index < 16)
+        return index < 0 ? kForeignColour : pc_of_ansi(index);
+    // A 6 x 6 x 6 colour cube from 16, 24 greys from 232.
+    int r = 0, g = 0, b = 0;
+    if (index >= 232) {
+        r = g = b = 8 + 10 * (index - 232);
+    } else {
+        constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+        r = kLevels[(index - 16) / 36];
+        g = kLevels[(index - 16) / 6 % 6];
+        b = kLevels[(index - 16) % 6];
+    }
+    constexpr int kNear = 12;
+    for (std::size_t c = 0; c < console::kPalette.size(); ++c) {
+        const auto& pc = console::kPalette[c];
+        if (std::abs(pc.r - r) <= kNear && std::abs(pc.g - g) <= kNear &&
+            std::abs(pc.b - b) <= kNear) {
+            return static_cast<int>(c);
+        }
+    }
+    return kForeignColour;
+}
+
 std::vector<int> apply_sgr(Pen& pen, std::string_view parameters) {
     std::vector<int> p = numbers_of(parameters);
     std::vector<int> unknown;
@@ -48,7 +73,7 @@ std::vector<int> apply_sgr(Pen& pen, std::string_view parameters) {
         // 38 and 48: a colour of the 256 (5;n) or a 24-bit one (2;r;g;b).
         auto extended = [&](int& target) {
             if (i + 2 < p.size() && p[i + 1] == 5) {
-                target = p[i + 2] < 16 ? pc_of_ansi(p[i + 2]) : kForeignColour;
+                target = pc_of_palette_256(p[i + 2]);
                 i += 2;
             } else if (i + 4 < p.size() && p[i + 1] == 2) {
                 target = pc_of_rgb(p[i + 2], p[i + 3], p[i + 4]);

@@ -17,6 +17,9 @@ inline constexpr int kForeignColour = -2;
 int pc_of_ansi(int ansi);
 // The palette colour of exactly these 24-bit values, or kForeignColour.
 int pc_of_rgb(int r, int g, int b);
+// The PC colour an entry of xterm's 256-colour palette stands for (within a few steps of each
+// of its parts), or kForeignColour.
+int pc_of_palette_256(int index);
 
 // The colours and looks SGR sequences set, as PC colour numbers.
 struct Pen {

@@ -1,14 +1,51 @@
 #include "console/present/terminal/colours.h"
 
+#include <array>
+
 #include "console/present/terminal/escapes.h"
 #include "console/screen/palette.h"
 
 namespace console::term {
 namespace {
 
-// One colour's SGR parameters: "38;2;r;g;b" or an ANSI number (30..37, 90..97; 40.. for
-// backgrounds).
+// The colour of a 256-colour palette entry from 16 on, as xterm defines them.
+constexpr Rgb palette_256_colour(int index) {
+    if (index >= 232) {
+        auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+        return {grey, grey, grey};
+    }
+    constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+    int n = index - 16;
+    return {kLevels[n / 36], kLevels[n / 6 % 6], kLevels[n % 6]};
+}
+
+constexpr std::array<std::uint8_t, 16> kPalette256 = [] {
+    std::array<std::uint8_t, 16> nearest{};
+    for (std::size_t pc = 0; pc < kPalette.size(); ++pc) {
+        const Rgb& want = kPalette[pc];
+        int best = 16, best_distance = 1 << 30;
+        for (int index = 16; index < 256; ++index) {
+            Rgb have = palette_256_colour(index);
+            int dr = have.r - want.r, dg = have.g - want.g, db = have.b - want.b;
+            int distance = dr * dr + dg * dg + db * db;
+            if (distance < best_distance) {
+                best = index;
+                best_distance = distance;
+            }
+        }
+        nearest[pc] = static_cast<std::uint8_t>(best);
+    }
+    return nearest;
+}();
+
+// One colour's SGR parameters: "38;2;r;g;b", "38;5;n", or an ANSI number (30..37, 90..97;
+// 40.. for backgrounds).
 void append_colour_code(std::string& out, int pc_colour, bool background, ColourDepth depth) {
+    if (depth == ColourDepth::Palette256) {
+        out += background ? "48;5;" : "38;5;";
+        out += std::to_string(kPalette256[pc_colour & 15]);
+        return;
+    }
     if (depth == ColourDepth::Direct) {
         const Rgb& rgb = kPalette[pc_colour & 15];
         out += background ? "48;2;" : "38;2;";
@@ -21,6 +58,10 @@ void append_colour_code(std::string& out, int pc_colour, bool background, Colour
 }
 
 }  // namespace
+
+int palette_256_index(int pc_colour) {
+    return kPalette256[pc_colour & 15];
+}
 
 void append_colours(std::string& out, int foreground, int background, bool blink,
                     ColourDepth depth) {

@@ -16,6 +16,10 @@ constexpr int ansi_colour(int pc_colour) {
     return kAnsiOfPc[pc_colour & 7] + (pc_colour & 8);
 }
 
+// The entry of the 256-colour palette nearest a PC colour, among those no theme changes: the
+// 6 x 6 x 6 colour cube (16..231) and the grey ramp (232..255).
+int palette_256_index(int pc_colour);
+
 // SGR that sets everything from plain: the colours (PC numbers 0..15) and blinking of the
 // characters written next.
 void append_colours(std::string& out, int foreground, int background, bool blink,

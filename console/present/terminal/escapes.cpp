@@ -17,4 +17,13 @@ void append_forward(std::string& out, int columns) {
     out += 'C';
 }
 
+void append_window_size(std::string& out, int rows, int columns) {
+    out += kCsi;
+    out += "8;";
+    out += std::to_string(rows);
+    out += ';';
+    out += std::to_string(columns);
+    out += 't';
+}
+
 }  // namespace console::escapes

@@ -12,9 +12,10 @@ namespace console {
 
 // What the terminal can do, found out once by the first program of a run.
 enum class PixelProtocol : std::uint8_t { None, Kitty, Sixel };
-// How colours are told to the terminal: as 24-bit colours or as the 16 ANSI colours, which
-// take whatever the terminal's theme makes of them.
-enum class ColourDepth : std::uint8_t { Ansi16, Direct };
+// How colours are told to the terminal, poorest first: as the 16 ANSI colours, which take
+// whatever the terminal's theme makes of them; as the entries of the 256-colour palette
+// nearest the PC's colours, which no theme changes; or as the 24-bit colours themselves.
+enum class ColourDepth : std::uint8_t { Ansi16, Palette256, Direct };
 struct TerminalAbilities {
     bool probed = false;
     ColourDepth colours = ColourDepth::Ansi16;
@@ -64,6 +65,13 @@ struct Glass {
     bool valid = false;
     bool alternate_screen = false;  // the run's first program switched to it
     bool graphics_shown = false;
+    // The screen row on the terminal's first row: 1 when a terminal of 24 rows shows the
+    // text screen's rows 2..25.
+    std::uint8_t first_row = 0;
+    // The run asked the terminal to grow (it does so once), and the size it had before, to
+    // be given back at the end.
+    bool size_asked = false;
+    std::uint16_t columns_before = 0, rows_before = 0;
     CellGrid cells{};
     std::uint8_t cursor_x = 0, cursor_y = 0;
     bool cursor_visible = true;

@@ -34,6 +34,12 @@ class Handover {
     // signal that ends it writes once its starter is gone.
     void prepare_started_program(TerminalModes& modes) const;
 
+    // What the terminal shows now, for leaving it: the last terminal row (1-based, 0 for
+    // none) that holds anything of ours, of `rows`; and the size the window had before the
+    // run made it larger, to be given back (0 x 0: it is as it was).
+    void set_leaving_state(int last_row_in_use, int rows, int columns_before, int rows_before,
+                           TerminalModes& modes);
+
     // What gives the learner's terminal back from this run's screen.
     std::string_view leave_bytes() const { return leave_; }
     // Whether this program's end gives the terminal back to the learner.
@@ -42,12 +48,17 @@ class Handover {
     void restore_mode_at_end(TerminalModes& modes, bool giving_back) const;
 
   private:
-    std::string make_leave_bytes() const;
+    std::string make_leave_bytes(bool with_size) const;
+    void prepare(TerminalModes& modes);
+    // What is written before the run stops.
+    void prepare_for_stop(TerminalModes& modes) const;
 
     bool first_of_run_;
     bool session_ = false;
     bool set_up_ = false;
     pid_t parent_;
+    int last_row_in_use_ = 0, rows_ = 0;
+    int columns_before_ = 0, rows_before_ = 0;
     std::string leave_;
 };
 

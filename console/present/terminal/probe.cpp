@@ -1,13 +1,6 @@
 #include "console/present/terminal/probe.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -16,28 +9,35 @@
 namespace console::term {
 namespace {
 
-constexpr int kProbeTimeoutMs = 100;    // for a terminal that does not answer
-constexpr int kProbeAnsweringMs = 400;  // more, at most, for one that has begun to
+constexpr std::uint8_t kEscape = 0x1B;
+constexpr std::uint8_t kBell = 0x07;
+constexpr std::size_t kLongestAnswer = 512;
 
-bool colorterm_says_direct_colour() {
-    const char* value = std::getenv("COLORTERM");
-    if (value == nullptr)
-        return false;
-    std::string_view v(value);
-    return v == "truecolor" || v == "24bit";
+bool is_string_kind(char kind) {
+    // DCS, OSC, APC, PM, SOS: strings ended by ST (ESC \) or BEL, never a key.
+    return kind == 'P' || kind == ']' || kind == '_' || kind == '^' || kind == 'X';
 }
 
-int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<long long>(0, left.count()));
+// The numbers of "n;n;...", an empty one standing for 0: none when any part is not a number.
+std::vector<int> numbers_of(std::string_view body) {
+    std::vector<int> numbers;
+    for (;;) {
+        std::size_t end = body.find(';');
+        std::string_view part = body.substr(0, end);
+        int value = 0;
+        auto [last, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (!part.empty() && (error != std::errc{} || last != part.data() + part.size()))
+            return {};
+        numbers.push_back(value);
+        if (end == std::string_view::npos)
+            return numbers;
+        body.remove_prefix(end + 1);
+    }
 }
 
 }  // namespace
 
 void ProbeReader::feed(std::uint8_t byte) {
-    constexpr std::uint8_t kEscape = 0x1B;
-    constexpr std::size_t kLongestAnswer = 512;
     if (pending_.empty()) {
         if (byte == kEscape) {
             pending_ += static_cast<char>(byte);
@@ -46,131 +46,162 @@ void ProbeReader::feed(std::uint8_t byte) {
         }
         return;
     }
-    pending_ += static_cast<char>(byte);
-    char kind = pending_[1];
-    bool finished = false;
-    if (kind == '_' || kind == 'P' || kind == ']') {
-        // String answers end with ST (ESC \) or BEL.
-        finished = pending_.size() > 2 &&
-                   (byte == 0x07 || (byte == '\\' && pending_[pending_.size() - 2] == kEscape));
-    } else if (kind == '[') {
-        finished = pending_.size() > 2 && byte >= 0x40 && byte <= 0x7E;
-    } else {
-        keys_ += pending_;  // Escape then a key: the learner's
-        pending_.clear();
+    if (pending_.size() == 1) {
+        pending_ += static_cast<char>(byte);
+        if (byte != '[' && !is_string_kind(static_cast<char>(byte))) {
+            // Escape and then a key (Alt held, or Escape pressed before it): both the
+            // learner's.
+            keys_ += pending_;
+            pending_.clear();
+        }
         return;
     }
-    if (finished) {
-        answer(pending_);
+    char kind = pending_[1];
+    if (kind == '[' && (byte < 0x20 || byte > 0x7E)) {
+        // No part of a control sequence: the sequence was cut short, and this byte is one of
+        // its own.
+        keys_ += pending_;
         pending_.clear();
+        feed(byte);
+        return;
+    }
+    pending_ += static_cast<char>(byte);
+    bool finished =
+        kind == '[' ? byte >= 0x40 && byte <= 0x7E
+                    : byte == kBell || (byte == '\\' && pending_[pending_.size() - 2] == kEscape);
+    if (finished) {
+        end_sequence();
     } else if (pending_.size() > kLongestAnswer) {
         pending_.clear();  // junk: nothing a key or an answer would be
     }
 }
 
-void ProbeReader::answer(std::string_view sequence) {
-    if (sequence.starts_with(escapes::kKittyCommand)) {
-        kitty_graphics = kitty_graphics || (sequence.find("i=31") != std::string_view::npos &&
-                                            sequence.find(";OK") != std::string_view::npos);
-        return;
+void ProbeReader::end_sequence() {
+    if (!answer(pending_)) {
+        // Strings are never keys; a control sequence that answers nothing of ours is a key.
+        if (pending_[1] == '[')
+            keys_ += pending_;
     }
-    if (sequence.starts_with(escapes::kCsi) && sequence.size() > 3) {
-        std::string_view body = sequence.substr(2, sequence.size() - 3);
-        char final_byte = sequence.back();
-        std::vector<int> numbers;
-        bool private_marker = !body.empty() && body.front() == '?';
-        if (private_marker)
-            body.remove_prefix(1);
-        bool numeric = true;
-        while (numeric) {
-            std::size_t end = body.find(';');
-            std::string_view part = body.substr(0, end);
-            int value = 0;
-            auto [last, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-            numeric = error == std::errc{} && last == part.data() + part.size();
-            if (numeric)
-                numbers.push_back(value);
-            if (end == std::string_view::npos)
-                break;
-            body.remove_prefix(end + 1);
-        }
-        if (numeric && private_marker && final_byte == 'c') {
-            for (std::size_t i = 1; i < numbers.size(); ++i)
-                sixel = sixel || numbers[i] == 4;
-            complete_ = true;
-            return;
-        }
-        if (numeric && !private_marker && final_byte == 't' && numbers.size() == 3 &&
-            numbers[0] == 6) {
-            if (numbers[1] > 0 && numbers[1] < 1000 && numbers[2] > 0 && numbers[2] < 1000) {
-                cell_height_px = static_cast<std::uint16_t>(numbers[1]);
-                cell_width_px = static_cast<std::uint16_t>(numbers[2]);
-            }
-            return;
-        }
-    }
-    keys_ += sequence;  // not an answer: a key typed meanwhile
+    pending_.clear();
+}
+
+void ProbeReader::give_up_sequence() {
+    keys_ += pending_;
+    pending_.clear();
 }
 
 std::string ProbeReader::take_keys() {
     std::string keys = std::move(keys_);
-    keys += pending_;
     keys_.clear();
-    pending_.clear();
     return keys;
+}
+
+bool ProbeReader::take_answered() {
+    bool answered = answered_;
+    answered_ = false;
+    return answered;
+}
+
+bool ProbeReader::answer(std::string_view sequence) {
+    if (sequence.starts_with(escapes::kKittyCommand)) {
+        // "ESC _ G i=31;OK ST", or an error in place of OK.
+        if (sequence.find("i=31") != std::string_view::npos) {
+            kitty_graphics = kitty_graphics || sequence.find(";OK") != std::string_view::npos;
+            answered_ = true;
+        }
+        return true;
+    }
+    if (sequence.starts_with(escapes::kSettingAnswer)) {
+        // "ESC P 1 $ r settings m ST": the colour settings in force.
+        std::string_view settings = sequence.substr(escapes::kSettingAnswer.size());
+        if (settings.ends_with(escapes::kStringTerminator))
+            settings.remove_suffix(escapes::kStringTerminator.size());
+        colour_answer(settings);
+        answered_ = true;
+        return true;
+    }
+    if (!sequence.starts_with(escapes::kCsi) || sequence.size() < 4)
+        return false;
+    std::string_view body = sequence.substr(2, sequence.size() - 3);
+    char final_byte = sequence.back();
+    if (final_byte == 'c' && body.starts_with('?')) {
+        // Primary device attributes, "CSI ? class ; attributes c": attribute 4 is sixel.
+        std::vector<int> numbers = numbers_of(body.substr(1));
+        if (numbers.empty())
+            return false;
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+            sixel = sixel || numbers[i] == 4;
+        complete_ = true;
+        answered_ = true;
+        return true;
+    }
+    if (final_byte == 't') {
+        // The cell size in pixels, "CSI 6 ; height ; width t".
+        std::vector<int> numbers = numbers_of(body);
+        if (numbers.size() != 3 || numbers[0] != 6)
+            return false;
+        if (numbers[1] > 0 && numbers[1] < 1000 && numbers[2] > 0 && numbers[2] < 1000) {
+            cell_height_px = static_cast<std::uint16_t>(numbers[1]);
+            cell_width_px = static_cast<std::uint16_t>(numbers[2]);
+        }
+        answered_ = true;
+        return true;
+    }
+    return false;
+}
+
+void ProbeReader::colour_answer(std::string_view settings) {
+    // The query set the foreground to the 24-bit colour 1, 2, 3. A terminal that keeps it
+    // says so in either form of the setting ("38;2;1;2;3", "38:2:1:2:3", "38:2::1:2:3"); one
+    // that took it to the nearest of its 256 colours says "38;5;n".
+    for (std::string_view kept : {"38;2;1;2;3", "38:2:1:2:3", "38:2::1:2:3"}) {
+        if (settings.find(kept) != std::string_view::npos) {
+            colours = ColourDepth::Direct;
+            return;
+        }
+    }
+    for (std::string_view indexed : {"38;5;", "38:5:"}) {
+        if (settings.find(indexed) != std::string_view::npos && colours != ColourDepth::Direct)
+            colours = ColourDepth::Palette256;
+    }
 }
 
 bool terminal_is_dumb() {
     const char* term = std::getenv("TERM");
-    return term != nullptr && std::string_view(term) == "dumb";
+    return term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
 }
 
-TerminalAbilities probe_terminal(TerminalWriter& writer, bool keys_on_terminal,
-                                 std::string& typed_ahead) {
+TerminalAbilities abilities_from_environment() {
     TerminalAbilities abilities;
     abilities.probed = true;
-    abilities.colours = colorterm_says_direct_colour() ? ColourDepth::Direct : ColourDepth::Ansi16;
-    if (keys_on_terminal && !terminal_is_dumb()) {
-        writer.send(escapes::kProbeQueries);
-        ProbeReader reader;
-        auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
-        const auto last_chance = deadline + std::chrono::milliseconds(kProbeAnsweringMs);
-        while (!reader.complete() && !writer.failed()) {
-            pollfd waiting{STDIN_FILENO, POLLIN, 0};
-            int ready = poll(&waiting, 1, milliseconds_left(deadline));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0 || !(waiting.revents & POLLIN))
-                break;
-            char bytes[256];
-            // Answers come whole, so reading more than one byte here is safe: anything
-            // after the last answer is kept for the keyboard.
-            ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-            if (got <= 0)
-                break;
-            for (ssize_t i = 0; i < got; ++i)
-                reader.feed(static_cast<std::uint8_t>(bytes[i]));
-            // A terminal that has begun to answer gets a little longer for the rest.
-            deadline = std::min(last_chance, std::chrono::steady_clock::now() +
-                                                 std::chrono::milliseconds(kProbeTimeoutMs));
-        }
-        typed_ahead += reader.take_keys();
-        if (reader.kitty_graphics) {
-            abilities.pixels = PixelProtocol::Kitty;
-        } else if (reader.sixel) {
-            abilities.pixels = PixelProtocol::Sixel;
-        }
-        abilities.cell_width_px = reader.cell_width_px;
-        abilities.cell_height_px = reader.cell_height_px;
-    }
-    winsize size{};
-    if (abilities.cell_width_px == 0 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-        size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-        abilities.cell_width_px = static_cast<std::uint16_t>(size.ws_xpixel / size.ws_col);
-        abilities.cell_height_px = static_cast<std::uint16_t>(size.ws_ypixel / size.ws_row);
+    const char* colorterm = std::getenv("COLORTERM");
+    std::string_view says = colorterm != nullptr ? colorterm : "";
+    const char* term_variable = std::getenv("TERM");
+    std::string_view term = term_variable != nullptr ? term_variable : "";
+    if (says == "truecolor" || says == "24bit" || term.ends_with("-direct")) {
+        abilities.colours = ColourDepth::Direct;
+    } else if (term.ends_with("-256color")) {
+        abilities.colours = ColourDepth::Palette256;
     }
     return abilities;
+}
+
+bool learn_from_answers(TerminalAbilities& abilities, const ProbeReader& answers) {
+    TerminalAbilities before = abilities;
+    // Kitty's protocol is the better of the two where a terminal has both.
+    if (answers.kitty_graphics) {
+        abilities.pixels = PixelProtocol::Kitty;
+    } else if (answers.sixel && abilities.pixels == PixelProtocol::None) {
+        abilities.pixels = PixelProtocol::Sixel;
+    }
+    if (answers.cell_width_px != 0) {
+        abilities.cell_width_px = answers.cell_width_px;
+        abilities.cell_height_px = answers.cell_height_px;
+    }
+    if (answers.colours > abilities.colours)
+        abilities.colours = answers.colours;
+    return abilities.pixels != before.pixels || abilities.cell_width_px != before.cell_width_px ||
+           abilities.cell_height_px != before.cell_height_px || abilities.colours != before.colours;
 }
 
 }  // namespace console::term

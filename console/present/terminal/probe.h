@@ -1,4 +1,5 @@
-// Finding out what the terminal can do: the start-up queries and the reading of their answers.
+// Finding out what the terminal can do: the start-up queries, and the reading of the
+// terminal's answers wherever they turn up among the keys.
 #pragma once
 
 #include <cstdint>
@@ -6,40 +7,54 @@
 #include <string_view>
 
 #include "console/present/terminal/glass.h"
-#include "console/present/terminal/terminal_writer.h"
 
 namespace console::term {
 
-// The terminal's answers to the start-up queries (see escapes::kProbeQueries). Bytes that are
-// no part of an answer were typed by the learner and are kept, in order, for the keyboard.
+// Reads what comes from the terminal and tells the answers to our queries (see
+// escapes::kProbeQueries) from the keys. Answers are recognised whenever they arrive, even
+// long after the queries, so that they never reach a program as keys; every other byte is a
+// key and is kept, in order.
 class ProbeReader {
   public:
     void feed(std::uint8_t byte);
-    // The device attributes arrived: nothing more will be answered.
+    // The device attributes arrived: a terminal answers them last, so nothing more will be.
     bool complete() const { return complete_; }
-    // Bytes that are not answers, and the unfinished tail of one when the answers stop.
+    // Whether a sequence has begun and not ended: an answer still arriving, or a key's.
+    bool in_sequence() const { return !pending_.empty(); }
+    // A sequence that stopped arriving was typed: its bytes become keys.
+    void give_up_sequence();
+    // The keys so far, not counting a sequence still arriving.
     std::string take_keys();
+    // Answers taken since last asked.
+    bool take_answered();
 
     bool kitty_graphics = false;
     bool sixel = false;
     std::uint16_t cell_width_px = 0;
     std::uint16_t cell_height_px = 0;
+    // What the terminal said it made of a 24-bit colour: kept as it is, or taken to one of
+    // 256 (Ansi16: it did not say).
+    ColourDepth colours = ColourDepth::Ansi16;
 
   private:
-    void answer(std::string_view sequence);
+    void end_sequence();
+    bool answer(std::string_view sequence);
+    void colour_answer(std::string_view settings);
 
-    std::string pending_;  // an answer being received, from its ESC
+    std::string pending_;  // a sequence being received, from its ESC
     std::string keys_;
     bool complete_ = false;
+    bool answered_ = false;
 };
 
-// TERM says the terminal cannot take escape sequences.
+// TERM says the terminal cannot take escape sequences, or says nothing.
 bool terminal_is_dumb();
 
-// What the first program of a run finds out: the queries are sent when the keys come from the
-// terminal, and their answers awaited a short while. Keys typed meanwhile are appended to
-// `typed_ahead`.
-TerminalAbilities probe_terminal(TerminalWriter& writer, bool keys_on_terminal,
-                                 std::string& typed_ahead);
+// What the environment says of the terminal before it is asked: its colours.
+TerminalAbilities abilities_from_environment();
+
+// Takes into `abilities` what the answers tell that they did not know; whether anything
+// changed.
+bool learn_from_answers(TerminalAbilities& abilities, const ProbeReader& answers);
 
 }  // namespace console::term

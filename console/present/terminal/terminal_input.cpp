@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string>
 
 namespace console::term {
 namespace {
@@ -16,54 +17,120 @@ int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
+// Whether a read of standard input would not wait: bytes, or its end.
+bool input_ready() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
+}
+
 }  // namespace
 
-bool TerminalInput::waiting() {
-    // A byte, or the end of the input (a closed or hung-up one, /dev/null): a read would not
-    // wait, and ends the program if it is the end.
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    return !typed_ahead_.empty() || poll(&input, 1, 0) > 0;
+void TerminalInput::keep_keys() {
+    std::string keys = reader_.take_keys();
+    bool counting = events_.keys_count();
+    for (char c : keys) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (counting || byte == kBreakByte || byte == kSuspendByte)
+            typed_ahead_.push(byte);
+    }
+}
+
+bool TerminalInput::reads_on() const {
+    // A full queue takes no more from a file of keys, which would be lost; from the
+    // terminal it goes on reading, so that a Ctrl-C behind them is seen.
+    return from_terminal_ || typed_ahead_.size() < TypedAhead::kCapacity;
+}
+
+TerminalInput::Wait TerminalInput::take_in() {
+    // Everything there is at once: a Ctrl-C behind a thousand pasted keys is seen now, and
+    // what a program does not take stays queued for the next one.
+    std::uint8_t bytes[1024];
+    std::size_t room = from_terminal_
+                           ? sizeof bytes
+                           : std::min(sizeof bytes, TypedAhead::kCapacity - typed_ahead_.size());
+    ssize_t got = ::read(STDIN_FILENO, bytes, room);
+    if (got == 0 || (got < 0 && errno == EIO)) {  // EIO: the terminal hung up
+        ended_ = true;
+        reader_.give_up_sequence();
+        keep_keys();
+        return Wait::Ended;
+    }
+    if (got < 0)
+        return errno == EINTR || errno == EAGAIN ? Wait::Event : Wait::Failed;
+    for (ssize_t i = 0; i < got; ++i)
+        reader_.feed(bytes[i]);
+    keep_keys();
+    if (reader_.take_answered())
+        events_.answered(reader_);
+    return Wait::Event;
+}
+
+TerminalInput::Wait TerminalInput::wait(int timeout_ms) {
+    if (ended_)
+        return Wait::Ended;
+    if (!events_.before_wait())
+        return Wait::Failed;
+    // A sequence begun that stops arriving was typed (a lone Escape, say): it is given up on
+    // after a sequence's time.
+    bool giving_up = reader_.in_sequence() && (timeout_ms < 0 || timeout_ms >= kSequenceTimeoutMs);
+    int wait_ms = giving_up ? kSequenceTimeoutMs : timeout_ms;
+    pollfd fds[2] = {{reads_on() ? STDIN_FILENO : -1, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    int ready = poll(fds, 2, wait_ms);
+    if (ready < 0)
+        return errno == EINTR ? Wait::Event : Wait::Failed;
+    if (ready == 0) {
+        if (!giving_up)
+            return Wait::Timeout;
+        reader_.give_up_sequence();
+        keep_keys();
+        return Wait::Event;
+    }
+    if (fds[1].revents & POLLIN) {
+        char drained[64];
+        while (::read(wake_fd_, drained, sizeof drained) > 0) {
+        }
+    }
+    if (fds[0].revents & POLLNVAL) {
+        // No standard input at all (closed): no key can come, as at its end.
+        ended_ = true;
+        return Wait::Ended;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+        return take_in();
+    return Wait::Event;
 }
 
 TerminalInput::Result TerminalInput::next(int timeout_ms) {
-    if (!typed_ahead_.empty()) {
-        auto byte = static_cast<std::uint8_t>(typed_ahead_.front());
-        typed_ahead_.pop_front();
-        return {Status::Byte, byte};
-    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (!events_.before_wait())
-            return {Status::Error};
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        int ready =
-            poll(fds, wake_fd_ >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : milliseconds_left(deadline));
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            return {Status::Error};
-        }
-        if (ready == 0)
-            return {Status::Timeout};
-        if (fds[1].revents & POLLIN) {
-            char drained[64];
-            while (::read(wake_fd_, drained, sizeof drained) > 0) {
-            }
-        }
-        if (fds[0].revents & POLLNVAL)
-            return {Status::Error};
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            std::uint8_t byte = 0;
-            ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-            if (got == 1)
-                return {Status::Byte, byte};
-            if (got == 0)
-                return {Status::End};
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return errno == EIO ? Result{Status::End} : Result{Status::Error};  // EIO: hung up
+        if (!typed_ahead_.empty())
+            return {Status::Byte, typed_ahead_.pop()};
+        if (ended_)
+            return {Status::End};
+        switch (wait(timeout_ms < 0 ? -1 : milliseconds_left(deadline))) {
+            case Wait::Failed:
+                return {Status::Error};
+            case Wait::Timeout:
+                return {Status::Timeout};
+            case Wait::Event:
+            case Wait::Ended:
+                break;
         }
     }
+}
+
+bool TerminalInput::waiting() {
+    // A key, or the end of the input (a closed or hung-up one, /dev/null): a read would not
+    // wait, and ends the program if it is the end. Bounded: each round takes in what has
+    // arrived, or gives a sequence up.
+    for (int round = 0; round < 64 && typed_ahead_.empty() && !ended_; ++round) {
+        bool more = reads_on() && input_ready();
+        if (!more && !reader_.in_sequence())
+            break;
+        if (wait(more ? 0 : kSequenceTimeoutMs) == Wait::Failed)
+            break;
+    }
+    return !typed_ahead_.empty() || ended_;
 }
 
 }  // namespace console::term

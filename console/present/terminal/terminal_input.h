@@ -1,11 +1,13 @@
-// The keys from the terminal: bytes of standard input, one `read` each, so that what is typed
-// ahead stays in the terminal for whoever reads next.
+// The keys from the terminal. What the terminal sends is read as it comes, the answers to our
+// queries taken out wherever they turn up, and the keys queued in the run's shared memory
+// (TypedAhead), so that keys typed ahead reach whichever program of the run reads next.
 #pragma once
 
-#include <deque>
-#include <string_view>
+#include <cstdint>
 
 #include "console/input/key_decoder.h"
+#include "console/present/terminal/probe.h"
+#include "console/present/terminal/typed_ahead.h"
 
 namespace console::term {
 
@@ -15,6 +17,11 @@ class KeyWaitEvents {
     // Called before each wait, and again when the wake descriptor wakes it: shows what
     // arrived meanwhile (a resize, a resume). False ends the input: the terminal is gone.
     virtual bool before_wait() = 0;
+    // Whether keys go to the program now; while they do not (the screen cannot be seen),
+    // they are dropped, all but Ctrl-C and Ctrl-Z.
+    virtual bool keys_count() = 0;
+    // Answers to our queries arrived.
+    virtual void answered(const ProbeReader& answers) = 0;
 
   protected:
     ~KeyWaitEvents() = default;
@@ -22,20 +29,50 @@ class KeyWaitEvents {
 
 class TerminalInput final : public ByteSource {
   public:
-    // `wake_fd` (or -1) becomes readable when an event arrives.
-    TerminalInput(KeyWaitEvents& events, int wake_fd) : events_(events), wake_fd_(wake_fd) {}
+    // `wake_fd` (or -1) becomes readable when an event arrives. `from_terminal`: standard
+    // input is the terminal, not a file of keys.
+    TerminalInput(KeyWaitEvents& events, int wake_fd, TypedAhead& typed_ahead, bool from_terminal)
+        : events_(events),
+          wake_fd_(wake_fd),
+          typed_ahead_(typed_ahead),
+          from_terminal_(from_terminal) {}
 
     Result next(int timeout_ms) override;
+    // Whether a key is waiting, or the input has ended: a read would not wait. Takes in what
+    // the terminal has sent, without waiting for more than the rest of a sequence.
     bool waiting() override;
-    // Keys read while the terminal's answers were awaited: they come first.
-    void keep(std::string_view bytes) {
-        typed_ahead_.insert(typed_ahead_.end(), bytes.begin(), bytes.end());
+
+    enum class Wait : std::uint8_t { Event, Timeout, Ended, Failed };
+    // Waits at most `timeout_ms` (forever when negative) for the terminal to send something
+    // or for an event, and takes in what came.
+    Wait wait(int timeout_ms);
+    // Drops the keys waiting, all but Ctrl-C and Ctrl-Z.
+    void drop_keys() { typed_ahead_.drop_keys(); }
+    bool break_waiting() const {
+        return !typed_ahead_.empty() && typed_ahead_.front() == kBreakByte;
     }
+    // Takes the Ctrl-C waiting, if one is: it is acted on, and no program after this one
+    // sees it again.
+    bool take_break() {
+        bool waiting = break_waiting();
+        if (waiting)
+            typed_ahead_.pop();
+        return waiting;
+    }
+    const ProbeReader& answers() const { return reader_; }
 
   private:
+    bool reads_on() const;
+    // Takes in what can be read now.
+    Wait take_in();
+    void keep_keys();
+
     KeyWaitEvents& events_;
     int wake_fd_;
-    std::deque<char> typed_ahead_;
+    TypedAhead& typed_ahead_;
+    bool from_terminal_;
+    ProbeReader reader_;
+    bool ended_ = false;
 };
 
 }  // namespace console::term

@@ -1,16 +1,21 @@
 // The terminal presenter: shows the screen on the terminal the program runs in, and reads the
 // keys from it. It ties together the terminal's modes and signals (terminal_modes), what the
 // terminal can do (probe), how the terminal passes between the programs of a run (handover),
-// and the bytes of a text screen (text_frame), of the graphics screen (pictures) and of the
-// notice for a terminal too small for either (size_notice).
+// the keys and the terminal's answers (terminal_input), and the bytes of a text screen
+// (text_frame), of the graphics screen (pictures) and of the notice for a terminal too small
+// for either (size_notice).
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "console/present/pictures/pictures.h"
 #include "console/present/presenter.h"
@@ -28,7 +33,13 @@ namespace console {
 namespace {
 
 using term::Handover;
+using term::TerminalInput;
 using term::TerminalModes;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kProbeTimeoutMs = 100;    // for a terminal that does not answer
+constexpr int kProbeAnsweringMs = 400;  // more, at most, for one that has begun to
+constexpr int kGrowingMs = 250;         // for a terminal asked to grow to do so
 
 bool same_terminal(int a, int b) {
     struct stat sa {
@@ -37,13 +48,25 @@ bool same_terminal(int a, int b) {
            sa.st_rdev == sb.st_rdev;
 }
 
+int milliseconds_left(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+struct Area {
+    int columns = 0, rows = 0;
+    friend bool operator==(const Area&, const Area&) = default;
+};
+
 class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
   public:
     TerminalPresenter(Screen& screen, PresenterMemory& memory);
 
     void show(Screen& screen) override;
     ByteSource& input() override { return input_; }
-    bool shows_graphics() const override { return !term::terminal_is_dumb(); }
+    bool shows_graphics() const override { return true; }
+    void pause(Screen& screen, int ms, const std::function<void(bool seen)>& seen_changed) override;
+    bool take_break() override { return input_.take_break(); }
     void suspend(Screen& screen) override;
     void before_program(Screen& screen) override;
     void after_program(Screen& screen, bool ended_normally) override;
@@ -52,8 +75,24 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     void present_as_session() override { handover_.ask_for_session(); }
 
   private:
-    // KeyWaitEvents: resizes and resumes that arrived while a key was awaited.
+    // KeyWaitEvents: resizes and resumes that arrived while a key was awaited, whether keys
+    // count, and the terminal's answers.
     bool before_wait() override;
+    bool keys_count() override { return !notice_shown_; }
+    void answered(const term::ProbeReader& answers) override;
+
+    // The first paint of the run: the terminal set up, and asked what it can do.
+    void set_up(std::string& out);
+    // Waits, taking in what the terminal sends, until `done` or `ms` have passed.
+    template <typename Done>
+    void await(int ms, Done done);
+    // What the screen needs of the terminal now.
+    Area needed(const Screen& screen) const;
+    bool fits(Area area) const { return columns_ >= area.columns && rows_ >= area.rows; }
+    // Asks the terminal once in a run to grow to what every screen needs.
+    void ask_to_grow(std::string& out);
+    void show_notice(std::string& out, Area needed);
+    void update_leaving_state();
     bool read_size();  // whether the size changed
     void send(std::string_view bytes);
 
@@ -62,12 +101,14 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     bool keys_on_terminal_;
     TerminalModes modes_;
     term::TerminalWriter writer_;
-    term::TerminalInput input_;
+    TerminalInput input_;
     Handover handover_;
+    bool awaiting_ = false;  // the terminal's answers or its growing: nothing is shown meanwhile
+    bool answers_began_ = false;
     bool notice_shown_ = false;
     bool finished_ = false;
     int columns_ = kColumns, rows_ = kRows;
-    int notice_columns_ = 0, notice_rows_ = 0;
+    Area notice_size_, notice_needed_;
     term::Pen pen_;
 };
 
@@ -76,24 +117,113 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
       memory_(memory),
       keys_on_terminal_(same_terminal(STDIN_FILENO, STDOUT_FILENO)),
       modes_(keys_on_terminal_, !memory.terminal.probed),
-      input_(*this, modes_.wake_descriptor()),
+      input_(*this, modes_.wake_descriptor(), memory.typed_ahead, keys_on_terminal_),
       handover_(!memory.terminal.probed, memory.glass) {
-    if (handover_.first_of_run()) {
-        std::string typed_ahead;
-        memory.terminal = term::probe_terminal(writer_, keys_on_terminal_, typed_ahead);
-        input_.keep(typed_ahead);
-        if (writer_.failed())
-            modes_.forbid_writes();
-    }
     read_size();
-    if (!handover_.first_of_run())
+    if (handover_.first_of_run()) {
+        // The terminal is asked what it can do at the first paint, where the paint wipes
+        // whatever of the questions a terminal that does not know them shows.
+        memory.terminal = term::abilities_from_environment();
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+            size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+            memory.terminal.cell_width_px =
+                static_cast<std::uint16_t>(size.ws_xpixel / size.ws_col);
+            memory.terminal.cell_height_px =
+                static_cast<std::uint16_t>(size.ws_ypixel / size.ws_row);
+        }
+        memory.typed_ahead.clear();
+    } else {
         handover_.prepare_started_program(modes_);
+    }
 }
 
 bool TerminalPresenter::before_wait() {
-    if (modes_.resized() || modes_.resumed())
+    if (!awaiting_ && (modes_.resized() || modes_.resumed()))
         show(screen_);
     return !writer_.failed();
+}
+
+void TerminalPresenter::answered(const term::ProbeReader& answers) {
+    answers_began_ = true;
+    // An answer that comes late still counts: the next paint is a full one, as the terminal
+    // can best show the screen.
+    if (term::learn_from_answers(memory_.terminal, answers))
+        memory_.glass.valid = false;
+}
+
+template <typename Done>
+void TerminalPresenter::await(int ms, Done done) {
+    awaiting_ = true;
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && !writer_.failed()) {
+        int left = milliseconds_left(deadline);
+        if (left == 0)
+            break;
+        auto result = input_.wait(left);
+        if (result == TerminalInput::Wait::Failed || result == TerminalInput::Wait::Ended)
+            break;
+    }
+    awaiting_ = false;
+}
+
+void TerminalPresenter::set_up(std::string& out) {
+    handover_.set_up(out, rows_, memory_.glass, modes_);
+    update_leaving_state();
+    if (!keys_on_terminal_)
+        return;
+    out += escapes::kCursorHome;
+    out += escapes::kProbeQueries;
+    send(out);
+    out.clear();
+    // The device attributes come last; a terminal that has begun to answer gets a little
+    // longer for the rest. Answers that come later still are taken whenever they arrive.
+    const auto last_chance =
+        Clock::now() + std::chrono::milliseconds(kProbeTimeoutMs + kProbeAnsweringMs);
+    await(kProbeTimeoutMs, [&] { return answers_began_ || input_.answers().complete(); });
+    if (!input_.answers().complete() && answers_began_)
+        await(milliseconds_left(last_chance), [&] { return input_.answers().complete(); });
+}
+
+Area TerminalPresenter::needed(const Screen& screen) const {
+    if (screen.mode == VideoMode::Graphics) {
+        pictures::GraphicsArea area = pictures::graphics_area(memory_.terminal, columns_, rows_);
+        return {area.columns, area.rows};
+    }
+    return {kColumns, term::kTextRowsNeeded};
+}
+
+void TerminalPresenter::ask_to_grow(std::string& out) {
+    Glass& glass = memory_.glass;
+    glass.size_asked = true;
+    glass.columns_before = static_cast<std::uint16_t>(columns_);
+    glass.rows_before = static_cast<std::uint16_t>(rows_);
+    // Large enough for every screen of the run, so that it is asked only once.
+    pictures::GraphicsArea graphics = pictures::graphics_area_in_full(memory_.terminal);
+    int want_columns = std::max({columns_, kColumns, graphics.columns});
+    int want_rows = std::max({rows_, kRows, graphics.rows});
+    escapes::append_window_size(out, want_rows, want_columns);
+    send(out);
+    out.clear();
+    await(kGrowingMs, [&] { return modes_.resized(); });
+    if (read_size())
+        glass.valid = false;
+}
+
+void TerminalPresenter::show_notice(std::string& out, Area needed) {
+    if (notice_shown_ && notice_size_ == Area{columns_, rows_} && notice_needed_ == needed)
+        return;
+    term::append_size_notice(out, columns_, rows_, needed.columns, needed.rows);
+    notice_shown_ = true;
+    notice_size_ = {columns_, rows_};
+    notice_needed_ = needed;
+    Glass& glass = memory_.glass;
+    glass.valid = false;
+    glass.graphics_shown = false;
+    glass.cursor_visible = false;
+    pen_.reset();
+    // Keys typed for a screen the learner cannot see do nothing.
+    input_.drop_keys();
 }
 
 bool TerminalPresenter::read_size() {
@@ -104,11 +234,27 @@ bool TerminalPresenter::read_size() {
     bool changed = size.ws_col != columns_ || size.ws_row != rows_;
     columns_ = size.ws_col;
     rows_ = size.ws_row;
+    if (changed)
+        update_leaving_state();
     return changed;
 }
 
+void TerminalPresenter::update_leaving_state() {
+    const Glass& glass = memory_.glass;
+    int last_row = 0;
+    if (glass.valid && glass.graphics_shown) {
+        last_row = std::min(rows_, static_cast<int>(glass.layout.rows));
+    } else if (glass.valid) {
+        last_row = term::last_row_in_use(glass, rows_);
+    }
+    bool resized =
+        glass.size_asked && (glass.columns_before != columns_ || glass.rows_before != rows_);
+    handover_.set_leaving_state(last_row, rows_, resized ? glass.columns_before : 0,
+                                resized ? glass.rows_before : 0, modes_);
+}
+
 void TerminalPresenter::show(Screen& screen) {
-    if (writer_.failed())
+    if (writer_.failed() || awaiting_)
         return;
     Glass& glass = memory_.glass;
     const TerminalAbilities& abilities = memory_.terminal;
@@ -124,26 +270,15 @@ void TerminalPresenter::show(Screen& screen) {
         pen_.reset();
     }
     if (handover_.needs_set_up())
-        handover_.set_up(out, rows_, glass, modes_);
+        set_up(out);
 
-    pictures::GraphicsArea needed{kColumns, kRows};
+    if (!fits(needed(screen)) && !glass.size_asked)
+        ask_to_grow(out);
     std::optional<GraphicsLayout> layout;
-    if (screen.mode == VideoMode::Graphics) {
-        needed = pictures::graphics_area(abilities, columns_, rows_);
+    if (screen.mode == VideoMode::Graphics)
         layout = pictures::graphics_layout(abilities, columns_, rows_);
-    }
-    if (columns_ < needed.columns || rows_ < needed.rows ||
-        (screen.mode == VideoMode::Graphics && !layout)) {
-        if (!notice_shown_ || notice_columns_ != columns_ || notice_rows_ != rows_) {
-            term::append_size_notice(out, columns_, rows_, needed.columns, needed.rows);
-            notice_shown_ = true;
-            notice_columns_ = columns_;
-            notice_rows_ = rows_;
-            glass.valid = false;
-            glass.graphics_shown = false;
-            glass.cursor_visible = false;
-            pen_.reset();
-        }
+    if (Area area = needed(screen); !fits(area) || (screen.mode == VideoMode::Graphics && !layout)) {
+        show_notice(out, area);
         send(out);
         return;
     }
@@ -175,9 +310,43 @@ void TerminalPresenter::show(Screen& screen) {
             glass.graphics_shown = false;
             glass.valid = false;
         }
-        term::append_text_frame(out, screen, glass, pen_, abilities.colours);
+        term::append_text_frame(out, screen, glass, pen_, abilities.colours, rows_);
     }
     send(out);
+    update_leaving_state();
+}
+
+void TerminalPresenter::pause(Screen& screen, int ms,
+                              const std::function<void(bool seen)>& seen_changed) {
+    auto last = Clock::now();
+    int remaining = ms;
+    bool was_seen = true;
+    for (;;) {
+        show(screen);
+        if (writer_.failed() || input_.break_waiting())
+            return;
+        // Time counts only while the screen is seen: a notice stops the clock.
+        bool seen = !notice_shown_;
+        if (seen != was_seen) {
+            seen_changed(seen);
+            was_seen = seen;
+        }
+        if (seen && remaining <= 0)
+            return;
+        auto result = input_.wait(seen ? remaining : -1);
+        if (result == TerminalInput::Wait::Failed)
+            return;
+        auto now = Clock::now();
+        if (seen)
+            remaining -= static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+        if (result == TerminalInput::Wait::Ended) {
+            // No keys can come to end the wait early: the rest of it, plainly.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::max(remaining, 0)));
+            return;
+        }
+    }
 }
 
 void TerminalPresenter::send(std::string_view bytes) {

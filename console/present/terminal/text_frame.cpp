@@ -1,5 +1,6 @@
 #include "console/present/terminal/text_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -29,38 +30,68 @@ const std::array<Glyph, 256>& glyphs() {
     return kGlyphs;
 }
 
-// Where the terminal's cursor is, when that is known.
+bool shows_something(const Cell& cell) {
+    bool blank = cell.ch == ' ' || cell.ch == 0x00 || cell.ch == 0xFF;
+    return !blank || cell.attr.background() != 0;
+}
+
+bool row_shows_something(const std::array<Cell, kColumns>& row) {
+    return std::any_of(row.begin(), row.end(), shows_something);
+}
+
+// Where the terminal's cursor is, when that is known: a place on the screen.
 struct Place {
     int x = 0, y = 0;
     bool known = false;
     bool is(int column, int row) const { return known && x == column && y == row; }
 };
 
-// Cursor movement, shortest form for the case.
-void append_move_to(std::string& out, Place from, int x, int y) {
+// Cursor movement to a place on the screen whose row `first_row` is the terminal's first,
+// shortest form for the case.
+void append_move_to(std::string& out, Place from, int x, int y, int first_row) {
     if (from.known && from.y == y && from.x < x) {
         escapes::append_forward(out, x - from.x);
         return;
     }
-    if (x == 0 && y == 0) {
+    if (x == 0 && y == first_row) {
         out += escapes::kCursorHome;
         return;
     }
-    escapes::append_move(out, y + 1, x + 1);
+    escapes::append_move(out, y - first_row + 1, x + 1);
 }
 
-std::size_t move_cost(Place from, int x, int y) {
+std::size_t move_cost(Place from, int x, int y, int first_row) {
     std::string move;
-    append_move_to(move, from, x, y);
+    append_move_to(move, from, x, y, first_row);
     return move.size();
 }
 
 }  // namespace
 
+int text_first_row(const Screen& screen, int terminal_rows) {
+    if (terminal_rows >= kRows)
+        return 0;
+    constexpr int kLast = kRows - 1;
+    if (screen.cursor_y == kLast)
+        return 1;
+    return row_shows_something(screen.cells[kLast]) && screen.cursor_y != 0 ? 1 : 0;
+}
+
+int last_row_in_use(const Glass& glass, int terminal_rows) {
+    int shown = std::min(kRows - glass.first_row, terminal_rows);
+    for (int row = shown; row > 0; --row) {
+        if (row_shows_something(glass.cells[glass.first_row + row - 1]))
+            return row;
+    }
+    return 0;
+}
+
 void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen& pen,
-                       ColourDepth depth) {
+                       ColourDepth depth, int terminal_rows) {
     const auto& glyph = glyphs();
-    bool full = !glass.valid;
+    const int first_row = text_first_row(screen, terminal_rows);
+    const int end_row = std::min(kRows, first_row + terminal_rows);
+    bool full = !glass.valid || glass.first_row != first_row;
     // Where the terminal's cursor is: not known after writing the last column, where
     // terminals differ on whether the next character wraps.
     Place at;
@@ -72,12 +103,13 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
         out += escapes::kClearScreen;
         pen.reset();
         glass.cursor_visible = false;
-        at = {0, 0, true};
+        glass.first_row = static_cast<std::uint8_t>(first_row);
+        at = {0, first_row, true};
     } else {
         at = {glass.cursor_x, glass.cursor_y, true};
     }
 
-    for (int y = 0; y < kRows; ++y) {
+    for (int y = first_row; y < end_row; ++y) {
         const auto& row = screen.cells[y];
         auto& shown = glass.cells[y];
         for (int x = 0; x < kColumns; ++x) {
@@ -94,13 +126,13 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
                         through = row[k].attr == *pen;
                         bytes += glyph[row[k].ch].size;
                     }
-                    through = through && bytes <= move_cost(at, x, y);
+                    through = through && bytes <= move_cost(at, x, y, first_row);
                 }
                 if (through) {
                     for (int k = at.x; k < x; ++k)
                         out += glyph[row[k].ch].view();
                 } else {
-                    append_move_to(out, at, x, y);
+                    append_move_to(out, at, x, y, first_row);
                 }
             }
             append_attribute(out, pen, row[x].attr, depth);
@@ -114,7 +146,7 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
     int target_y = screen.cursor_y;
     if (screen.cursor_visible) {
         if (!at.is(target_x, target_y))
-            append_move_to(out, at, target_x, target_y);
+            append_move_to(out, at, target_x, target_y, first_row);
         if (!glass.cursor_visible)
             out += escapes::kShowCursor;
         at = {target_x, target_y, true};
@@ -123,7 +155,10 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
             out += escapes::kHideCursor;
         // A hidden cursor is left where the writing ended, unless that place is not known.
         if (!at.known) {
-            append_move_to(out, at, target_x, target_y);
+            // A hidden cursor on a row the terminal does not show waits at the first row.
+            if (target_y < first_row || target_y >= end_row)
+                target_y = first_row;
+            append_move_to(out, at, target_x, target_y, first_row);
             at = {target_x, target_y, true};
         }
     }
