@@ -231,11 +231,17 @@ bool Runtime::run_program(const std::string& path) {
     sigaction(SIGINT, &ignore, &saved_interrupt);
     sigaction(SIGQUIT, &ignore, &saved_quit);
     // The program gets default signal handling, whatever this one ignores while it waits.
+    // An ending signal is held off until the handler can see the program it must end first:
+    // a loaded machine may run the new program for a long while before posix_spawn returns.
+    sigset_t ending = held_while_ending(), before_spawn;
+    sigprocmask(SIG_BLOCK, &ending, &before_spawn);
     int failed =
         posix_spawn(&child, path.c_str(), nullptr, DefaultSignals().get(), arguments, environ);
+    if (failed == 0)
+        g_started_program = child;
+    sigprocmask(SIG_SETMASK, &before_spawn, nullptr);
     bool ended_normally = false;
     if (failed == 0) {
-        g_started_program = child;
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }

@@ -1,6 +1,6 @@
 // Spawn attributes for the processes the console starts (programs, the tone player): each
 // begins with the default handling of the signals a program of the package catches or
-// ignores, whatever its starter does with them while it waits.
+// ignores, and none of them blocked, whatever its starter does with them while it waits.
 #pragma once
 
 #include <signal.h>
@@ -17,7 +17,11 @@ class DefaultSignals {
         for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP})
             sigaddset(&defaults, s);
         posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+        // Nothing held off either: the starter holds the ending signals while it spawns.
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     }
     ~DefaultSignals() { posix_spawnattr_destroy(&attributes_); }
     DefaultSignals(const DefaultSignals&) = delete;
