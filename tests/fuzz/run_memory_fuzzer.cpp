@@ -80,9 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.write("\xc0\xe1\r\n\x07\x08 text\n");
     std::string out;
     console::term::Pen pen;
-    if (screen.mode == console::VideoMode::Graphics)
-        console::pictures::append_graphics(out, screen, glass, abilities, false);
-    else
-        console::term::append_text_frame(out, screen, glass, pen, abilities.colours);
+    // A terminal of 80 columns and 24 to 31 rows, as the input says.
+    const int rows = 24 + data[0] % 8;
+    if (screen.mode == console::VideoMode::Graphics) {
+        if (auto layout = console::pictures::graphics_layout(abilities, console::kColumns, rows))
+            console::pictures::append_graphics(out, screen, glass, abilities, *layout, false);
+    } else {
+        console::term::append_text_frame(out, screen, glass, pen, abilities.colours, rows);
+    }
     return 0;
 }
