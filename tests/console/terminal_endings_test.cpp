@@ -31,22 +31,6 @@ std::string read_file(const std::string& path) {
     return content.str();
 }
 
-// The learner's own mode: lines edited and echoed, Ctrl-C a signal, Enter a new line.
-testing::AssertionResult is_learners_mode(const termios& mode) {
-    std::string missing;
-    if (!(mode.c_lflag & ICANON))
-        missing += " icanon";
-    if (!(mode.c_lflag & ECHO))
-        missing += " echo";
-    if (!(mode.c_lflag & ISIG))
-        missing += " isig";
-    if (!(mode.c_iflag & ICRNL))
-        missing += " icrnl";
-    if (missing.empty())
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the terminal is left without" << missing;
-}
-
 }  // namespace
 
 TEST(TerminalEndings, ASecondEndingSignalWaitsUntilTheFirstHasGivenTheTerminalBack) {

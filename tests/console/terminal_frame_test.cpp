@@ -288,7 +288,7 @@ TEST(TerminalFrame, ATerminalOf24RowsShowsTheRowsThatMatter) {
             write_row(screen, kRows - 1, "last");
         screen.cursor_x = 3;
         screen.cursor_y = static_cast<std::uint8_t>(c.cursor_row);
-        EXPECT_EQ(term::text_first_row(screen, c.terminal_rows), c.first_shown);
+        EXPECT_EQ(term::text_first_row(screen, c.terminal_rows, Glass{}), c.first_shown);
 
         Glass glass{};
         term::Pen pen;
@@ -344,6 +344,52 @@ TEST(TerminalFrame, AScreenThatScrollsOn24RowsMovesUpARowOnce) {
     EXPECT_TRUE(terminal.written.contains({1, 23}));
     for (auto [x, y] : terminal.written)
         EXPECT_EQ(y, 23) << x;  // the row that changed, nothing above
+}
+
+TEST(TerminalFrame, OnA24RowTerminalAMenuOverAPageLeavesThePageWhereItIs) {
+    // A page of 24 lines below a blank first row: its last line break leaves the hidden cursor
+    // on row 25, so the terminal shows rows 2..25.
+    Screen screen{};
+    for (int row = 1; row < kRows - 1; ++row)
+        screen.cells[row][0] = Cell{static_cast<std::uint8_t>('a' + row), 0x07};
+    screen.cursor_y = 24;
+    screen.cursor_visible = false;
+    Glass glass{};
+    term::Pen pen;
+    std::string page;
+    term::append_text_frame(page, screen, glass, pen, ColourDepth::Ansi16, 24);
+    TerminalModel terminal(kColumns, 24);
+    terminal.feed(page);
+    EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+    EXPECT_EQ(glass.first_row, 1);
+    EXPECT_EQ(terminal.cell(0, 0).text, "b");
+
+    // The menu drawn over it takes the cursor up to row 4: rows 1 and 25 are blank, so either
+    // rows would do, and the page stays; only the menu is written.
+    for (int x = 24; x < 49; ++x)
+        screen.cells[3][x] = Cell{'m', 0x21};
+    screen.cursor_x = 24;
+    screen.cursor_y = 3;
+    std::string menu;
+    term::append_text_frame(menu, screen, glass, pen, ColourDepth::Ansi16, 24);
+    terminal.written.clear();
+    terminal.feed(menu);
+    EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+    EXPECT_EQ(glass.first_row, 1);
+    EXPECT_EQ(terminal.written.size(), 25u);
+    for (auto [x, y] : terminal.written)
+        EXPECT_EQ(y, 2) << x;
+    EXPECT_EQ(terminal.cell(0, 0).text, "b");
+
+    // Once row 1 holds something, it is shown.
+    screen.cells[0][0] = Cell{'a', 0x07};
+    std::string first_row;
+    term::append_text_frame(first_row, screen, glass, pen, ColourDepth::Ansi16, 24);
+    terminal.feed(first_row);
+    EXPECT_TRUE(terminal.faults.empty()) << terminal.faults.front();
+    EXPECT_EQ(glass.first_row, 0);
+    EXPECT_EQ(terminal.cell(0, 0).text, "a");
+    EXPECT_EQ(terminal.cell(24, 3).text, "m");
 }
 
 TEST(TerminalFrame, ColoursAreTheAnsiNumbersOfThePcColours) {

@@ -255,4 +255,19 @@ std::string_view PlayedTerminal::shown() const {
     return std::string_view(output_).substr(std::min(probe_end_, output_.size()));
 }
 
+testing::AssertionResult is_learners_mode(const termios& mode) {
+    std::string missing;
+    if (!(mode.c_lflag & ICANON))
+        missing += " icanon";
+    if (!(mode.c_lflag & ECHO))
+        missing += " echo";
+    if (!(mode.c_lflag & ISIG))
+        missing += " isig";
+    if (!(mode.c_iflag & ICRNL))
+        missing += " icrnl";
+    if (missing.empty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the terminal is left without" << missing;
+}
+
 }  // namespace tutor_test

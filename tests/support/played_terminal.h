@@ -4,6 +4,7 @@
 // resize the window, keeps every byte it writes, and presses keys when it chooses.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -91,5 +92,8 @@ class PlayedTerminal {
     std::size_t scanned_ = 0;  // how far the output was looked through for requests
     std::vector<std::pair<int, int>> size_requests_;
 };
+
+// The learner's own mode: lines edited and echoed, Ctrl-C a signal, Enter a new line.
+testing::AssertionResult is_learners_mode(const termios& mode);
 
 }  // namespace tutor_test

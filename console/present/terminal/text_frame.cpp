@@ -68,13 +68,19 @@ std::size_t move_cost(Place from, int x, int y, int first_row) {
 
 }  // namespace
 
-int text_first_row(const Screen& screen, int terminal_rows) {
+int text_first_row(const Screen& screen, int terminal_rows, const Glass& glass) {
     if (terminal_rows >= kRows)
         return 0;
     constexpr int kLast = kRows - 1;
     if (screen.cursor_y == kLast)
         return 1;
-    return row_shows_something(screen.cells[kLast]) && screen.cursor_y != 0 ? 1 : 0;
+    if (row_shows_something(screen.cells[kLast]))
+        return screen.cursor_y != 0 ? 1 : 0;
+    // Rows 1 and 25 both blank: either way shows everything, so the terminal keeps the rows
+    // it shows, and a menu drawn over a page that left the cursor on row 25 does not move the
+    // page under it.
+    bool kept = glass.valid && !glass.graphics_shown && glass.first_row == 1;
+    return kept && screen.cursor_y != 0 && !row_shows_something(screen.cells[0]) ? 1 : 0;
 }
 
 int last_row_in_use(const Glass& glass, int terminal_rows) {
@@ -89,7 +95,7 @@ int last_row_in_use(const Glass& glass, int terminal_rows) {
 void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen& pen,
                        ColourDepth depth, int terminal_rows) {
     const auto& glyph = glyphs();
-    const int first_row = text_first_row(screen, terminal_rows);
+    const int first_row = text_first_row(screen, terminal_rows, glass);
     const int end_row = std::min(kRows, first_row + terminal_rows);
     bool full = !glass.valid || glass.first_row != first_row;
     // Where the terminal's cursor is: not known after writing the last column, where

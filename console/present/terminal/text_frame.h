@@ -16,8 +16,8 @@ inline constexpr int kTextRowsNeeded = kRows - 1;
 // The screen row that a terminal of `terminal_rows` rows shows on its first: 0 when it has
 // all 25; on one of 24, rows 1..24 while row 25 is blank and the cursor is not on it,
 // otherwise rows 2..25 (a tool that scrolls has already left row 1 behind) unless the cursor
-// is on row 1.
-int text_first_row(const Screen& screen, int terminal_rows);
+// is on row 1. Where rows 1 and 25 are both blank, the rows that `glass` shows stay.
+int text_first_row(const Screen& screen, int terminal_rows, const Glass& glass);
 
 // Appends what brings the terminal from `glass` to the text cells and cursor of `screen` and
 // records the result in `glass`. Only cells that differ are written, unless the glass is not
