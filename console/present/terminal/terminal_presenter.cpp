@@ -277,7 +277,8 @@ void TerminalPresenter::show(Screen& screen) {
     std::optional<GraphicsLayout> layout;
     if (screen.mode == VideoMode::Graphics)
         layout = pictures::graphics_layout(abilities, columns_, rows_);
-    if (Area area = needed(screen); !fits(area) || (screen.mode == VideoMode::Graphics && !layout)) {
+    if (Area area = needed(screen);
+        !fits(area) || (screen.mode == VideoMode::Graphics && !layout)) {
         show_notice(out, area);
         send(out);
         return;
