@@ -148,6 +148,175 @@ TEST(GraphicsTerminal, ATerminalThatAnswersThePictureQueryGetsThePictureAtItsCel
 
 namespace {
 
+// How many pixels of the sixel picture of `width` x `height` on the glass are in a colour
+// that none of the frame's pixels they stand for has (each shown pixel stands for a block of
+// the frame's, the blocks dividing it between them), and whether it is that size: painted to
+// its last pixels and not beyond them.
+int sixel_differences(const TerminalDouble& glass, const Picture& frame, int width, int height) {
+    auto block = [](int i, int shown, int full) {
+        int from = i * full / shown;
+        return std::pair(from, std::max(from, (i + 1) * full / shown - 1));
+    };
+    int wrong = glass.pixel(width - 1, height - 1) == -1 ? 1 : 0;
+    for (int y = 0; y < height + 8; ++y)
+        wrong += glass.pixel(width, y) != -1;
+    for (int x = 0; x < width + 8; ++x)
+        wrong += glass.pixel(x, height) != -1;
+    for (int y = 0; y < height; ++y) {
+        auto [y0, y1] = block(y, height, Picture::kHeight);
+        for (int x = 0; x < width; ++x) {
+            auto [x0, x1] = block(x, width, Picture::kWidth);
+            bool found = false;
+            for (int fy = y0; fy <= y1 && !found; ++fy)
+                for (int fx = x0; fx <= x1 && !found; ++fx)
+                    found = glass.pixel(x, y) == frame.at(fx, fy);
+            wrong += !found;
+        }
+    }
+    return wrong;
+}
+
+}  // namespace
+
+TEST(GraphicsTerminal, AFontMadeLargerOrSmallerGetsThePictureLaidOutForTheNewCells) {
+    const Picture frame = layout_picture();
+    const Picture with_digit = layout_picture("d");
+    struct Cells {
+        int columns, rows, width, height;
+    };
+    struct Case {
+        const char* name;
+        const char* answers;
+        bool pixels_before, pixels_after;  // whether the pty's size says the pixels
+        bool answers_again;                // the cell size query after the start-up ones
+        Cells before, after;
+        int width, height;  // the picture after, in the terminal's pixels
+    };
+    const Case cases[] = {
+        // Kitty scales the frame itself to 80 x 30 cells of 12 x 24 pixels.
+        {"kitty, cells from 8 x 16 to 12 x 24",
+         "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c",
+         true,
+         true,
+         false,
+         {80, 30, 8, 16},
+         {80, 30, 12, 24},
+         960,
+         720},
+        // Sixel keeps a row free below the picture: 29 rows of 16 pixels, in the frame's shape.
+        {"sixel, cells from 12 x 24 to 8 x 16",
+         "\x1b[6;24;12t\x1b[?62;4;22c",
+         true,
+         true,
+         false,
+         {80, 30, 12, 24},
+         {80, 30, 8, 16},
+         616,
+         462},
+        // The window keeps its pixels and takes fewer, larger cells; the pty says no pixels.
+        {"sixel that tells its cells only when asked",
+         "\x1b[6;16;8t\x1b[?62;4;22c",
+         false,
+         false,
+         true,
+         {120, 45, 8, 16},
+         {80, 30, 12, 24},
+         928,
+         696},
+        // The cells no longer known: the picture as for cells of 8 x 16.
+        {"sixel whose window stops saying its pixels",
+         "\x1b[6;24;12t\x1b[?62;4;22c",
+         true,
+         false,
+         false,
+         {80, 30, 12, 24},
+         {80, 30, 10, 20},
+         616,
+         462},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool kitty = std::string_view(c.answers).starts_with("\x1b_G");
+        PlayedTerminalOptions options;
+        options.columns = c.before.columns;
+        options.rows = c.before.rows;
+        options.cell_width = c.before.width;
+        options.cell_height = c.before.height;
+        options.pixels_in_size = c.pixels_before;
+        options.answers_cell_size_again = c.answers_again;
+        options.answers = c.answers;
+        PlayedTerminal terminal(program_path("canvas_layout"), options);
+        ASSERT_TRUE(terminal.started());
+        ASSERT_TRUE(terminal.read_until([&](std::string_view shown) {
+            return terminal.answered() && picture_complete(shown);
+        })) << (terminal.answered() ? "no whole picture came" : "no start-up queries came");
+        terminal.read_until_quiet();
+
+        const std::size_t mark = terminal.output().size();
+        terminal.set_pixels_in_size(c.pixels_after);
+        terminal.resize(c.after.columns, c.after.rows, c.after.width, c.after.height);
+        // The glass as the last full paint since the resize left it.
+        auto repainted = [&] {
+            TerminalDouble glass(c.after.columns, c.after.rows, c.after.width, c.after.height);
+            std::string_view since = std::string_view(terminal.output()).substr(mark);
+            std::size_t clear = since.rfind("\x1b[2J");
+            if (clear != std::string_view::npos)
+                glass.feed(since.substr(clear));
+            return glass;
+        };
+        auto laid_out = [&](TerminalDouble& glass) {
+            if (!kitty)
+                return glass.pixel(c.width - 1, c.height - 1) != -1 &&
+                       glass.pixel(c.width, 0) == -1;
+            return !glass.kitty_images().empty() &&
+                   glass.kitty_images().front().scaled_columns * c.after.width == c.width &&
+                   glass.kitty_images().front().scaled_rows * c.after.height == c.height;
+        };
+        ASSERT_TRUE(terminal.read_until([&](std::string_view) {
+            std::string_view since = std::string_view(terminal.output()).substr(mark);
+            std::size_t clear = since.rfind("\x1b[2J");
+            if (clear == std::string_view::npos || !picture_complete(since.substr(clear)))
+                return false;
+            TerminalDouble glass = repainted();
+            return laid_out(glass);
+        })) << "no picture laid out for the new cells";
+        // The answers to the query asked again reached the program as no key: any key but 'd'
+        // would end it.
+        EXPECT_TRUE(terminal.still_running_after(300));
+
+        // The picture, and then one more digit drawn into it, in place at the new size.
+        for (const Picture* expected : {&frame, &with_digit}) {
+            SCOPED_TRACE(expected == &frame ? "the picture" : "a digit drawn");
+            if (expected == &with_digit) {
+                terminal.send("d");
+                terminal.read_until_quiet();
+            }
+            TerminalDouble glass = repainted();
+            for (const std::string& problem : glass.problems)
+                ADD_FAILURE() << problem;
+            if (kitty) {
+                ASSERT_TRUE(laid_out(glass));
+                EXPECT_EQ(glass.kitty_images().front().column, 0);
+                EXPECT_EQ(glass.kitty_images().front().row, 0);
+                TerminalDouble::KittyPicture picture = glass.kitty_picture();
+                ASSERT_EQ(picture.width, 640);
+                ASSERT_EQ(picture.height, 480);
+                int wrong = 0;
+                for (int y = 0; y < 480; ++y)
+                    for (int x = 0; x < 640; ++x)
+                        wrong += picture.at(x, y) != expected->at(x, y);
+                EXPECT_EQ(wrong, 0);
+            } else {
+                EXPECT_EQ(sixel_differences(glass, *expected, c.width, c.height), 0);
+            }
+        }
+        terminal.send("x");
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
+    }
+}
+
+namespace {
+
 // A terminal of the given size and cells that answers the start-up queries so.
 PlayedTerminalOptions played_as(std::string_view answers, int columns, int rows, int cell_width,
                                 int cell_height) {
