@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/support/headless_run.h"
 #include "tests/support/played_terminal.h"
 #include "tests/support/png_read.h"
@@ -141,6 +143,144 @@ TEST(GraphicsTerminal, ATerminalThatAnswersThePictureQueryGetsThePictureAtItsCel
                 wrong += glass.pixel(x, y) != expected.at(x, y);
         EXPECT_EQ(wrong, 0);
 
+        terminal.send("x");
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
+    }
+}
+
+namespace {
+
+// How many pixels of the sixel picture of `width` x `height` on the glass are in a colour
+// that none of the frame's pixels they stand for has (each shown pixel stands for a block of
+// the frame's, the blocks dividing it between them), and whether it is that size: painted to
+// its last pixels and not beyond them.
+int sixel_differences(const TerminalDouble& glass, const Picture& frame, int width, int height) {
+    auto block = [](int i, int shown, int full) {
+        int from = i * full / shown;
+        return std::pair(from, std::max(from, (i + 1) * full / shown - 1));
+    };
+    int wrong = glass.pixel(width - 1, height - 1) == -1 ? 1 : 0;
+    for (int y = 0; y < height + 8; ++y)
+        wrong += glass.pixel(width, y) != -1;
+    for (int x = 0; x < width + 8; ++x)
+        wrong += glass.pixel(x, height) != -1;
+    for (int y = 0; y < height; ++y) {
+        auto [y0, y1] = block(y, height, Picture::kHeight);
+        for (int x = 0; x < width; ++x) {
+            auto [x0, x1] = block(x, width, Picture::kWidth);
+            bool found = false;
+            for (int fy = y0; fy <= y1 && !found; ++fy)
+                for (int fx = x0; fx <= x1 && !found; ++fx)
+                    found = glass.pixel(x, y) == frame.at(fx, fy);
+            wrong += !found;
+        }
+    }
+    return wrong;
+}
+
+}  // namespace
+
+TEST(GraphicsTerminal, AFontMadeLargerOrSmallerGetsThePictureLaidOutForTheNewCells) {
+    const Picture frame = layout_picture();
+    const Picture with_digit = layout_picture("d");
+    // How the terminal tells its cells' size after the start-up answers.
+    enum class Telling { InThePtySize, OnlyWhenAsked, NoLonger };
+    struct Cells {
+        int columns, rows, width, height;
+    };
+    struct Case {
+        const char* name;
+        const char* answers;
+        Telling telling;
+        Cells before, after;
+        int width, height;  // the picture after, in the terminal's pixels
+    };
+    constexpr const char* kKitty = "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c";
+    constexpr const char* kSixelOf8x16 = "\x1b[6;16;8t\x1b[?62;4;22c";
+    constexpr const char* kSixelOf12x24 = "\x1b[6;24;12t\x1b[?62;4;22c";
+    const Case cases[] = {
+        // Kitty scales the frame itself to 80 x 30 cells of 12 x 24 pixels.
+        {"kitty, cells from 8 x 16 to 12 x 24", kKitty, Telling::InThePtySize, Cells{80, 30, 8, 16},
+         Cells{80, 30, 12, 24}, 960, 720},
+        // Sixel keeps a row free below the picture: 29 rows of 16 pixels, in the frame's shape.
+        {"sixel, cells from 12 x 24 to 8 x 16", kSixelOf12x24, Telling::InThePtySize,
+         Cells{80, 30, 12, 24}, Cells{80, 30, 8, 16}, 616, 462},
+        // The window keeps its pixels and takes fewer, larger cells; the pty says no pixels.
+        {"sixel that tells its cells only when asked", kSixelOf8x16, Telling::OnlyWhenAsked,
+         Cells{120, 45, 8, 16}, Cells{80, 30, 12, 24}, 928, 696},
+        // The cells no longer known: the picture as for cells of 8 x 16.
+        {"sixel whose window stops saying its pixels", kSixelOf12x24, Telling::NoLonger,
+         Cells{80, 30, 12, 24}, Cells{80, 30, 10, 20}, 616, 462},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool kitty = std::string_view(c.answers).starts_with("\x1b_G");
+        PlayedTerminalOptions options;
+        options.columns = c.before.columns;
+        options.rows = c.before.rows;
+        options.cell_width = c.before.width;
+        options.cell_height = c.before.height;
+        options.pixels_in_size = c.telling != Telling::OnlyWhenAsked;
+        options.answers_cell_size_again = c.telling == Telling::OnlyWhenAsked;
+        options.answers = c.answers;
+        PlayedTerminal terminal(program_path("canvas_layout"), options);
+        ASSERT_TRUE(terminal.started());
+        ASSERT_TRUE(terminal.read_until([&](std::string_view shown) {
+            return terminal.answered() && picture_complete(shown);
+        })) << (terminal.answered() ? "no whole picture came" : "no start-up queries came");
+
+        const std::size_t mark = terminal.output().size();
+        terminal.set_pixels_in_size(c.telling == Telling::InThePtySize);
+        terminal.resize(c.after.columns, c.after.rows, c.after.width, c.after.height);
+        // The glass as the last full paint since the resize left it, once it has come whole.
+        auto repainted = [&]() -> std::optional<TerminalDouble> {
+            std::string_view since = std::string_view(terminal.output()).substr(mark);
+            std::size_t clear = since.rfind("\x1b[2J");
+            if (clear == std::string_view::npos || !picture_complete(since.substr(clear)))
+                return std::nullopt;
+            TerminalDouble glass(c.after.columns, c.after.rows, c.after.width, c.after.height);
+            glass.feed(since.substr(clear));
+            return glass;
+        };
+        // What is wrong with the glass as the picture `expected` laid out for the new cells:
+        // pixels out of place, or a size or place not the one it should have.
+        auto wrong_pixels = [&](TerminalDouble& glass, const Picture& expected) {
+            if (!kitty)
+                return sixel_differences(glass, expected, c.width, c.height);
+            const auto& images = glass.kitty_images();
+            if (images.empty() || images.front().column != 0 || images.front().row != 0 ||
+                images.front().scaled_columns * c.after.width != c.width ||
+                images.front().scaled_rows * c.after.height != c.height) {
+                return -1;
+            }
+            TerminalDouble::KittyPicture picture = glass.kitty_picture();
+            if (picture.width != Picture::kWidth || picture.height != Picture::kHeight)
+                return -1;
+            int wrong = 0;
+            for (int y = 0; y < Picture::kHeight; ++y)
+                for (int x = 0; x < Picture::kWidth; ++x)
+                    wrong += picture.at(x, y) != expected.at(x, y);
+            return wrong;
+        };
+
+        // The picture, and then one more digit drawn into it, in place at the new size.
+        for (const Picture* expected : {&frame, &with_digit}) {
+            SCOPED_TRACE(expected == &frame ? "the picture" : "a digit drawn");
+            if (expected == &with_digit)
+                terminal.send("d");
+            std::optional<TerminalDouble> glass;
+            terminal.read_until([&](std::string_view) {
+                glass = repainted();
+                return glass && wrong_pixels(*glass, *expected) == 0;
+            });
+            ASSERT_TRUE(glass) << "no picture since the resize";
+            EXPECT_EQ(wrong_pixels(*glass, *expected), 0);
+            for (const std::string& problem : glass->problems)
+                ADD_FAILURE() << problem;
+            // The answer to the query asked again reached the program as no key: any key but
+            // 'd' would have ended it.
+            EXPECT_TRUE(terminal.still_running_after(300));
+        }
         terminal.send("x");
         EXPECT_EQ(terminal.wait_for_exit(), 0);
     }

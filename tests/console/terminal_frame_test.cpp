@@ -601,6 +601,41 @@ TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
     EXPECT_EQ(reader.take_keys(), "\x1b");
 }
 
+TEST(TerminalProbe, AResizedWindowTellsTheNewCellSizeWhereItSaysASoundOne) {
+    struct Case {
+        const char* name;
+        term::WindowSize before, now;
+        int cell_width, cell_height;  // known before: 8 x 16
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a larger font", {80, 30, 640, 480}, {80, 30, 960, 720}, 12, 24, true},
+        {"fewer, larger cells", {120, 45, 960, 720}, {80, 30, 960, 720}, 12, 24, true},
+        {"a padded window, its pixels over its cells",
+         {80, 30, 644, 484},
+         {80, 30, 980, 740},
+         12,
+         24,
+         true},
+        {"more cells of the same size", {80, 30, 640, 480}, {100, 40, 800, 640}, 8, 16, false},
+        {"no pixels said: the answers stand", {80, 30, 0, 0}, {100, 40, 0, 0}, 8, 16, false},
+        {"pixels no longer said: not known", {80, 30, 640, 480}, {80, 30, 0, 0}, 0, 0, true},
+        {"pixels said in part", {80, 30, 0, 0}, {80, 30, 960, 0}, 8, 16, false},
+        {"cells of no pixels", {80, 30, 640, 480}, {80, 30, 40, 20}, 8, 16, false},
+        {"cells too large to be", {80, 30, 640, 480}, {20, 10, 65535, 65535}, 8, 16, false},
+        {"the same window", {80, 30, 960, 720}, {80, 30, 960, 720}, 8, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalAbilities abilities;
+        abilities.cell_width_px = 8;
+        abilities.cell_height_px = 16;
+        EXPECT_EQ(term::learn_from_resize(abilities, c.before, c.now), c.changed);
+        EXPECT_EQ(abilities.cell_width_px, c.cell_width);
+        EXPECT_EQ(abilities.cell_height_px, c.cell_height);
+    }
+}
+
 TEST(TerminalHandover, WhatLeavingWritesFollowsWhatTheTerminalShows) {
     // A tool alone, on a terminal of 25 rows, started in place of a run that is gone.
     Glass normal{};

@@ -24,25 +24,32 @@ namespace {
 
 constexpr std::string_view kLastQuery = "\x1b[c";     // the device attributes
 constexpr std::string_view kSizeRequest = "\x1b[8;";  // "CSI 8 ; rows ; columns t"
+constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 
 int exit_code_of(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-winsize size_of(int columns, int rows, int cell_width, int cell_height) {
+winsize size_of(int columns, int rows, int cell_width, int cell_height, bool pixels) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
-    size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
+    if (pixels) {
+        size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
+        size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
+    }
     return size;
 }
 
 }  // namespace
 
 PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions options)
-    : options_(std::move(options)), columns_(options_.columns), rows_(options_.rows) {
-    winsize size = size_of(columns_, rows_, options_.cell_width, options_.cell_height);
+    : options_(std::move(options)),
+      columns_(options_.columns),
+      rows_(options_.rows),
+      cell_width_(options_.cell_width),
+      cell_height_(options_.cell_height) {
+    winsize size = size_of(columns_, rows_, cell_width_, cell_height_, options_.pixels_in_size);
     // The test keeps the program's side open too: it holds the output up there, reads the
     // mode, and keeps the mode the program leaves after it has ended.
     if (openpty(&master_, &program_side_, nullptr, nullptr, &size) != 0) {
@@ -140,6 +147,18 @@ void PlayedTerminal::react(std::size_t from) {
                 send(options_.answers);
             }
         }
+    }
+    if (queried_ && options_.answers_cell_size_again) {
+        // After the start-up queries; one split in two is found once the rest has come.
+        cell_queries_scanned_ = std::max(cell_queries_scanned_, probe_end_);
+        for (std::size_t at = text.find(kCellSizeQuery, cell_queries_scanned_);
+             at != std::string_view::npos; at = text.find(kCellSizeQuery, at + 1)) {
+            send("\x1b[6;" + std::to_string(cell_height_) + ";" + std::to_string(cell_width_) +
+                 "t");
+            cell_queries_scanned_ = at + kCellSizeQuery.size();
+        }
+        if (output_.size() >= cell_queries_scanned_ + kCellSizeQuery.size())
+            cell_queries_scanned_ = output_.size() - kCellSizeQuery.size() + 1;
     }
     // A request may arrive split: looked for again from a little before the new bytes.
     for (std::size_t at = text.find(kSizeRequest, std::min(scanned_, from));
@@ -245,9 +264,15 @@ bool PlayedTerminal::still_running_after(int ms) {
 }
 
 void PlayedTerminal::resize(int columns, int rows) {
+    resize(columns, rows, cell_width_, cell_height_);
+}
+
+void PlayedTerminal::resize(int columns, int rows, int cell_width, int cell_height) {
     columns_ = columns;
     rows_ = rows;
-    winsize size = size_of(columns, rows, options_.cell_width, options_.cell_height);
+    cell_width_ = cell_width;
+    cell_height_ = cell_height;
+    winsize size = size_of(columns, rows, cell_width, cell_height, options_.pixels_in_size);
     ioctl(master_, TIOCSWINSZ, &size);  // the program's side gets SIGWINCH
 }
 

@@ -1,7 +1,8 @@
 // A terminal played by the test over a pseudo-terminal: the program runs on the pty's far
 // side, the test answers its start-up queries as a terminal with a given pixel protocol and
 // cell size would (at once, late, or never), honours or refuses the program's requests to
-// resize the window, keeps every byte it writes, and presses keys when it chooses.
+// resize the window, changes its size and its font when it chooses, keeps every byte the
+// program writes, and presses keys.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace tutor_test {
 struct PlayedTerminalOptions {
     int columns = 80, rows = 25;
     int cell_width = 8, cell_height = 16;  // pixels, as the pty's size says them
+    bool pixels_in_size = true;            // false: the pty's size says no pixels
     std::string term = "xterm-256color";   // empty: TERM not set
     // Sent once the last start-up query (the device attributes) has come, after the delay.
     std::string answers;
@@ -29,6 +31,9 @@ struct PlayedTerminalOptions {
     bool output_held = false;
     // Whether "CSI 8 ; rows ; columns t" makes the window that size.
     bool honours_resize = false;
+    // Whether the cell size query ("CSI 16 t") asked after the start-up ones is answered, with
+    // the cells' size at the time.
+    bool answers_cell_size_again = false;
 };
 
 class PlayedTerminal {
@@ -69,6 +74,10 @@ class PlayedTerminal {
 
     // Changes the window's size, as a learner dragging its corner would.
     void resize(int columns, int rows);
+    // Changes its size and the size of its cells in pixels, as a font made larger would.
+    void resize(int columns, int rows, int cell_width, int cell_height);
+    // Whether the pty's size says the pixels, from the next resize on.
+    void set_pixels_in_size(bool given) { options_.pixels_in_size = given; }
     int columns() const { return columns_; }
     int rows() const { return rows_; }
     // The sizes the program asked the window to take, in order, as (columns, rows).
@@ -85,11 +94,13 @@ class PlayedTerminal {
     int program_side_ = -1;
     pid_t child_ = -1;
     int columns_ = 0, rows_ = 0;
+    int cell_width_ = 0, cell_height_ = 0;
     std::string output_;
     bool queried_ = false, answered_ = false;
     std::chrono::steady_clock::time_point answer_at_{};
     std::size_t probe_end_ = 0;
     std::size_t scanned_ = 0;  // how far the output was looked through for requests
+    std::size_t cell_queries_scanned_ = 0;
     std::vector<std::pair<int, int>> size_requests_;
 };
 

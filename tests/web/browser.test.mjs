@@ -1,7 +1,8 @@
 // The page in a real browser, as a learner uses it: Debian's chromium opens it, the opening's
 // title is drawn, the learner reads the pages and goes through the from-decimal section into
 // dechex, converts 255.5, and leaves by "Выход". The graphics screen is checked by the
-// screenshot's pixels against the frame the headless console draws for the same keys.
+// screenshot's pixels against the frame the headless console draws for the same keys, and
+// again when a larger window and a zoom change the terminal's font.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -99,6 +100,10 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
     try {
       const page = browser.context.pages()[0] ?? await browser.context.newPage();
       const faults = [];
+      const told = [];  // what the page told the server of itself
+      page.on('websocket', (socket) => socket.on('framesent', ({ payload }) => {
+        if (typeof payload === 'string') told.push(payload);
+      }));
       page.on('pageerror', (error) => faults.push(`page error: ${error.message}`));
       page.on('console', (message) => {
         if (message.type() === 'error') faults.push(`console: ${message.text()}`);
@@ -114,12 +119,19 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
       // The session has begun once tutor's first output has taken the notice away.
       await page.waitForSelector('.xterm-screen');
       await eventually(async () => (await page_.notice(page)) === null, { ...kStep, what: 'the session to begin' });
-      const screen = await page_.screen(page);
-      assert.ok(Number.isInteger(screen.left) && Number.isInteger(screen.top), JSON.stringify(screen));
-      assert.ok(Number.isInteger(screen.width) && Number.isInteger(screen.height), JSON.stringify(screen));
+      // Where the terminal is and the size its cells have; the frame fills its 80 x 30 cells,
+      // scaled by the console, keeping its shape.
+      let screen;
+      let size;
+      const measure = async () => {
+        screen = await page_.screen(page);
+        assert.ok(Number.isInteger(screen.left) && Number.isInteger(screen.top), JSON.stringify(screen));
+        assert.ok(Number.isInteger(screen.width) && Number.isInteger(screen.height), JSON.stringify(screen));
+        size = sixelPictureSize(screen.width, screen.height);
+      };
+      await measure();
+      const first = screen;
       const shot = () => picture(page);
-      // The frame fills the terminal's 80 x 30 cells, scaled by the console, keeping its shape.
-      const size = sixelPictureSize(screen.width, screen.height);
       // Waits until the graphics screen on the page is the frame, pixel for pixel as scaled (the
       // picture's colours come through sixel in percent: a unit or two off).
       const showsFrame = async (frame, what) => {
@@ -182,6 +194,39 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
       await showsFrame(frames[6], 'the end of the conversion');
       for (const [name, box] of Object.entries(digits)) await digitShown(box, `${name} digit on the last screen`);
       if (process.env.TUTOR_WEB_SCREENSHOT) await page.screenshot({ path: process.env.TUTOR_WEB_SCREENSHOT });
+
+      // A larger window: a larger font, and the picture drawn afresh for its cells, filling
+      // them, pixel for pixel as scaled (the terminal's own enlargement of the old one is not).
+      const resized = async (what) => {
+        await eventually(async () => (await page_.screen(page)).width !== screen.width, { ...kStep, what });
+        await measure();
+        assert.equal(told.at(-1), `size 80 30 ${screen.width * 80} ${screen.height * 30}`);
+      };
+      await page.setViewportSize({ width: 1400, height: 1000 });
+      await resized('a larger font');
+      assert.ok(screen.width > first.width, JSON.stringify(screen));
+      const larger = screen;
+      await showsFrame(frames[6], 'the picture for larger cells');
+      // Zoomed to 110 %, where no font has cells of whole pixels: the page says no pixels (the
+      // program then sends whole pictures, which land right at any cells), and the session
+      // goes on.
+      const cdp = await browser.context.newCDPSession(page);
+      await cdp.send('Emulation.setDeviceMetricsOverride',
+        { width: 1273, height: 909, deviceScaleFactor: 1.1, mobile: false });
+      await eventually(() => told.at(-1) === 'size 80 30 0 0', { ...kStep, what: 'no pixels told at 110 %' });
+      await cdp.send('Emulation.setDeviceMetricsOverride',
+        { width: 1400, height: 1000, deviceScaleFactor: 1, mobile: false });
+      await eventually(() => told.at(-1) === `size 80 30 ${larger.width * 80} ${larger.height * 30}`,
+        { ...kStep, what: 'the larger cells told again' });
+      await measure();
+      assert.deepEqual(screen, larger);
+      assert.equal(await page_.notice(page), null);
+      await showsFrame(frames[6], 'the picture for larger cells again');
+      // The window as it was: the picture as it was.
+      await page.setViewportSize({ width: 1000, height: 700 });
+      await resized('the first font again');
+      assert.deepEqual(screen, first);
+      await showsFrame(frames[6], 'the picture for the first cells again');
       await page.keyboard.type('x');
       await showsFrame(frames[7], '"Convert another ?"');
       await page.keyboard.type('n');

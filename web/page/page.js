@@ -83,29 +83,49 @@ function cellSize() {
   return { width: dimensions.width, height: dimensions.height };
 }
 
+// Whether a length is whole pixels, as nearly as a zoomed page's pixels can be.
+function whole(length) {
+  return Math.abs(length - Math.round(length)) < 0.01;
+}
+
 // The largest font whose cells are whole pixels and fit the terminal in the window. Cells of
 // fractional pixels would make the terminal report a rounded size to the program, and the
-// pictures it places by that size would land off their cells.
+// pictures it places by that size would land off their cells. At some zooms (110 %, 67 %) no
+// font has whole cells: then the largest whose cells fit, and the program is told no pixels.
 function fitFont() {
   const room = { width: window.innerWidth, height: window.innerHeight };
   const start = Math.max(Math.floor(room.height / kRows) + 4, 20);
   let fallback = null;
-  for (let size = start; size >= 8; size -= 0.5) {
+  let fitting = null;
+  let size = start;
+  for (; size >= 8; size -= 0.5) {
     terminal.options.fontSize = size;
     const { width, height } = cellSize();
-    if (!Number.isInteger(width) || !Number.isInteger(height)) continue;
+    const fits = width * kColumns <= room.width && height * kRows <= room.height;
+    fitting ??= fits ? size : null;
+    if (!whole(width) || !whole(height)) continue;
     if (width < kMinCellWidth || height < kMinCellHeight) break;
-    fallback = { size, width, height };
-    if (width * kColumns <= room.width && height * kRows <= room.height) break;
+    fallback = size;
+    if (fits) break;
   }
-  if (fallback) terminal.options.fontSize = fallback.size;
+  // Whole cells that fit; else the smallest whole ones of the least size or more; else the
+  // largest whole ones below it; with no whole cells at all, the largest cells that fit.
+  terminal.options.fontSize = fallback ?? (size >= 8 ? size : fitting ?? 8);
   cell = cellSize();
+  cell.whole = whole(cell.width) && whole(cell.height);
+  // The terminal answers the program's questions for its size in pixels only where it has
+  // whole ones: a program that knows no cell size sends whole pictures, which land right.
+  terminal.options.windowOptions = {
+    ...terminal.options.windowOptions, getCellSizePixels: cell.whole, getWinSizePixels: cell.whole,
+  };
   screen.style.left = `${Math.max(0, Math.floor((room.width - cell.width * kColumns) / 2))}px`;
   screen.style.top = `${Math.max(0, Math.floor((room.height - cell.height * kRows) / 2))}px`;
 }
 
+// The terminal's size in cells and in pixels (0 where its cells are not whole pixels).
 function sizeFields() {
-  return `${kColumns} ${kRows} ${cell.width * kColumns} ${cell.height * kRows}`;
+  const [width, height] = cell.whole ? [Math.round(cell.width) * kColumns, Math.round(cell.height) * kRows] : [0, 0];
+  return `${kColumns} ${kRows} ${width} ${height}`;
 }
 
 function sendInput(bytes) {

@@ -48,6 +48,9 @@ inline constexpr std::string_view kProbeQueries =
     "\x1b[16t"
     "\x1b[c";
 inline constexpr std::string_view kSettingAnswer = "\x1bP1$r";
+// The cell size query alone (XTWINOPS 16), asked again when the window changes: a font made
+// larger or smaller changes the cells' pixels, and not every terminal tells the pty so.
+inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 
 // CUP: the cursor to a 1-based row and column.
 void append_move(std::string& out, int row, int column);

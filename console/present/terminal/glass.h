@@ -1,6 +1,7 @@
 // What the terminal shows and what it can do, kept in the run's shared memory beside the
 // screen: the next program of the run writes only what differs from what is really on the
-// glass, and never asks the terminal again what the first program found out.
+// glass, and never asks the terminal again what the first program found out (but the size
+// of its cells, which a resize may change).
 #pragma once
 
 #include <array>
@@ -10,7 +11,8 @@
 
 namespace console {
 
-// What the terminal can do, found out once by the first program of a run.
+// What the terminal can do, found out by the first program of a run. The cell size is
+// learnt again whenever the window changes: a font made larger or smaller changes it.
 enum class PixelProtocol : std::uint8_t { None, Kitty, Sixel };
 // How colours are told to the terminal, poorest first: as the 16 ANSI colours, which take
 // whatever the terminal's theme makes of them; as the entries of the 256-colour palette
@@ -20,7 +22,7 @@ struct TerminalAbilities {
     bool probed = false;
     ColourDepth colours = ColourDepth::Ansi16;
     PixelProtocol pixels = PixelProtocol::None;
-    std::uint16_t cell_width_px = 0;  // 0 when the terminal did not say
+    std::uint16_t cell_width_px = 0;  // 0 when the terminal did not say, or no longer does
     std::uint16_t cell_height_px = 0;
 };
 

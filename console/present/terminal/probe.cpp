@@ -13,6 +13,11 @@ constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kBell = 0x07;
 constexpr std::size_t kLongestAnswer = 512;
 
+// A cell size in pixels that a terminal may really have.
+bool sound_cell_size(int width_px, int height_px) {
+    return width_px > 0 && width_px < 1000 && height_px > 0 && height_px < 1000;
+}
+
 bool is_string_kind(char kind) {
     // DCS, OSC, APC, PM, SOS: strings ended by ST (ESC \) or BEL, never a key.
     return kind == 'P' || kind == ']' || kind == '_' || kind == '^' || kind == 'X';
@@ -140,7 +145,7 @@ bool ProbeReader::answer(std::string_view sequence) {
         std::vector<int> numbers = numbers_of(body);
         if (numbers.size() != 3 || numbers[0] != 6)
             return false;
-        if (numbers[1] > 0 && numbers[1] < 1000 && numbers[2] > 0 && numbers[2] < 1000) {
+        if (sound_cell_size(numbers[2], numbers[1])) {
             cell_height_px = static_cast<std::uint16_t>(numbers[1]);
             cell_width_px = static_cast<std::uint16_t>(numbers[2]);
         }
@@ -202,6 +207,30 @@ bool learn_from_answers(TerminalAbilities& abilities, const ProbeReader& answers
         abilities.colours = answers.colours;
     return abilities.pixels != before.pixels || abilities.cell_width_px != before.cell_width_px ||
            abilities.cell_height_px != before.cell_height_px || abilities.colours != before.colours;
+}
+
+bool learn_from_window(TerminalAbilities& abilities, WindowSize window) {
+    if (window.columns <= 0 || window.rows <= 0 || window.width_px <= 0 || window.height_px <= 0)
+        return false;
+    int cell_width = window.width_px / window.columns, cell_height = window.height_px / window.rows;
+    if (!sound_cell_size(cell_width, cell_height))
+        return false;
+    bool changed = cell_width != abilities.cell_width_px || cell_height != abilities.cell_height_px;
+    abilities.cell_width_px = static_cast<std::uint16_t>(cell_width);
+    abilities.cell_height_px = static_cast<std::uint16_t>(cell_height);
+    return changed;
+}
+
+bool learn_from_resize(TerminalAbilities& abilities, WindowSize before, WindowSize now) {
+    if (now == before)
+        return false;
+    bool said_pixels = before.width_px > 0 && before.height_px > 0;
+    if (said_pixels && (now.width_px == 0 || now.height_px == 0)) {
+        bool known = abilities.cell_width_px != 0 || abilities.cell_height_px != 0;
+        abilities.cell_width_px = abilities.cell_height_px = 0;
+        return known;
+    }
+    return learn_from_window(abilities, now);
 }
 
 }  // namespace console::term

@@ -57,4 +57,21 @@ TerminalAbilities abilities_from_environment();
 // changed.
 bool learn_from_answers(TerminalAbilities& abilities, const ProbeReader& answers);
 
+// A window's size as the pty says it: cells, and pixels (0 where it says none).
+struct WindowSize {
+    int columns = 0, rows = 0;
+    int width_px = 0, height_px = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// Takes into `abilities` the cell size that the window's pixels over its cells give, where
+// they give a sound one; a window that says no pixels leaves it as it was. Whether it changed.
+bool learn_from_window(TerminalAbilities& abilities, WindowSize window);
+
+// The window changed from `before` to `now`: its cells may have changed size with it (a font
+// made larger, a page zoomed). A window that stops saying its pixels (tmux attached from
+// another terminal, say) leaves the cells unknown until an answer says them. Whether the cell
+// size changed.
+bool learn_from_resize(TerminalAbilities& abilities, WindowSize before, WindowSize now);
+
 }  // namespace console::term

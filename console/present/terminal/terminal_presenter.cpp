@@ -93,7 +93,8 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     void ask_to_grow(std::string& out);
     void show_notice(std::string& out, Area needed);
     void update_leaving_state();
-    bool read_size();  // whether the size changed
+    // Whether the size changed, or the cells' size in pixels that the pty's size gives.
+    bool read_size();
     void send(std::string_view bytes);
 
     Screen& screen_;
@@ -107,7 +108,11 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     bool answers_began_ = false;
     bool notice_shown_ = false;
     bool finished_ = false;
+    // Answers that changed what the terminal can do came while keys were awaited.
+    bool repaint_ = false;
+    bool size_read_ = false;
     int columns_ = kColumns, rows_ = kRows;
+    int width_px_ = 0, height_px_ = 0;  // the pty's size in pixels, 0 where it says none
     Area notice_size_, notice_needed_;
     term::Pen pen_;
 };
@@ -124,14 +129,7 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
         // The terminal is asked what it can do at the first paint, where the paint wipes
         // whatever of the questions a terminal that does not know them shows.
         memory.terminal = term::abilities_from_environment();
-        winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-            size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-            memory.terminal.cell_width_px =
-                static_cast<std::uint16_t>(size.ws_xpixel / size.ws_col);
-            memory.terminal.cell_height_px =
-                static_cast<std::uint16_t>(size.ws_ypixel / size.ws_row);
-        }
+        term::learn_from_window(memory.terminal, {columns_, rows_, width_px_, height_px_});
         memory.typed_ahead.clear();
     } else {
         handover_.prepare_started_program(modes_);
@@ -139,7 +137,7 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
 }
 
 bool TerminalPresenter::before_wait() {
-    if (!awaiting_ && (modes_.resized() || modes_.resumed()))
+    if (!awaiting_ && (modes_.resized() || modes_.resumed() || repaint_))
         show(screen_);
     return !writer_.failed();
 }
@@ -147,9 +145,11 @@ bool TerminalPresenter::before_wait() {
 void TerminalPresenter::answered(const term::ProbeReader& answers) {
     answers_began_ = true;
     // An answer that comes late still counts: the next paint is a full one, as the terminal
-    // can best show the screen.
-    if (term::learn_from_answers(memory_.terminal, answers))
+    // can best show the screen, and a key wait does not wait for a key to paint it.
+    if (term::learn_from_answers(memory_.terminal, answers)) {
         memory_.glass.valid = false;
+        repaint_ = true;
+    }
 }
 
 template <typename Done>
@@ -231,12 +231,21 @@ bool TerminalPresenter::read_size() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
         return false;
+    const term::WindowSize before{columns_, rows_, width_px_, height_px_};
     bool changed = size.ws_col != columns_ || size.ws_row != rows_;
     columns_ = size.ws_col;
     rows_ = size.ws_row;
+    width_px_ = size.ws_xpixel;
+    height_px_ = size.ws_ypixel;
+    // The cells may have another size now, and the next picture is laid out for it. The
+    // program's first look only notes the size: what the run found out stands.
+    bool cells_changed =
+        size_read_ &&
+        term::learn_from_resize(memory_.terminal, before, {columns_, rows_, width_px_, height_px_});
+    size_read_ = true;
     if (changed)
         update_leaving_state();
-    return changed;
+    return changed || cells_changed;
 }
 
 void TerminalPresenter::update_leaving_state() {
@@ -259,9 +268,14 @@ void TerminalPresenter::show(Screen& screen) {
     Glass& glass = memory_.glass;
     const TerminalAbilities& abilities = memory_.terminal;
     std::string out;
-    // A terminal that changed size may have moved or rewrapped what it shows.
-    if (modes_.resized() && read_size())
+    // A terminal that changed size may have moved or rewrapped what it shows. Its cells may
+    // have changed too where the pty does not say so: it is asked their size again, and the
+    // answer, whenever it comes, lays the picture out afresh.
+    if (modes_.resized() && read_size()) {
         glass.valid = false;
+        if (abilities.pixels != PixelProtocol::None)
+            out += escapes::kCellSizeQuery;
+    }
     if (modes_.take_resumed()) {
         if (glass.alternate_screen)
             out += escapes::kEnterAlternateScreen;
@@ -274,6 +288,7 @@ void TerminalPresenter::show(Screen& screen) {
 
     if (!fits(needed(screen)) && !glass.size_asked)
         ask_to_grow(out);
+    repaint_ = false;  // what the answers brought is painted now
     std::optional<GraphicsLayout> layout;
     if (screen.mode == VideoMode::Graphics)
         layout = pictures::graphics_layout(abilities, columns_, rows_);
