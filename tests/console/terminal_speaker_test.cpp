@@ -76,7 +76,9 @@ TEST(Speaker, TonesNeverHoldTheProgramUp) {
             speaker.sound(1'000'000);
             speaker.no_sound();
         });  // and the speaker goes while its player may still be connecting
-        EXPECT_LT(total.count(), 50);
+        // Held up, a program would wait out a sound server's timeouts, seconds each; a loaded
+        // machine may take a good part of a second for the sixty calls and one spawn.
+        EXPECT_LT(total.count(), 1000);
     }
     unsetenv("PULSE_SERVER");
 }
