@@ -6,7 +6,9 @@
 #   ./build.sh sanitize   build with address and undefined-behaviour sanitizers, run the tests
 #   ./build.sh fuzz [S]   build the fuzzers with clang and run each for S seconds (default 20)
 #                         on its corpus in build-fuzz/corpus, kept between runs
-#   ./build.sh lint       check the format of every source and run clang-tidy over them
+#   ./build.sh lint [code]  check the format of every source and run clang-tidy over them
+#                         (with `code`: clang-tidy over the console and the programs only,
+#                         not the tests and benchmarks, as CI does to keep its time short)
 #   ./build.sh web [...]  build, then serve the package to browsers on 127.0.0.1:8080 (tutor-web;
 #                         its options may follow, e.g. --listen 0.0.0.0:8080)
 set -euo pipefail
@@ -88,8 +90,9 @@ case $action in
         # A build tree of its own, with the benchmarks, for the compile commands.
         cmake -S . -B build-lint -G Ninja -DTUTOR_BENCH=ON >/dev/null
         cmake --build build-lint -j "$jobs" --target console_screen >/dev/null  # the fonts
-        run-clang-tidy -p build-lint -quiet -j "$jobs" \
-            "^$PWD/(console|shell|companions|decimal_to_base|base_to_decimal|binary_grouping|binary_expansion|web|tests|bench)/" \
+        folders="console|shell|companions|decimal_to_base|base_to_decimal|binary_grouping|binary_expansion|web"
+        [[ ${2:-} == code ]] || folders+="|tests|bench"
+        run-clang-tidy -p build-lint -quiet -j "$jobs" "^$PWD/($folders)/" \
             > build-lint/clang-tidy.log 2>&1 || { grep -E 'error:|warning:' build-lint/clang-tidy.log | sort -u; exit 1; }
         echo "format and clang-tidy: clean"
         ;;
@@ -99,7 +102,7 @@ case $action in
         exec build/bin/tutor-web "$@"
         ;;
     *)
-        echo "usage: $0 run|test|sanitize|fuzz [seconds]|lint|web [tutor-web options]" >&2
+        echo "usage: $0 run|test|sanitize|fuzz [seconds]|lint [code]|web [tutor-web options]" >&2
         exit 2
         ;;
 esac
