@@ -110,6 +110,14 @@ void digit_as_scaled_kitty_picture(benchmark::State& state) {
 void digit_as_scaled_sixel_picture(benchmark::State& state) {
     draw_one_digit(state, terminal_of(PixelProtocol::Sixel, 6, 13, 80, 30));
 }
+// Made smaller: kitty's own first window, 71 x 20 cells of 9 x 20 pixels; and mlterm's 80 x 24
+// cells of 10 x 22 pixels, whose picture ends inside its last cells.
+void digit_as_shrunk_kitty_picture(benchmark::State& state) {
+    draw_one_digit(state, terminal_of(PixelProtocol::Kitty, 9, 20, 71, 20));
+}
+void digit_as_sixel_picture_in_mlterm(benchmark::State& state) {
+    draw_one_digit(state, terminal_of(PixelProtocol::Sixel, 10, 22, 80, 24));
+}
 void digit_as_sixel_picture(benchmark::State& state) {
     draw_one_digit(state, terminal_of(PixelProtocol::Sixel, 10, 20, 64, 25));
 }
@@ -148,3 +156,5 @@ BENCHMARK(digit_as_kitty_picture);
 BENCHMARK(digit_as_sixel_picture);
 BENCHMARK(digit_as_scaled_kitty_picture);
 BENCHMARK(digit_as_scaled_sixel_picture);
+BENCHMARK(digit_as_shrunk_kitty_picture);
+BENCHMARK(digit_as_sixel_picture_in_mlterm);

@@ -26,7 +26,7 @@ struct Protocol {
     const char* name;
     PixelProtocol pixels;
     int cell_width, cell_height;
-    int columns, rows;  // the terminal: just big enough for the picture at its full size
+    int columns, rows;  // the terminal in cells
 };
 
 // The run's memory, shared with the program through TUTOR_SCREEN_FD.
@@ -108,5 +108,8 @@ void measure(const Protocol& protocol) {
 int main() {
     measure({"kitty", PixelProtocol::Kitty, 8, 16, 80, 30});
     measure({"sixel", PixelProtocol::Sixel, 10, 20, 64, 25});
+    // The picture made smaller: kitty's own first window, and mlterm's default one.
+    measure({"kitty, its first window", PixelProtocol::Kitty, 9, 20, 71, 20});
+    measure({"sixel, mlterm's window", PixelProtocol::Sixel, 10, 22, 80, 24});
     return 0;
 }

@@ -27,14 +27,10 @@ void append_chunk(std::string& out, std::string_view type, std::string_view data
     append_big_endian(out, crc32(bytes));
 }
 
-}  // namespace
-
-std::string encode_frame_png(const Frame& frame, int left, int top, int width, int height,
-                             PngPalette palette) {
-    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > kFrameWidth ||
-        top + height > kFrameHeight) {
-        return {};
-    }
+// The PNG bytes of a picture of `width` x `height` pixels whose row y starts at row(y), each
+// pixel a colour number in its low four bits.
+template <typename RowOf>
+std::string encode(int width, int height, PngPalette palette, RowOf row_of) {
     // The palette, and each colour's index in it.
     std::array<int, 16> index{};
     std::vector<int> colours;
@@ -45,9 +41,11 @@ std::string encode_frame_png(const Frame& frame, int left, int top, int width, i
         }
     } else {
         std::array<bool, 16> used{};
-        for (int y = top; y < top + height; ++y)
-            for (int x = left; x < left + width; ++x)
-                used[frame[y][x] & 0x0F] = true;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* pixels = row_of(y);
+            for (int x = 0; x < width; ++x)
+                used[pixels[x] & 0x0F] = true;
+        }
         for (int c = 0; c < 16; ++c) {
             if (used[c]) {
                 index[c] = static_cast<int>(colours.size());
@@ -63,18 +61,18 @@ std::string encode_frame_png(const Frame& frame, int left, int top, int width, i
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (row_bytes + 1), 0);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1];
-        const auto& pixels = frame[top + y];
+        const std::uint8_t* pixels = row_of(y);
         if (palette == PngPalette::Numbered) {
             // Two pixels to a byte, each its own number.
             for (int x = 0; x + 1 < width; x += 2)
-                *row++ = static_cast<std::uint8_t>((pixels[left + x] & 0x0F) << 4 |
-                                                   (pixels[left + x + 1] & 0x0F));
+                *row++ =
+                    static_cast<std::uint8_t>((pixels[x] & 0x0F) << 4 | (pixels[x + 1] & 0x0F));
             if (width % 2 != 0)
-                *row = static_cast<std::uint8_t>((pixels[left + width - 1] & 0x0F) << 4);
+                *row = static_cast<std::uint8_t>((pixels[width - 1] & 0x0F) << 4);
             continue;
         }
         for (int x = 0, shift = 8 - bits; x < width; ++x) {
-            *row |= static_cast<std::uint8_t>(index[pixels[left + x] & 0x0F] << shift);
+            *row |= static_cast<std::uint8_t>(index[pixels[x] & 0x0F] << shift);
             shift -= bits;
             if (shift < 0) {
                 shift = 8 - bits;
@@ -101,6 +99,28 @@ std::string encode_frame_png(const Frame& frame, int left, int top, int width, i
     append_chunk(out, "IDAT", zlib_compress(raw));
     append_chunk(out, "IEND", "");
     return out;
+}
+
+}  // namespace
+
+std::string encode_frame_png(const Frame& frame, int left, int top, int width, int height,
+                             PngPalette palette) {
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > kFrameWidth ||
+        top + height > kFrameHeight) {
+        return {};
+    }
+    return encode(width, height, palette, [&](int y) { return &frame[top + y][left]; });
+}
+
+std::string encode_png(std::span<const std::uint8_t> pixels, int width, int height,
+                       PngPalette palette) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return {};
+    }
+    return encode(width, height, palette, [&](int y) {
+        return &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+    });
 }
 
 bool write_frame_png(const std::string& path, const Frame& frame) {

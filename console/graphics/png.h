@@ -2,6 +2,8 @@
 // Encoded here (console/graphics/deflate.h), so that no program loads a picture library.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "console/screen/screen.h"
@@ -19,5 +21,9 @@ bool write_frame_png(const std::string& path, const Frame& frame);
 // The PNG bytes of a rectangle of the frame (which must lie within it); empty when it does not.
 std::string encode_frame_png(const Frame& frame, int left, int top, int width, int height,
                              PngPalette palette = PngPalette::Numbered);
+// The PNG bytes of a picture of `width` x `height` colour numbers, row by row; empty when
+// `pixels` is not that many.
+std::string encode_png(std::span<const std::uint8_t> pixels, int width, int height,
+                       PngPalette palette = PngPalette::Numbered);
 
 }  // namespace console

@@ -1,8 +1,9 @@
 // How the terminal presenter fits the graphics screen to a terminal and shows it as a picture,
 // checked on what a terminal would show: the bytes go into a terminal double, and its pixels
 // are compared with the frame. The frame fills 80 x 30 cells (or the window, where smaller),
-// kitty scaling it itself, sixel scaled here; each change then goes as one picture of the part
-// that changed, never costing more than the whole picture would.
+// scaled here where that is smaller and sent at its own size (kitty scales it only to enlarge
+// it); each change then goes as one picture of the part that changed, never costing more than
+// the whole picture would.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -41,12 +42,16 @@ TEST(GraphicsLayout, TheFrameFillsEightyByThirtyCellsOrTheWindowKeepingItsShape)
          30, false},
         {"kitty 10 x 20 at 64 x 24", PixelProtocol::Kitty, 10, 20, 64, 24, "picture", 640, 480, 64,
          24, false},
+        // Smaller than the frame: scaled here, in whole cells, and sent at its own size.
         {"kitty 8 x 16 at 80 x 24", PixelProtocol::Kitty, 8, 16, 80, 24, "picture", 512, 384, 64,
-         24, true},
-        // kitty's own first window, 640 x 400 pixels: 60 x 20 cells hold the frame's pixels in
-        // blocks of 3 x 1 cells, 59 x 20 only in whole rows.
+         24, false},
+        // kitty's own first window, 640 x 400 pixels.
         {"kitty 9 x 20 at 71 x 20", PixelProtocol::Kitty, 9, 20, 71, 20, "picture", 540, 400, 60,
-         20, true},
+         20, false},
+        {"kitty 7 x 15 at 80 x 30", PixelProtocol::Kitty, 7, 15, 80, 30, "picture", 560, 420, 80,
+         28, false},
+        // Larger: kitty enlarges it, to cells that hold the frame's pixels in whole blocks
+        // where a size nearly as large has them.
         {"kitty 9 x 20 at 80 x 30", PixelProtocol::Kitty, 9, 20, 80, 30, "picture", 720, 540, 80,
          27, true},
         {"a browser's 960 x 810 pixels", PixelProtocol::Kitty, 12, 27, 80, 30, "picture", 960, 729,
@@ -65,6 +70,9 @@ TEST(GraphicsLayout, TheFrameFillsEightyByThirtyCellsOrTheWindowKeepingItsShape)
          29, false},
         {"sixel 12 x 27 at 80 x 30", PixelProtocol::Sixel, 12, 27, 80, 30, "picture", 960, 720, 80,
          27, false},
+        // mlterm's default window: 672 x 504 pixels end inside the 68th column and 23rd row.
+        {"sixel 10 x 22 at 80 x 24", PixelProtocol::Sixel, 10, 22, 80, 24, "picture", 672, 504, 68,
+         23, false},
         {"sixel, cells unknown", PixelProtocol::Sixel, 0, 0, 80, 31, "picture", 640, 480, 80, 30,
          false},
         // Below half size: the cell rendering, which fits.
@@ -133,12 +141,15 @@ TEST(GraphicsArea, NamesTheLeastTerminalThatShowsTheGraphicsScreen) {
 
 // ---- Pictures --------------------------------------------------------------------------
 
-// What is wrong with the picture the double shows against the frame: kitty's in the frame's
-// own pixels (the terminal scales), sixel's in the scaled picture's.
+// What is wrong with the picture the double shows against the frame: in the frame's own
+// pixels where kitty scales it, otherwise in the scaled picture's, as the terminal shows them.
+// A sixel picture is padded in black out to the whole cells it takes, where they are known,
+// and paints nothing beyond them.
 int picture_difference(TerminalDouble& glass, const Screen& screen, const Terminal& terminal) {
     GraphicsLayout layout = terminal.layout();
+    const bool kitty = terminal.abilities.pixels == PixelProtocol::Kitty;
     int wrong = 0;
-    if (terminal.abilities.pixels == PixelProtocol::Kitty) {
+    if (kitty && layout.scaled_by_terminal) {
         TerminalDouble::KittyPicture shown = glass.kitty_picture();
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x)
@@ -147,10 +158,32 @@ int picture_difference(TerminalDouble& glass, const Screen& screen, const Termin
     }
     pictures::ScaledFrame scaled(screen.frame, layout.width_px, layout.height_px);
     std::vector<std::uint8_t> expected = scaled.pixels({0, 0, layout.width_px, layout.height_px});
-    for (int y = 0; y < layout.height_px; ++y)
-        for (int x = 0; x < layout.width_px; ++x)
-            wrong += glass.pixel(x, y) != expected[static_cast<std::size_t>(y) * layout.width_px +
-                                                   static_cast<std::size_t>(x)];
+    TerminalDouble::KittyPicture shown;
+    if (kitty) {
+        shown = glass.kitty_picture();
+        if (shown.width != layout.width_px || shown.height != layout.height_px)
+            return -1;
+    }
+    for (int y = 0; y < layout.height_px; ++y) {
+        for (int x = 0; x < layout.width_px; ++x) {
+            int colour = kitty ? shown.at(x, y) : glass.pixel(x, y);
+            wrong += colour != expected[static_cast<std::size_t>(y) * layout.width_px +
+                                        static_cast<std::size_t>(x)];
+        }
+    }
+    if (kitty)
+        return wrong;
+    const bool padded = layout.cells_known;
+    const int padded_width = padded ? layout.columns * layout.cell_width_px : layout.width_px;
+    const int padded_height = padded ? layout.rows * layout.cell_height_px : layout.height_px;
+    for (int y = 0; y < terminal.rows * layout.cell_height_px; ++y) {
+        for (int x = 0; x < terminal.columns * layout.cell_width_px; ++x) {
+            if (x < layout.width_px && y < layout.height_px)
+                continue;
+            bool padding = x < padded_width && y < padded_height;
+            wrong += glass.pixel(x, y) != (padding ? 0 : -1);
+        }
+    }
     return wrong;
 }
 
@@ -202,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"kitty_cells_unknown", PixelProtocol::Kitty, 0, 0, 80, 30},
                       PictureCase{"sixel_10x20", PixelProtocol::Sixel, 10, 20, 64, 25},
                       PictureCase{"sixel_9x17_scaled", PixelProtocol::Sixel, 9, 17, 80, 30},
-                      PictureCase{"sixel_6x13_scaled", PixelProtocol::Sixel, 6, 13, 80, 30}),
+                      PictureCase{"sixel_6x13_scaled", PixelProtocol::Sixel, 6, 13, 80, 30},
+                      PictureCase{"sixel_10x22_at_80x24", PixelProtocol::Sixel, 10, 22, 80, 24}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GraphicsPictureScaled, ASixelTerminalOfUnknownCellsGetsTheWholePictureAgain) {
@@ -253,10 +287,12 @@ void pass_steps(const std::function<void(const char* step)>& after) {
 }
 
 TEST(GraphicsPictures, NoChangeCostsMoreThanTheWholePictureAtTheSameState) {
-    for (const Terminal& terminal : {Terminal{abilities_of(PixelProtocol::Kitty, 8, 16), 80, 30},
-                                     Terminal{abilities_of(PixelProtocol::Kitty, 9, 20), 71, 20},
-                                     Terminal{abilities_of(PixelProtocol::Sixel, 10, 20), 64, 25},
-                                     Terminal{abilities_of(PixelProtocol::Sixel, 6, 13), 80, 30}}) {
+    for (const Terminal& terminal :
+         {Terminal{abilities_of(PixelProtocol::Kitty, 8, 16), 80, 30},
+          Terminal{abilities_of(PixelProtocol::Kitty, 9, 20), 71, 20},
+          Terminal{abilities_of(PixelProtocol::Sixel, 10, 20), 64, 25},
+          Terminal{abilities_of(PixelProtocol::Sixel, 6, 13), 80, 30},
+          Terminal{abilities_of(PixelProtocol::Sixel, 10, 22), 80, 24}}) {
         SCOPED_TRACE(terminal.abilities.pixels == PixelProtocol::Kitty ? "kitty" : "sixel");
         SCOPED_TRACE(std::to_string(terminal.abilities.cell_width_px));
         TerminalDouble glass = terminal.double_of();

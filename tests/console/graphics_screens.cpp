@@ -5,6 +5,7 @@
 #include "console/conio.h"
 #include "console/console.h"
 #include "console/graph.h"
+#include "console/present/pictures/picture_geometry.h"
 #include "console/runtime.h"
 #include "console/screen/cp866.h"
 #include "console/text/text_in_frame.h"
@@ -31,7 +32,11 @@ GraphicsLayout Terminal::layout() const {
 TerminalDouble Terminal::double_of() const {
     int width = abilities.cell_width_px > 0 ? abilities.cell_width_px : 8;
     int height = abilities.cell_height_px > 0 ? abilities.cell_height_px : 16;
-    return TerminalDouble(columns, rows, width, height);
+    TerminalDouble glass(columns, rows, width, height);
+    // Where the cells are known, whatever a sixel picture leaves of its cells shows, as in
+    // mlterm: the presenter pads it to whole cells.
+    glass.fills_cells_past_sixels = pictures::cell_size_known(abilities);
+    return glass;
 }
 
 std::string show(const Screen& screen, Glass& glass, const Terminal& terminal, bool full) {

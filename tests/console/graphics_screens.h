@@ -36,7 +36,9 @@ struct Terminal {
     TerminalAbilities abilities;
     int columns = 80, rows = 30;
     GraphicsLayout layout() const;
-    TerminalDouble double_of() const;  // fresh, of this size and cell size
+    // Fresh, of this size and cell size; filling what a sixel picture leaves of its cells
+    // where the cells are known.
+    TerminalDouble double_of() const;
 };
 inline const Terminal kCells80x30{abilities_of(PixelProtocol::None, 0, 0), 80, 30};
 

@@ -364,7 +364,8 @@ void TerminalDouble::dcs(std::string_view body) {
     int width_px = columns_ * cell_width_;
     int height_px = rows_ * cell_height_;
     int x0 = column_ * cell_width_, y0 = row_ * cell_height_;
-    int x = 0, band = 0, colour = 0, declared_height = 0, lowest = 0;
+    int x = 0, band = 0, colour = 0, declared_width = 0, declared_height = 0, lowest = 0,
+        widest = 0;
     std::map<int, int> registers;  // sixel colour register -> PC colour
     std::size_t i = q + 1;
     auto number_at = [&](std::size_t& k) {
@@ -381,6 +382,7 @@ void TerminalDouble::dcs(std::string_view body) {
                     continue;
                 int px = x0 + x, py = y0 + band * 6 + k;
                 lowest = std::max(lowest, band * 6 + k + 1);
+                widest = std::max(widest, x + 1);
                 if (px >= width_px || py >= height_px) {
                     problems.push_back("a sixel pixel off the glass");
                     return;
@@ -399,8 +401,10 @@ void TerminalDouble::dcs(std::string_view body) {
             if (raster.size() < 4 || raster[0] != 1 || raster[1] != 1) {
                 problems.push_back("sixel pixels that are not square");
             }
-            if (raster.size() >= 4)
+            if (raster.size() >= 4) {
+                declared_width = raster[2];
                 declared_height = raster[3];
+            }
         } else if (c == '#') {
             ++i;
             std::vector<int> colour_command = number_at(i);
@@ -439,8 +443,18 @@ void TerminalDouble::dcs(std::string_view body) {
         }
     }
     ++sixel_pictures;
-    // The cursor goes to the row below the picture; past the last row the terminal scrolls.
     int height = std::max(declared_height, lowest);
+    if (fills_cells_past_sixels) {
+        int width = std::max(declared_width, widest);
+        int right = std::min((x0 + width + cell_width_ - 1) / cell_width_ * cell_width_, width_px);
+        int bottom =
+            std::min((y0 + height + cell_height_ - 1) / cell_height_ * cell_height_, height_px);
+        for (int py = y0; py < bottom; ++py)
+            for (int px = x0; px < right; ++px)
+                if (px >= x0 + width || py >= y0 + height)
+                    sixel_pixels_[static_cast<std::size_t>(py * width_px + px)] = kFilledByTerminal;
+    }
+    // The cursor goes to the row below the picture; past the last row the terminal scrolls.
     int below = row_ + (height + cell_height_ - 1) / cell_height_;
     if (below >= rows_)
         problems.push_back("a sixel picture that scrolls the glass");

@@ -23,9 +23,13 @@ class TerminalDouble {
     void resize(int columns, int rows);
 
     // How the terminal takes what it does not draw: scrolling (instead of noting a problem),
-    // and kitty's commands printed as text, as a terminal without the protocol may.
+    // kitty's commands printed as text, as a terminal without the protocol may, and what a
+    // sixel picture leaves of the cells it ends in filled with the terminal's own background,
+    // as mlterm does (pixel kFilledByTerminal).
     bool scrolls = false;
     bool prints_kitty_commands = false;
+    bool fills_cells_past_sixels = false;
+    static constexpr int kFilledByTerminal = -3;
 
     // The text of a row (0-based), every cell; the cursor; whether the alternate screen is in
     // use.

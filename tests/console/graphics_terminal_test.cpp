@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "console/graphics/lettering.h"
+#include "console/present/pictures/picture_geometry.h"
+#include "console/present/pictures/picture_scaling.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/played_terminal.h"
 #include "tests/support/png_read.h"
 #include "tests/support/tmux_session.h"
 
 using namespace tutor_test;
+using console::pictures::ceil_div;
 
 namespace {
 
@@ -153,17 +159,26 @@ namespace {
 // How many pixels of the sixel picture of `width` x `height` on the glass are in a colour
 // that none of the frame's pixels they stand for has (each shown pixel stands for a block of
 // the frame's, the blocks dividing it between them), and whether it is that size: painted to
-// its last pixels and not beyond them.
-int sixel_differences(const TerminalDouble& glass, const Picture& frame, int width, int height) {
+// its last pixels, then black out to the whole cells it ends in where their size is known
+// (`cell_width` and `cell_height`, 0 where not), and nothing beyond.
+int sixel_differences(const TerminalDouble& glass, const Picture& frame, int width, int height,
+                      int cell_width = 0, int cell_height = 0) {
     auto block = [](int i, int shown, int full) {
         int from = i * full / shown;
         return std::pair(from, std::max(from, (i + 1) * full / shown - 1));
     };
+    const int padded_width = cell_width > 0 ? ceil_div(width, cell_width) * cell_width : width;
+    const int padded_height =
+        cell_height > 0 ? ceil_div(height, cell_height) * cell_height : height;
     int wrong = glass.pixel(width - 1, height - 1) == -1 ? 1 : 0;
-    for (int y = 0; y < height + 8; ++y)
-        wrong += glass.pixel(width, y) != -1;
-    for (int x = 0; x < width + 8; ++x)
-        wrong += glass.pixel(x, height) != -1;
+    for (int y = 0; y < padded_height + 8; ++y) {
+        for (int x = 0; x < padded_width + 8; ++x) {
+            if (x < width && y < height)
+                continue;
+            bool padding = x < padded_width && y < padded_height;
+            wrong += glass.pixel(x, y) != (padding ? 0 : -1);
+        }
+    }
     for (int y = 0; y < height; ++y) {
         auto [y0, y1] = block(y, height, Picture::kHeight);
         for (int x = 0; x < width; ++x) {
@@ -245,8 +260,12 @@ TEST(GraphicsTerminal, AFontMadeLargerOrSmallerGetsThePictureLaidOutForTheNewCel
         // What is wrong with the glass as the picture `expected` laid out for the new cells:
         // pixels out of place, or a size or place not the one it should have.
         auto wrong_pixels = [&](TerminalDouble& glass, const Picture& expected) {
-            if (!kitty)
+            if (!kitty && c.telling == Telling::NoLonger)
                 return sixel_differences(glass, expected, c.width, c.height);
+            if (!kitty) {
+                return sixel_differences(glass, expected, c.width, c.height, c.after.width,
+                                         c.after.height);
+            }
             const auto& images = glass.kitty_images();
             if (images.empty() || images.front().column != 0 || images.front().row != 0 ||
                 images.front().scaled_columns * c.after.width != c.width ||
@@ -320,6 +339,89 @@ Picture dechex_picture(std::string_view keys) {
 
 }  // namespace
 
+namespace {
+
+// Strokes of the frame's box [left, right] x [top, bottom] in `colour`, against the glass's
+// picture of the frame scaled to `width` x `height`: every pixel of them shows in its colour
+// where it lands scaled (within a pixel), and every pixel the picture shows in that colour
+// in the box stands for a pixel of a stroke (within the two it was made from).
+struct Strokes {
+    const char* name;
+    int left, top, right, bottom, colour;
+};
+struct StrokesShown {
+    int strokes = 0, missing = 0, stray = 0;
+};
+StrokesShown strokes_shown(const TerminalDouble& glass, const Picture& frame, Strokes box,
+                           int width, int height) {
+    auto shown_in = [&](int x, int y, int colour) {
+        return x >= 0 && y >= 0 && x < width && y < height && glass.pixel(x, y) == colour;
+    };
+    StrokesShown result;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        for (int x = box.left; x <= box.right; ++x) {
+            if (frame.at(x, y) != box.colour)
+                continue;
+            ++result.strokes;
+            bool shown = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    shown = shown || shown_in(x * width / Picture::kWidth + dx,
+                                              y * height / Picture::kHeight + dy, box.colour);
+            result.missing += !shown;
+        }
+    }
+    for (int y = box.top * height / Picture::kHeight; y <= box.bottom * height / Picture::kHeight;
+         ++y) {
+        for (int x = box.left * width / Picture::kWidth;
+             x <= std::min(box.right * width / Picture::kWidth, width - 1); ++x) {
+            if (glass.pixel(x, y) != box.colour)
+                continue;
+            bool stroke = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    stroke = stroke || frame.at(x * Picture::kWidth / width + dx,
+                                                y * Picture::kHeight / height + dy) == box.colour;
+            result.stray += !stroke;
+        }
+    }
+    return result;
+}
+
+void expect_strokes_shown(const TerminalDouble& glass, const Picture& frame,
+                          std::initializer_list<Strokes> boxes, int width, int height) {
+    for (Strokes box : boxes) {
+        SCOPED_TRACE(box.name);
+        StrokesShown shown = strokes_shown(glass, frame, box, width, height);
+        EXPECT_GT(shown.strokes, 40);
+        EXPECT_EQ(shown.missing, 0);
+        EXPECT_EQ(shown.stray, 0);
+    }
+}
+
+// The frame of a picture read back, scaled to `width` x `height` as the presenter scales it:
+// its colours row by row.
+std::vector<std::uint8_t> scaled_picture(const Picture& picture, int width, int height) {
+    auto frame = std::make_unique<console::Frame>();
+    for (int y = 0; y < Picture::kHeight; ++y)
+        for (int x = 0; x < Picture::kWidth; ++x)
+            (*frame)[y][x] = static_cast<std::uint8_t>(picture.at(x, y));
+    console::pictures::ScaledFrame scaled(*frame, width, height);
+    return scaled.pixels({0, 0, width, height});
+}
+
+// How many pixels of the glass's picture of `width` x `height` differ from `expected`.
+int scaled_differences(const TerminalDouble& glass, const std::vector<std::uint8_t>& expected,
+                       int width, int height) {
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            wrong += glass.pixel(x, y) != expected[static_cast<std::size_t>(y * width + x)];
+    return wrong;
+}
+
+}  // namespace
+
 TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeInItsPlace) {
     // xterm's default font has cells of 6 x 13 pixels: 80 x 30 of them hold the frame at three
     // quarters of its size, 480 x 360 pixels, a row kept free below.
@@ -335,48 +437,97 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
     EXPECT_EQ(glass.pixel(479, 359), frame.at(639, 479));
-    EXPECT_EQ(glass.pixel(100, 360), -1);  // nothing painted below the picture
+    // Black out to the end of the 28th row of cells, nothing painted below.
+    EXPECT_EQ(glass.pixel(100, 363), 0);
+    EXPECT_EQ(glass.pixel(100, 364), -1);
 
-    // The digits F F and 8: every pixel of their strokes shows in their colour where it
-    // lands scaled (within a pixel), and every pixel the picture shows in a digit's colour
-    // stands for a pixel of a stroke (within the two it was made from).
-    struct Digit {
-        const char* name;
-        int left, top, right, bottom, colour;
-    };
-    for (Digit digit : {Digit{"F F", 600, 190, 639, 225, 14}, Digit{"8", 25, 270, 45, 305, 10}}) {
-        SCOPED_TRACE(digit.name);
-        int strokes = 0, missing = 0, stray = 0;
-        for (int y = digit.top; y <= digit.bottom; ++y) {
-            for (int x = digit.left; x <= digit.right; ++x) {
-                if (frame.at(x, y) != digit.colour)
-                    continue;
-                ++strokes;
-                bool shown = false;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        shown =
-                            shown || glass.pixel(x * 3 / 4 + dx, y * 3 / 4 + dy) == digit.colour;
-                missing += !shown;
-            }
-        }
-        for (int y = digit.top * 3 / 4; y <= digit.bottom * 3 / 4; ++y) {
-            for (int x = digit.left * 3 / 4; x <= std::min(digit.right * 3 / 4, 479); ++x) {
-                if (glass.pixel(x, y) != digit.colour)
-                    continue;
-                bool stroke = false;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        stroke = stroke || frame.at(x * 4 / 3 + dx, y * 4 / 3 + dy) == digit.colour;
-                stray += !stroke;
-            }
-        }
-        EXPECT_GT(strokes, 40);
-        EXPECT_EQ(missing, 0);
-        EXPECT_EQ(stray, 0);
-    }
+    // The digits F F and 8.
+    expect_strokes_shown(
+        glass, frame, {Strokes{"F F", 600, 190, 639, 225, 14}, Strokes{"8", 25, 270, 45, 305, 10}},
+        480, 360);
     terminal.send("xxn");
     EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInItsPlace) {
+    // kitty opens at 71 x 20 cells of 9 x 20 pixels, 640 x 400: the frame comes at 540 x 400
+    // pixels on 60 x 20 cells, scaled here and sent at that size, for kitty's own scaling
+    // drops strokes one pixel wide when it makes a picture smaller.
+    constexpr std::string_view kKeys = "n5.5\rxxxx";  // decbin up to its fraction digit
+    RunResult run = run_headless("decbin", kKeys);
+    ASSERT_FALSE(run.snapshots.empty());
+    ASSERT_TRUE(run.last().graphics());
+    const Picture frame = read_png(run.last().png_path);
+    PlayedTerminal terminal(
+        program_path("decbin"),
+        played_as("\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;22c", 71, 20, 9, 20));
+    ASSERT_TRUE(terminal.started());
+    terminal.read_until_quiet();
+    ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
+    terminal.send(kKeys);  // typed ahead: each key's change is shown before the next
+    terminal.read_until_quiet(500, 15000);
+    TerminalDouble glass(71, 20, 9, 20);
+    glass.feed(painted(terminal));
+    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+    ASSERT_FALSE(glass.kitty_images().empty());
+    const auto& whole = glass.kitty_images().front();
+    EXPECT_EQ(whole.image.width, 540);
+    EXPECT_EQ(whole.image.height, 400);
+    EXPECT_EQ(whole.scaled_columns, 0);  // one picture pixel on one screen pixel
+    EXPECT_EQ(whole.scaled_rows, 0);
+    EXPECT_EQ(whole.column, 0);
+    EXPECT_EQ(whole.row, 0);
+    // The changes came as parts laid over it, and make the picture scaled whole.
+    EXPECT_GT(glass.kitty_images().size(), 1u);
+    EXPECT_EQ(scaled_differences(glass, scaled_picture(frame, 540, 400), 540, 400), 0);
+
+    // The digits 1 0 1 and 1, and "BIN" of the heading above them, whose I kitty's scaling
+    // lost.
+    const console::Lettering triplex{console::FontKind::Triplex, 4};
+    const std::string_view heading = "The whole part of BIN number is";
+    const std::vector<long long> edges = console::character_edges(triplex, heading);
+    const std::size_t bin = heading.find("BIN");
+    const int bin_left = 5 + static_cast<int>(edges[bin]);
+    const int bin_right = 5 + static_cast<int>(edges[bin + 3]) - 1;
+    expect_strokes_shown(
+        glass, frame,
+        {Strokes{"1 0 1", 580, 190, 639, 225, 14}, Strokes{"1", 25, 270, 45, 305, 10},
+         Strokes{"BIN", bin_left, 156, bin_right, 189, 14}},
+        540, 400);
+    terminal.send("xxn");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(GraphicsTerminal, SixelInMltermsWindowCoversWholeCellsItsPaddingBlack) {
+    // mlterm opens at 80 x 24 cells of 10 x 22 pixels: the picture, 672 x 504 pixels, ends
+    // inside its last cells, and mlterm fills what a picture leaves of its cells with its
+    // default background, white by default. The picture and every change reaching its edges
+    // come padded in black to 680 x 506.
+    for (std::string_view keys : {kToTheFraction, std::string_view("n255.5\rxxxxx")}) {
+        SCOPED_TRACE(keys);
+        const Picture frame = dechex_picture(keys);
+        PlayedTerminal terminal(program_path("dechex"),
+                                played_as("\x1b[6;22;10t\x1b[?62;4;22c", 80, 24, 10, 22));
+        ASSERT_TRUE(terminal.started());
+        terminal.read_until_quiet();
+        ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
+        terminal.send(keys);  // typed ahead: each key's change is shown before the next
+        terminal.read_until_quiet(500, 15000);
+        TerminalDouble glass(80, 24, 10, 22);
+        glass.fills_cells_past_sixels = true;
+        glass.feed(painted(terminal));
+        EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+        EXPECT_GT(glass.sixel_pictures, 1);
+        EXPECT_EQ(scaled_differences(glass, scaled_picture(frame, 672, 504), 672, 504), 0);
+        EXPECT_EQ(sixel_differences(glass, frame, 672, 504, 10, 22), 0);
+        int filled = 0;
+        for (int y = 0; y < 24 * 22; ++y)
+            for (int x = 0; x < 80 * 10; ++x)
+                filled += glass.pixel(x, y) == TerminalDouble::kFilledByTerminal;
+        EXPECT_EQ(filled, 0);
+        terminal.send(keys == kToTheFraction ? "xxn" : "n");
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
+    }
 }
 
 // The rows a double of 80 x 24 shows, trimmed, those with something on them.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console/graphics/png.h"
 #include "console/present/pictures/picture_geometry.h"
+#include "console/present/pictures/picture_scaling.h"
 #include "console/present/terminal/escapes.h"
 
 namespace console::pictures {
@@ -42,20 +45,71 @@ void append_base64(std::string& out, std::string_view bytes) {
     }
 }
 
-// Where a part of the frame goes: its cell, and the cells the terminal scales it to (none
+// Where a part of the picture goes: its cell, and the cells the terminal scales it to (none
 // when it is shown at its own size).
 struct Placement {
     int column = 0, row = 0;
     int columns = 0, rows = 0;
 };
 
-// A picture of the frame's pixels `r`, PNG (f=100), put at the cursor without moving it (C=1).
-void append_picture(std::string& out, const Frame& frame, Rect r, int id, int z,
-                    const Placement& at) {
+// The pixels kitty is sent: the frame's own, where kitty scales them or the picture is the
+// frame's size, otherwise the frame scaled here to the layout's smaller size.
+class KittySource {
+  public:
+    KittySource(const Frame& frame, const GraphicsLayout& layout) : frame_(frame), layout_(layout) {
+        if (!layout.scaled_by_terminal &&
+            (layout.width_px != kFrameWidth || layout.height_px != kFrameHeight)) {
+            scaled_.emplace(frame, layout.width_px, layout.height_px);
+        }
+    }
+
+    Rect whole() const {
+        return scaled_ ? Rect{0, 0, scaled_->width(), scaled_->height()}
+                       : Rect{0, 0, kFrameWidth, kFrameHeight};
+    }
+
+    // The PNG (palette of the colours used) of the pixels `r`.
+    std::string png(Rect r) {
+        if (!scaled_)
+            return encode_frame_png(frame_, r.left, r.top, r.width, r.height, PngPalette::Used);
+        return encode_png(scaled_->pixels(r), r.width, r.height, PngPalette::Used);
+    }
+
+    // The pixels of a change of the frame's, grown to what can be placed: shown at their own
+    // size, whole cells of the terminal; scaled by kitty, whole blocks of cells that hold whole
+    // pixels of the frame.
+    std::pair<Rect, Placement> placed_part(Rect changed) const {
+        if (!layout_.scaled_by_terminal) {
+            Rect part = snapped(scaled_ ? scaled_->covering(changed) : changed,
+                                layout_.cell_width_px, layout_.cell_height_px, whole());
+            return {part, {part.left / layout_.cell_width_px, part.top / layout_.cell_height_px}};
+        }
+        int step_x = kFrameWidth / std::gcd(int{layout_.columns}, kFrameWidth);
+        int step_y = kFrameHeight / std::gcd(int{layout_.rows}, kFrameHeight);
+        Rect part = snapped(changed, step_x, step_y, whole());
+        Placement at{
+            part.left * layout_.columns / kFrameWidth, part.top * layout_.rows / kFrameHeight,
+            part.width * layout_.columns / kFrameWidth, part.height * layout_.rows / kFrameHeight};
+        return {part, at};
+    }
+
+    Placement whole_placement() const {
+        if (!layout_.scaled_by_terminal)
+            return {};
+        return {0, 0, layout_.columns, layout_.rows};
+    }
+
+  private:
+    const Frame& frame_;
+    const GraphicsLayout& layout_;
+    std::optional<ScaledFrame> scaled_;  // only where it is scaled here
+};
+
+// A picture in PNG (f=100), put at the cursor without moving it (C=1).
+void append_picture(std::string& out, std::string_view png, int id, int z, const Placement& at) {
     escapes::append_move(out, at.row + 1, at.column + 1);
     std::string encoded;
-    append_base64(encoded,
-                  encode_frame_png(frame, r.left, r.top, r.width, r.height, PngPalette::Used));
+    append_base64(encoded, png);
     std::string keys = "a=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",z=" + std::to_string(z);
     if (at.columns > 0)
         keys += ",c=" + std::to_string(at.columns) + ",r=" + std::to_string(at.rows);
@@ -73,32 +127,10 @@ void append_picture(std::string& out, const Frame& frame, Rect r, int id, int z,
     } while (done < encoded.size());
 }
 
-// The frame's pixels of a change, grown to what can be placed: whole cells of the terminal at
-// the picture's own size; scaled, whole blocks of cells that hold whole pixels of the frame.
-std::pair<Rect, Placement> placed_part(Rect changed, const GraphicsLayout& layout) {
-    const Rect frame{0, 0, kFrameWidth, kFrameHeight};
-    if (!layout.scaled_by_terminal) {
-        Rect part = snapped(changed, layout.cell_width_px, layout.cell_height_px, frame);
-        return {part, {part.left / layout.cell_width_px, part.top / layout.cell_height_px}};
-    }
-    int step_x = kFrameWidth / std::gcd(int{layout.columns}, kFrameWidth);
-    int step_y = kFrameHeight / std::gcd(int{layout.rows}, kFrameHeight);
-    Rect part = snapped(changed, step_x, step_y, frame);
-    Placement at{part.left * layout.columns / kFrameWidth, part.top * layout.rows / kFrameHeight,
-                 part.width * layout.columns / kFrameWidth,
-                 part.height * layout.rows / kFrameHeight};
-    return {part, at};
-}
-
 // Everything laid over the whole picture goes with it.
-void append_whole(std::string& out, const Frame& frame, const GraphicsLayout& layout) {
+void append_whole(std::string& out, KittySource& source) {
     out += escapes::kKittyDeleteAll;
-    Placement at;
-    if (layout.scaled_by_terminal) {
-        at.columns = layout.columns;
-        at.rows = layout.rows;
-    }
-    append_picture(out, frame, {0, 0, kFrameWidth, kFrameHeight}, kWholeImageId, 0, at);
+    append_picture(out, source.png(source.whole()), kWholeImageId, 0, source.whole_placement());
 }
 
 }  // namespace
@@ -107,19 +139,20 @@ void append_kitty(std::string& out, const Screen& screen, Glass& glass,
                   const GraphicsLayout& layout, Rect changed, bool full) {
     if (!full && changed.empty())
         return;
+    KittySource source(screen.frame, layout);
     if (full || glass.kitty_overlays >= kMostParts) {
-        append_whole(out, screen.frame, layout);
+        append_whole(out, source);
         glass.kitty_overlays = 0;
         return;
     }
-    auto [part, at] = placed_part(changed, layout);
+    auto [part, at] = source.placed_part(changed);
     std::string sent;
     int number = glass.kitty_overlays;
-    append_picture(sent, screen.frame, part, kFirstPartId + number, 1 + number, at);
+    append_picture(sent, source.png(part), kFirstPartId + number, 1 + number, at);
     // A part of much of the picture may come out longer than the whole.
-    if (4 * part.area() >= kFrameWidth * kFrameHeight) {
+    if (4 * part.area() >= source.whole().area()) {
         std::string again;
-        append_whole(again, screen.frame, layout);
+        append_whole(again, source);
         if (again.size() <= sent.size()) {
             out += again;
             glass.kitty_overlays = 0;

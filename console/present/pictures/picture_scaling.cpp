@@ -51,16 +51,15 @@ std::uint8_t ScaledFrame::at(int x, int y) {
 std::vector<std::uint8_t> ScaledFrame::pixels(Rect r) {
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(r.area()));
-    bool same_size = width_ == kFrameWidth && height_ == kFrameHeight;
     for (int y = r.top; y < r.bottom(); ++y) {
-        if (same_size) {
+        if (same_size()) {
             out.insert(out.end(), &frame_[y][r.left], &frame_[y][r.left] + r.width);
             continue;
         }
         for (int x = r.left; x < r.right(); ++x)
             out.push_back(at(x, y));
     }
-    if (same_size) {
+    if (same_size()) {
         for (std::uint8_t& colour : out)
             colour &= 0x0F;
     }
@@ -68,6 +67,8 @@ std::vector<std::uint8_t> ScaledFrame::pixels(Rect r) {
 }
 
 Rect ScaledFrame::covering(Rect r) const {
+    if (same_size())
+        return r;
     Rect cells = snapped(r, kCellWidth, kCellHeight, {0, 0, kFrameWidth, kFrameHeight});
     auto first_standing_for = [](const std::vector<std::int16_t>& last, int pixel) {
         return static_cast<int>(std::lower_bound(last.begin(), last.end(), pixel) - last.begin());

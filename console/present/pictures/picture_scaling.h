@@ -25,8 +25,10 @@ class ScaledFrame {
     int height() const { return height_; }
     // The colours of the pixels of `r` (in the scaled picture), row by row.
     std::vector<std::uint8_t> pixels(Rect r);
+    bool same_size() const { return width_ == kFrameWidth && height_ == kFrameHeight; }
     // The scaled picture's pixels that stand for some of the frame's pixels in `r`, grown to
-    // the whole cells of the frame (whose backgrounds decide the ink).
+    // the whole cells of the frame (whose backgrounds decide the ink); `r` itself at the
+    // frame's own size.
     Rect covering(Rect r) const;
 
   private:

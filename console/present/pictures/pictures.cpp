@@ -35,9 +35,10 @@ int rows_kept_free(const TerminalAbilities& abilities) {
     return abilities.pixels == PixelProtocol::Sixel ? 1 : 0;
 }
 
-// Kitty scales a placement to whole cells. Of the sizes in cells that keep the frame's shape
-// within 2 %, the largest, or one nearly as large (within 4 % of its pixels) whose cells
-// match the frame's pixels in smaller blocks: the blocks a change is sent in.
+// A kitty picture of another size than the frame's takes whole cells. Of the sizes in cells
+// that keep the frame's shape within 2 %, the largest, or one nearly as large (within 4 % of
+// its pixels) whose cells match the frame's pixels in smaller blocks: the blocks a change is
+// sent in where kitty scales the picture.
 void choose_kitty_cells(GraphicsLayout& layout, int area_columns, int area_rows) {
     const double cw = layout.cell_width_px, ch = layout.cell_height_px;
     struct Candidate {
@@ -97,8 +98,12 @@ std::optional<GraphicsLayout> picture_layout(const TerminalAbilities& abilities,
     layout.width_px = static_cast<std::uint16_t>(width);
     layout.height_px = static_cast<std::uint16_t>(width * 3 / 4);
     if (abilities.pixels == PixelProtocol::Kitty && (width != kFrameWidth || !cell.known)) {
-        layout.scaled_by_terminal = true;
         choose_kitty_cells(layout, area_columns, area_rows);
+        // Kitty drops strokes one pixel wide when it makes a picture smaller: a smaller one is
+        // scaled here, as for sixel, and kitty scales only to enlarge (or to fill the cells
+        // of a size it did not say).
+        layout.scaled_by_terminal =
+            !cell.known || (layout.width_px >= kFrameWidth && layout.height_px >= kFrameHeight);
         return layout;
     }
     layout.columns = static_cast<std::uint8_t>(ceil_div(width, cell.width));

@@ -96,10 +96,28 @@ void append_sixel(std::string& out, const std::vector<std::uint8_t>& pixels, int
     out += escapes::kStringTerminator;
 }
 
+// The pixels of `r`, which may reach past the picture's right and bottom edges into the black
+// it is padded with.
+std::vector<std::uint8_t> padded_pixels(ScaledFrame& picture, Rect r) {
+    Rect inside{r.left, r.top, std::min(r.right(), picture.width()) - r.left,
+                std::min(r.bottom(), picture.height()) - r.top};
+    if (inside.width == r.width && inside.height == r.height)
+        return picture.pixels(r);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(r.area()), 0);
+    if (inside.empty())
+        return out;
+    std::vector<std::uint8_t> shown = picture.pixels(inside);
+    for (int y = 0; y < inside.height; ++y) {
+        std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(y) * inside.width, inside.width,
+                    out.begin() + static_cast<std::ptrdiff_t>(y) * r.width);
+    }
+    return out;
+}
+
 // The part `r` of the scaled picture, put at its cell.
 void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& layout, Rect r) {
     escapes::append_move(out, r.top / layout.cell_height_px + 1, r.left / layout.cell_width_px + 1);
-    append_sixel(out, picture.pixels(r), r.width, r.height);
+    append_sixel(out, padded_pixels(picture, r), r.width, r.height);
 }
 
 }  // namespace
@@ -107,7 +125,12 @@ void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& l
 void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout& layout,
                    Rect changed, bool full) {
     ScaledFrame picture(screen.frame, layout.width_px, layout.height_px);
-    const Rect whole{0, 0, layout.width_px, layout.height_px};
+    // Where the cells are known, the picture is padded out to the whole cells it takes, in
+    // the black the screen was cleared to: a terminal may fill what a picture leaves of its
+    // last cells with its own background (mlterm does, white in its default theme).
+    const Rect whole = layout.cells_known ? Rect{0, 0, layout.columns * layout.cell_width_px,
+                                                 layout.rows * layout.cell_height_px}
+                                          : Rect{0, 0, layout.width_px, layout.height_px};
     if (full) {
         append_part(out, picture, layout, whole);
         return;
@@ -118,9 +141,8 @@ void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout&
         append_part(out, picture, layout, whole);  // cells of unknown size: no part can be placed
         return;
     }
-    bool same_size = layout.width_px == kFrameWidth && layout.height_px == kFrameHeight;
-    Rect part = snapped(same_size ? changed : picture.covering(changed), layout.cell_width_px,
-                        layout.cell_height_px, whole);
+    Rect part =
+        snapped(picture.covering(changed), layout.cell_width_px, layout.cell_height_px, whole);
     std::string sent;
     append_part(sent, picture, layout, part);
     // A part of much of the picture may come out longer than the whole.

@@ -1,5 +1,6 @@
 // The graphics screen in sixel: the whole picture once, then one picture of the part that
-// changed (or the whole again, when that comes out shorter), scaled here to the layout's size.
+// changed (or the whole again, when that comes out shorter), scaled here to the layout's size
+// and, where the cells are known, padded in black to the whole cells it takes.
 //
 // A sixel picture is "ESC P 0;1;0 q", its size in 1:1 pixels, its colours, then bands of six
 // pixel rows, each a run of characters per colour whose six bits are the band's pixels of

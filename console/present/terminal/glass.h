@@ -42,14 +42,15 @@ using LetteringGrid = std::array<std::array<LetteringCell, kFrameCellColumns>, k
 // How the graphics screen is shown on a terminal of a given size.
 //
 // As a picture (kitty graphics or sixel), from the top-left corner: the 640 x 480 frame fills
-// the pixels of 80 x 30 cells, or of the window where it is smaller, keeping its shape. Kitty
-// scales it itself to the `columns` x `rows` cells of its placement; a sixel picture is scaled
-// here to `width_px` x `height_px`. Where it would come out at less than half its size, the
-// graphics screen is shown in cells instead: 80 columns and 24 to 30 rows (`rows`).
+// the pixels of 80 x 30 cells, or of the window where it is smaller, keeping its shape. It is
+// scaled here to `width_px` x `height_px`, every stroke kept, and shown at that size; only a
+// kitty picture made larger (or for cells of unknown size) kitty scales itself, to the
+// `columns` x `rows` cells of its placement. Where it would come out at less than half its
+// size, the graphics screen is shown in cells instead: 80 columns and 24 to 30 rows (`rows`).
 enum class GraphicsShape : std::uint8_t { Cells, Picture };
 struct GraphicsLayout {
     GraphicsShape shape = GraphicsShape::Cells;
-    bool scaled_by_terminal = false;  // kitty: the placement's columns and rows say the size
+    bool scaled_by_terminal = false;  // kitty enlarges it to the placement's columns and rows
     bool cells_known =
         false;  // the terminal's cell size in pixels: pictures can be updated in part
     std::uint16_t cell_width_px = 8, cell_height_px = 16;
