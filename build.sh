@@ -87,8 +87,9 @@ case $action in
         # Our sources: everything tracked but the generated and third-party files.
         mapfile -t sources < <(git ls-files '*.cpp' '*.h')
         clang-format --dry-run --Werror "${sources[@]}"
-        # A build tree of its own, with the benchmarks, for the compile commands.
-        cmake -S . -B build-lint -G Ninja -DTUTOR_BENCH=ON >/dev/null
+        # A build tree of its own, with the benchmarks, for the compile commands (without the
+        # tests' precompiled headers, which are g++'s and which clang cannot read).
+        cmake -S . -B build-lint -G Ninja -DTUTOR_BENCH=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
         cmake --build build-lint -j "$jobs" --target console_screen >/dev/null  # the fonts
         folders="console|shell|companions|decimal_to_base|base_to_decimal|binary_grouping|binary_expansion|web"
         [[ ${2:-} == code ]] || folders+="|tests|bench"
