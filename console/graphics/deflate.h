@@ -14,8 +14,4 @@ namespace console {
 
 std::string zlib_compress(std::span<const std::uint8_t> data);
 
-// Adler-32 (RFC 1950) and CRC-32 (ISO 3309, as PNG uses it).
-std::uint32_t adler32(std::span<const std::uint8_t> data);
-std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
-
 }  // namespace console

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "console/graphics/checksums.h"
 #include "console/graphics/deflate.h"
 #include "console/screen/palette.h"
 

@@ -1,11 +1,11 @@
 // The terminal presenter: shows the screen on the terminal the program runs in, and reads the
 // keys from it. It ties together the terminal's modes and signals (terminal_modes), what the
 // terminal can do (probe), how the terminal passes between the programs of a run (handover),
-// the keys and the terminal's answers (terminal_input), and the bytes of a text screen
-// (text_frame), of the graphics screen (pictures) and of the notice for a terminal too small
-// for either (size_notice).
+// the keys and the terminal's answers (terminal_input), whether the window is large enough
+// for the screen and what is done while it is not (window_fit, which shows the notice of
+// size_notice), and the bytes of a text screen (text_frame) and of the graphics screen
+// (pictures).
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +23,11 @@
 #include "console/present/terminal/escapes.h"
 #include "console/present/terminal/handover.h"
 #include "console/present/terminal/probe.h"
-#include "console/present/terminal/size_notice.h"
 #include "console/present/terminal/terminal_input.h"
 #include "console/present/terminal/terminal_modes.h"
 #include "console/present/terminal/terminal_writer.h"
 #include "console/present/terminal/text_frame.h"
+#include "console/present/terminal/window_fit.h"
 
 namespace console {
 namespace {
@@ -35,6 +35,7 @@ namespace {
 using term::Handover;
 using term::TerminalInput;
 using term::TerminalModes;
+using term::WindowFit;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kProbeTimeoutMs = 100;    // for a terminal that does not answer
@@ -52,11 +53,6 @@ int milliseconds_left(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<long long>(0, left.count()));
 }
-
-struct Area {
-    int columns = 0, rows = 0;
-    friend bool operator==(const Area&, const Area&) = default;
-};
 
 class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
   public:
@@ -78,7 +74,7 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     // KeyWaitEvents: resizes and resumes that arrived while a key was awaited, whether keys
     // count, and the terminal's answers.
     bool before_wait() override;
-    bool keys_count() override { return !notice_shown_; }
+    bool keys_count() override { return !fit_.notice_shown(); }
     void answered(const term::ProbeReader& answers) override;
 
     // The first paint of the run: the terminal set up, and asked what it can do.
@@ -86,15 +82,10 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     // Waits, taking in what the terminal sends, until `done` or `ms` have passed.
     template <typename Done>
     void await(int ms, Done done);
-    // What the screen needs of the terminal now.
-    Area needed(const Screen& screen) const;
-    bool fits(Area area) const { return columns_ >= area.columns && rows_ >= area.rows; }
-    // Asks the terminal once in a run to grow to what every screen needs.
+    // Asks the terminal once in a run to grow to what every screen needs, and waits a while
+    // for it to do so.
     void ask_to_grow(std::string& out);
-    void show_notice(std::string& out, Area needed);
-    void update_leaving_state();
-    // Whether the size changed, or the cells' size in pixels that the pty's size gives.
-    bool read_size();
+    void show_notice(std::string& out, term::Area needed);
     void send(std::string_view bytes);
 
     Screen& screen_;
@@ -104,16 +95,12 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     term::TerminalWriter writer_;
     TerminalInput input_;
     Handover handover_;
+    WindowFit fit_;
     bool awaiting_ = false;  // the terminal's answers or its growing: nothing is shown meanwhile
     bool answers_began_ = false;
-    bool notice_shown_ = false;
     bool finished_ = false;
     // Answers that changed what the terminal can do came while keys were awaited.
     bool repaint_ = false;
-    bool size_read_ = false;
-    int columns_ = kColumns, rows_ = kRows;
-    int width_px_ = 0, height_px_ = 0;  // the pty's size in pixels, 0 where it says none
-    Area notice_size_, notice_needed_;
     term::Pen pen_;
 };
 
@@ -123,13 +110,14 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
       keys_on_terminal_(same_terminal(STDIN_FILENO, STDOUT_FILENO)),
       modes_(keys_on_terminal_, !memory.terminal.probed),
       input_(*this, modes_.wake_descriptor(), memory.typed_ahead, keys_on_terminal_),
-      handover_(!memory.terminal.probed, memory.glass) {
-    read_size();
+      handover_(!memory.terminal.probed, memory.glass),
+      fit_(memory.terminal, memory.glass, modes_, handover_) {
+    fit_.read_size();
     if (handover_.first_of_run()) {
         // The terminal is asked what it can do at the first paint, where the paint wipes
         // whatever of the questions a terminal that does not know them shows.
         memory.terminal = term::abilities_from_environment();
-        term::learn_from_window(memory.terminal, {columns_, rows_, width_px_, height_px_});
+        term::learn_from_window(memory.terminal, fit_.window());
         memory.typed_ahead.clear();
     } else {
         handover_.prepare_started_program(modes_);
@@ -168,8 +156,8 @@ void TerminalPresenter::await(int ms, Done done) {
 }
 
 void TerminalPresenter::set_up(std::string& out) {
-    handover_.set_up(out, rows_, memory_.glass, modes_);
-    update_leaving_state();
+    handover_.set_up(out, fit_.rows(), memory_.glass, modes_);
+    fit_.update_leaving_state();
     if (!keys_on_terminal_)
         return;
     out += escapes::kCursorHome;
@@ -185,81 +173,21 @@ void TerminalPresenter::set_up(std::string& out) {
         await(milliseconds_left(last_chance), [&] { return input_.answers().complete(); });
 }
 
-Area TerminalPresenter::needed(const Screen& screen) const {
-    if (screen.mode == VideoMode::Graphics) {
-        pictures::GraphicsArea area = pictures::graphics_area(memory_.terminal, columns_, rows_);
-        return {area.columns, area.rows};
-    }
-    return {kColumns, term::kTextRowsNeeded};
-}
-
 void TerminalPresenter::ask_to_grow(std::string& out) {
-    Glass& glass = memory_.glass;
-    glass.size_asked = true;
-    glass.columns_before = static_cast<std::uint16_t>(columns_);
-    glass.rows_before = static_cast<std::uint16_t>(rows_);
-    // Large enough for every screen of the run, so that it is asked only once.
-    pictures::GraphicsArea graphics = pictures::graphics_area_in_full(memory_.terminal);
-    int want_columns = std::max({columns_, kColumns, graphics.columns});
-    int want_rows = std::max({rows_, kRows, graphics.rows});
-    escapes::append_window_size(out, want_rows, want_columns);
+    fit_.append_grow_request(out);
     send(out);
     out.clear();
     await(kGrowingMs, [&] { return modes_.resized(); });
-    if (read_size())
-        glass.valid = false;
+    if (fit_.read_size())
+        memory_.glass.valid = false;
 }
 
-void TerminalPresenter::show_notice(std::string& out, Area needed) {
-    if (notice_shown_ && notice_size_ == Area{columns_, rows_} && notice_needed_ == needed)
+void TerminalPresenter::show_notice(std::string& out, term::Area needed) {
+    if (!fit_.append_notice(out, needed))
         return;
-    term::append_size_notice(out, columns_, rows_, needed.columns, needed.rows);
-    notice_shown_ = true;
-    notice_size_ = {columns_, rows_};
-    notice_needed_ = needed;
-    Glass& glass = memory_.glass;
-    glass.valid = false;
-    glass.graphics_shown = false;
-    glass.cursor_visible = false;
     pen_.reset();
     // Keys typed for a screen the learner cannot see do nothing.
     input_.drop_keys();
-}
-
-bool TerminalPresenter::read_size() {
-    modes_.take_resized();
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
-        return false;
-    const term::WindowSize before{columns_, rows_, width_px_, height_px_};
-    bool changed = size.ws_col != columns_ || size.ws_row != rows_;
-    columns_ = size.ws_col;
-    rows_ = size.ws_row;
-    width_px_ = size.ws_xpixel;
-    height_px_ = size.ws_ypixel;
-    // The cells may have another size now, and the next picture is laid out for it. The
-    // program's first look only notes the size: what the run found out stands.
-    bool cells_changed =
-        size_read_ &&
-        term::learn_from_resize(memory_.terminal, before, {columns_, rows_, width_px_, height_px_});
-    size_read_ = true;
-    if (changed)
-        update_leaving_state();
-    return changed || cells_changed;
-}
-
-void TerminalPresenter::update_leaving_state() {
-    const Glass& glass = memory_.glass;
-    int last_row = 0;
-    if (glass.valid && glass.graphics_shown) {
-        last_row = std::min(rows_, static_cast<int>(glass.layout.rows));
-    } else if (glass.valid) {
-        last_row = term::last_row_in_use(glass, rows_);
-    }
-    bool resized =
-        glass.size_asked && (glass.columns_before != columns_ || glass.rows_before != rows_);
-    handover_.set_leaving_state(last_row, rows_, resized ? glass.columns_before : 0,
-                                resized ? glass.rows_before : 0, modes_);
 }
 
 void TerminalPresenter::show(Screen& screen) {
@@ -271,7 +199,7 @@ void TerminalPresenter::show(Screen& screen) {
     // A terminal that changed size may have moved or rewrapped what it shows. Its cells may
     // have changed too where the pty does not say so: it is asked their size again, and the
     // answer, whenever it comes, lays the picture out afresh.
-    if (modes_.resized() && read_size()) {
+    if (modes_.resized() && fit_.read_size()) {
         glass.valid = false;
         if (abilities.pixels != PixelProtocol::None)
             out += escapes::kCellSizeQuery;
@@ -280,25 +208,25 @@ void TerminalPresenter::show(Screen& screen) {
         if (glass.alternate_screen)
             out += escapes::kEnterAlternateScreen;
         glass.valid = false;
-        notice_shown_ = false;
+        fit_.forget_notice();
         pen_.reset();
     }
     if (handover_.needs_set_up())
         set_up(out);
 
-    if (!fits(needed(screen)) && !glass.size_asked)
+    if (!fit_.fits(fit_.needed(screen)) && !glass.size_asked)
         ask_to_grow(out);
     repaint_ = false;  // what the answers brought is painted now
     std::optional<GraphicsLayout> layout;
     if (screen.mode == VideoMode::Graphics)
-        layout = pictures::graphics_layout(abilities, columns_, rows_);
-    if (Area area = needed(screen);
-        !fits(area) || (screen.mode == VideoMode::Graphics && !layout)) {
+        layout = pictures::graphics_layout(abilities, fit_.columns(), fit_.rows());
+    if (term::Area area = fit_.needed(screen);
+        !fit_.fits(area) || (screen.mode == VideoMode::Graphics && !layout)) {
         show_notice(out, area);
         send(out);
         return;
     }
-    notice_shown_ = false;
+    fit_.forget_notice();
 
     if (screen.mode == VideoMode::Graphics) {
         // A terminal resized into another layout (a picture of another size, cells of other
@@ -326,10 +254,10 @@ void TerminalPresenter::show(Screen& screen) {
             glass.graphics_shown = false;
             glass.valid = false;
         }
-        term::append_text_frame(out, screen, glass, pen_, abilities.colours, rows_);
+        term::append_text_frame(out, screen, glass, pen_, abilities.colours, fit_.rows());
     }
     send(out);
-    update_leaving_state();
+    fit_.update_leaving_state();
 }
 
 void TerminalPresenter::pause(Screen& screen, int ms,
@@ -342,7 +270,7 @@ void TerminalPresenter::pause(Screen& screen, int ms,
         if (writer_.failed() || input_.break_waiting())
             return;
         // Time counts only while the screen is seen: a notice stops the clock.
-        bool seen = !notice_shown_;
+        bool seen = !fit_.notice_shown();
         if (seen != was_seen) {
             seen_changed(seen);
             was_seen = seen;
@@ -390,9 +318,9 @@ void TerminalPresenter::before_program(Screen& screen) {
 void TerminalPresenter::after_program(Screen&, bool ended_normally) {
     modes_.taken_back();
     modes_.set_raw();
-    read_size();
+    fit_.read_size();
     pen_.reset();
-    notice_shown_ = false;
+    fit_.forget_notice();
     // A program that did not end normally may have stopped anywhere in a frame.
     if (!ended_normally)
         memory_.glass.valid = false;
