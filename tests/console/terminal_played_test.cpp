@@ -310,3 +310,20 @@ TEST(PlayedTerminal, CtrlCInAGraphicsToolGivesTheTextScreenBack) {
     terminal.send("\x03");
     EXPECT_EQ(terminal.wait_for_exit(), 130);
 }
+
+TEST(PlayedTerminal, AToolThatEndsBehindTheNoticeLeavesNoNoticeStanding) {
+    // Too small for the text screen, and refusing to grow: the notice stands until Ctrl-C ends
+    // the tool, whose last screen was never seen.
+    PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
+    options.columns = 60;
+    options.rows = 20;
+    PlayedTerminal terminal(program_path("hexdec"), options);
+    ASSERT_TRUE(terminal.read_until_text("Окно терминала слишком мало")) << terminal.output();
+    terminal.send("\x03");
+    EXPECT_EQ(terminal.wait_for_exit(), 130);
+    TerminalDouble glass = shown_on(terminal);
+    std::string text = screen_text(glass, terminal.rows());
+    EXPECT_EQ(text.find_first_not_of(" \n"), std::string::npos) << text;
+    EXPECT_TRUE(is_learners_mode(terminal.mode()));
+}

@@ -333,6 +333,16 @@ void TerminalPresenter::finish(Screen& screen, const ProgramRecord&) {
     show(screen);
     // A started program whose starter is gone gives the terminal back as the starter would.
     bool giving_back = handover_.gives_back_at_end();
+    if (giving_back && fit_.notice_shown()) {
+        // The last screen could not be shown: the notice in its place is not left standing.
+        std::string wipe(escapes::kPlainColours);
+        wipe += escapes::kCursorHome;
+        wipe += escapes::kClearScreen;
+        send(wipe);
+        fit_.forget_notice();
+        memory_.glass.valid = false;
+        fit_.update_leaving_state();
+    }
     if (giving_back)
         send(handover_.leave_bytes());
     handover_.restore_mode_at_end(modes_, giving_back);
