@@ -99,6 +99,8 @@ TEST(TerminalConsole, CtrlCEndsTheToolAndLeavesTheTerminalUsable) {
     tmux.send_key("Enter");
     ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
     tmux.send_text("ab");
+    // Seen first: a Ctrl-C read together with keys before it drops them, to act at once.
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:ab")) << tmux.capture().text();
     tmux.send_key("C-c");
     ASSERT_TRUE(tmux.wait_for_text("status 130")) << tmux.capture().text();
     // The tool's last screen stands above the shell's lines.
