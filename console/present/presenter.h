@@ -20,7 +20,7 @@ struct PresenterMemory {
     // Default-initialised, not value-initialised: `Glass{}` would zero its picture, 300 KB a
     // program that shows no graphics never needs (fresh shared memory is zero already).
     Glass glass;
-    term::TypedAhead typed_ahead{};  // keys read from the terminal, not taken yet
+    term::TypedAhead typed_ahead;  // keys read from the terminal, not taken yet
 };
 
 class Presenter {

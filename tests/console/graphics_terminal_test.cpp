@@ -319,6 +319,15 @@ PlayedTerminalOptions played_as(std::string_view answers, int columns, int rows,
     return options;
 }
 
+// Once the start-up queries are answered, types `keys` ahead (each key's change is shown
+// before the next) and reads until the program is quiet.
+void type_after_answers(PlayedTerminal& terminal, std::string_view keys) {
+    terminal.read_until_quiet();
+    ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
+    terminal.send(keys);
+    terminal.read_until_quiet(500, 15000);
+}
+
 // What the program painted from its first clear of the screen on: a tool started on its own
 // first makes room below the shell's last lines, scrolling them up.
 std::string_view painted(const PlayedTerminal& terminal) {
@@ -429,10 +438,7 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
     PlayedTerminal terminal(program_path("dechex"),
                             played_as("\x1b[6;13;6t\x1b[?62;4;22c", 80, 30, 6, 13));
     ASSERT_TRUE(terminal.started());
-    terminal.read_until_quiet();
-    ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
-    terminal.send(kToTheFraction);  // typed ahead: each key's change is shown before the next
-    terminal.read_until_quiet(500, 15000);
+    ASSERT_NO_FATAL_FAILURE(type_after_answers(terminal, kToTheFraction));
     TerminalDouble glass(80, 30, 6, 13);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
@@ -462,10 +468,7 @@ TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInI
         program_path("decbin"),
         played_as("\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;22c", 71, 20, 9, 20));
     ASSERT_TRUE(terminal.started());
-    terminal.read_until_quiet();
-    ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
-    terminal.send(kKeys);  // typed ahead: each key's change is shown before the next
-    terminal.read_until_quiet(500, 15000);
+    ASSERT_NO_FATAL_FAILURE(type_after_answers(terminal, kKeys));
     TerminalDouble glass(71, 20, 9, 20);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
@@ -509,10 +512,7 @@ TEST(GraphicsTerminal, SixelInMltermsWindowCoversWholeCellsItsPaddingBlack) {
         PlayedTerminal terminal(program_path("dechex"),
                                 played_as("\x1b[6;22;10t\x1b[?62;4;22c", 80, 24, 10, 22));
         ASSERT_TRUE(terminal.started());
-        terminal.read_until_quiet();
-        ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
-        terminal.send(keys);  // typed ahead: each key's change is shown before the next
-        terminal.read_until_quiet(500, 15000);
+        ASSERT_NO_FATAL_FAILURE(type_after_answers(terminal, keys));
         TerminalDouble glass(80, 24, 10, 22);
         glass.fills_cells_past_sixels = true;
         glass.feed(painted(terminal));

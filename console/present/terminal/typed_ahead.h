@@ -54,7 +54,9 @@ class TypedAhead {
     }
 
   private:
-    std::array<std::uint8_t, kCapacity> bytes_{};
+    // Only the `length_` bytes from `start_` are ever read: left without an initializer, so
+    // that setting up the run's memory does not write the 4 KB.
+    std::array<std::uint8_t, kCapacity> bytes_;
     std::uint16_t start_ = 0;
     std::uint16_t length_ = 0;
 };
