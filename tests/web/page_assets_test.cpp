@@ -1,6 +1,8 @@
 // The page's fixed table: only its own targets are served, whatever a request names, and
 // every policy keeps the page to the server's own assets.
 #include "web/page_assets.h"
+#include "web/protocol.h"
+#include "web/random.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,14 @@ TEST(Nonce, FreshEachTime) {
     std::string first = make_nonce();
     EXPECT_EQ(first.size(), 24u);
     EXPECT_NE(first, make_nonce());
+}
+
+TEST(SessionSecret, FreshAndWhatAResumeCarries) {
+    std::string secret = random_base64(kSecretBytes, true);
+    EXPECT_EQ(secret.size(), kSecretLength);
+    EXPECT_NE(secret, random_base64(kSecretBytes, true));
+    EXPECT_TRUE(std::holds_alternative<Resume>(
+        decode_client_message(false, "resume 1 " + secret + " 80 30 0 0")));
 }
 
 }  // namespace

@@ -173,17 +173,22 @@ export const Keys = { up: '\x1b[A', down: '\x1b[B', enter: '\r' };
 // A tab as a script drives it: the page's messages over a WebSocket, and a headless terminal
 // of 80 x 30 that shows what tutor writes and answers its queries, as the page's does.
 export class Tab {
-  // `origin` null sends none; `hello` null says nothing first; `url` and `socket` (options of
-  // the WebSocket) reach the server some other way, through a proxy say.
+  // `origin` null sends none; `hello` null says nothing first; `resume` (a session the server
+  // gave another tab) says "resume" instead; `url` and `socket` (options of the WebSocket)
+  // reach the server some other way, through a proxy or from another address say.
   static open(server, {
     origin = server.origin, hello = 'hello 80 30 0 0', code = '', url = server.socketUrl, socket = {},
+    resume = null,
   } = {}) {
-    return new Tab(url, origin, hello === null ? null : hello + (code ? ` ${code}` : ''), socket);
+    const first = resume ? `resume ${resume.number} ${resume.secret} 80 30 0 0`
+      : hello === null ? null : hello + (code ? ` ${code}` : '');
+    return new Tab(url, origin, first, socket);
   }
 
   constructor(url, origin, hello, socketOptions) {
     this.terminal = new Terminal({ cols: 80, rows: 30, allowProposedApi: true });
-    this.notices = [];
+    this.notices = [];  // the server's notices, the last word of a connection
+    this.session = null;  // { number, secret } once the server has given one
     this.received = 0;
     this.socket = new WebSocket(url, origin === null ? socketOptions : { ...socketOptions, origin });
     this.opened = new Promise((resolve, reject) => {
@@ -205,7 +210,10 @@ export class Tab {
       if (binary) {
         this.received += data.length;
         this.terminal.write(data);
-      } else {
+      } else if (data.toString().startsWith('session ')) {
+        const [, number, secret] = data.toString().split(' ');
+        this.session = { number: Number(number), secret };
+      } else if (data.toString() !== 'pong') {
         this.notices.push(data.toString());
       }
     });
