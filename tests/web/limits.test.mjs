@@ -19,10 +19,11 @@ function count(server, pattern) {
 }
 
 // The raw bytes of an HTTP exchange: `request` is sent as it is, and the answer read until the
-// server closes (or `wait` ms pass with nothing more). From `from`, a loopback address.
+// server closes (or resets, or `wait` ms pass with nothing more). From `from`, a loopback
+// address.
 function exchange(server, request, { from = '127.0.0.1', wait = 10000 } = {}) {
   const { hostname, port } = new URL(server.url);
-  return new Promise((resolve, reject) => {
+  return new Promise((resolve) => {
     const socket = net.connect({ host: hostname, port: Number(port), localAddress: from });
     let answer = '';
     const started = performance.now();
@@ -30,7 +31,7 @@ function exchange(server, request, { from = '127.0.0.1', wait = 10000 } = {}) {
     socket.setEncoding('utf8');
     socket.on('connect', () => socket.write(request));
     socket.on('data', (text) => { answer += text; });
-    socket.on('error', reject);
+    socket.on('error', () => {});  // a reset: the answer so far, as for a close
     socket.on('close', () => {
       clearTimeout(timer);
       resolve({ answer, status: Number(/^HTTP\/1\.1 (\d+)/.exec(answer)?.[1] ?? 0), ms: performance.now() - started });
@@ -65,13 +66,16 @@ describe('limits', { concurrency: true }, () => {
     const code = codeFile('7б-класс');
     try {
       await withServer(['--access-code-file', code.file], async (server) => {
-        // The first learner of a class mistypes five times: the class's address is not yet
+        // The first learners of a class mistype five times: the class's address is not yet
         // known, each wrong code is told at once.
-        for (let i = 0; i < 5; ++i) assert.equal((await tryCode(server, `7б-клас ${i}`)).told, 'code-wrong');
-        // The right one, after them, waits its turn: a few seconds.
+        const start = performance.now();
+        const typos = await Promise.all(Array.from({ length: 5 }, (_, i) => tryCode(server, `7б-клас ${i}`)));
+        assert.deepEqual(typos.map((t) => t.told), Array(5).fill('code-wrong'));
+        // The right one, after them, waits its turn: the spacing after the first of them.
         const right = await tryCode(server, '7б-класс');
+        const waited = performance.now() - start;
         assert.equal(right.told, 'in');
-        assert.ok(right.ms > 2000 && right.ms < 15000, `let in after ${right.ms} ms`);
+        assert.ok(waited > 5500 && waited < 20000, `let in ${waited} ms after the first typo`);
         // Now the code is known at this address: the class comes in at once, typos or not.
         const arrivals = await Promise.all(Array.from({ length: 12 }, (_, i) => tryCode(server, i % 3 ? '7б-класс' : 'typo')));
         for (const { told, ms } of arrivals) assert.ok(ms < 3000, `answered after ${ms} ms`);
@@ -109,16 +113,15 @@ describe('limits', { concurrency: true }, () => {
       // Rotated addresses from a peer that is not a trusted proxy are the peer's own: its
       // guesses are slowed together.
       await withServer(['--access-code-file', code.file, '--trusted-proxy', '127.0.0.2'], async (server) => {
-        for (let i = 0; i < 5; ++i) {
-          const headers = { 'X-Real-IP': `10.0.${i}.1`, 'X-Forwarded-For': `10.1.${i}.1` };
-          assert.equal((await tryCode(server, `guess ${i}`, { headers })).told, 'code-wrong');
-        }
-        const sixth = Tab.open(server, { code: 'guess 5', socket: { headers: { 'X-Real-IP': '10.0.5.1' } } });
-        await sixth.opened;
-        await new Promise((resolve) => setTimeout(resolve, 2000));
-        assert.deepEqual(sixth.notices, [], 'the sixth guess waits its turn');
-        sixth.close();
-        assert.equal(count(server, /^\S+ 127\.0\.0\.1:\d+ refused: wrong access code$/gm), 5, server.log);
+        const start = performance.now();
+        const guesses = await Promise.all(Array.from({ length: 5 }, (_, i) => tryCode(server, `guess ${i}`,
+          { headers: { 'X-Real-IP': `10.0.${i}.1`, 'X-Forwarded-For': `10.1.${i}.1` } })));
+        assert.deepEqual(guesses.map((g) => g.told), Array(5).fill('code-wrong'));
+        const sixth = await tryCode(server, 'guess 5', { headers: { 'X-Real-IP': '10.0.5.1' } });
+        const waited = performance.now() - start;
+        assert.equal(sixth.told, 'code-wrong');
+        assert.ok(waited > 5500, `the sixth guess waits its turn, not ${waited} ms`);
+        assert.equal(count(server, /^\S+ 127\.0\.0\.1:\d+ refused: wrong access code$/gm), 6, server.log);
         assert.doesNotMatch(server.log, /10\.[01]\./);
         // A trusted proxy names its learners, by X-Real-IP or else the last of X-Forwarded-For.
         const viaReal = await tryCode(server, 'Пи-314', { from: '127.0.0.2', headers: { 'X-Real-IP': '10.9.8.7' } });

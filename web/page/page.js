@@ -48,6 +48,8 @@ const kMaxInput = 16 * 1024;
 const kBeatMs = 2000;
 const kSilenceMs = 5000;
 const kReconnectingCode = 4000;
+// A connection not open by then is given up for another.
+const kConnectMs = 10000;
 // Coming back after a drop: the first try soon, then ever less often, up to this.
 const kFirstRetryMs = 1000;
 const kLastRetryMs = 30000;
@@ -128,24 +130,34 @@ function focusPage() {
 
 // ---- The terminal on the page --------------------------------------------------------
 
-// The terminal keeps its cells at 8 x 17 pixels of its own and is zoomed as a whole: by a
-// whole number of screen pixels to each where the window has room (its text and pictures as
-// sharp as the screen can show them), else down to fit the window, never cut off.
+// The terminal keeps its cells at 8 x 17 pixels of its own and is zoomed as a whole, as large
+// as the window allows: on a screen of large pixels by a whole number of them to each of its
+// own (its letters and pictures as sharp as the screen can show them); on a screen of pixels
+// too small to see (a phone's, 2 and more to a CSS pixel) and in a window too small for one to
+// each, as large as fits, never cut off.
 function fit() {
   if (!advanceProbe) return;  // not yet on the page
   const ratio = window.devicePixelRatio || 1;
   const keys = keyRow.hidden ? 0 : keyRow.getBoundingClientRect().height;
-  const room = { width: window.innerWidth, height: Math.max(1, window.innerHeight - keys) };
-  const whole = Math.floor(Math.min(room.width * ratio / kTerminalPixels.width,
-    room.height * ratio / kTerminalPixels.height) + 1e-6);
-  const zoom = whole >= 1 ? whole / ratio
-    : Math.min(room.width / kTerminalPixels.width, room.height / kTerminalPixels.height);
+  // The layout viewport, which a phone does not widen for what overflows it.
+  const view = document.documentElement;
+  const room = { width: view.clientWidth, height: Math.max(1, view.clientHeight - keys) };
+  const fits = Math.min(room.width * ratio / kTerminalPixels.width,
+    room.height * ratio / kTerminalPixels.height);
+  const whole = Math.floor(fits + 1e-6);
+  const pixels = whole >= 1 && ratio < 2 ? whole : fits;  // screen pixels to each of its own
+  const zoom = pixels / ratio;
   screen.style.zoom = String(zoom);
-  // At whole screen pixels too; the zoomed element's own lengths are zoomed with it.
-  const place = (free) => Math.max(0, Math.floor((free * ratio) / 2)) / ratio / zoom;
+  // At whole screen pixels too, and ones the browser lays out exactly: it places things in
+  // 64ths of its pixels. (The zoomed element's own lengths are zoomed with it.)
+  const place = (free) => {
+    let pixel = Math.max(0, Math.floor((free * ratio) / 2));
+    for (let tries = 0; tries < 64 && pixel > 0 && !whole64(pixel / ratio); ++tries) pixel -= 1;
+    return pixel / ratio / zoom;
+  };
   screen.style.left = `${place(room.width - kTerminalPixels.width * zoom)}px`;
   screen.style.top = `${place(room.height - kTerminalPixels.height * zoom)}px`;
-  screen.classList.toggle('sharp', whole >= 1);
+  screen.classList.toggle('sharp', pixels >= 1);
   keepAdvance(zoom);
 }
 
@@ -159,6 +171,10 @@ function keepAdvance(zoom) {
   const measured = range.getBoundingClientRect().width / zoom;
   const letters = advanceProbe.textContent.length;
   screen.style.setProperty('--advance-fix', `${(kCell.width * letters - measured) / letters}px`);
+}
+
+function whole64(length) {
+  return Math.abs(length * 64 - Math.round(length * 64)) < 1e-6;
 }
 
 function sizeFields() {
@@ -192,7 +208,11 @@ function connect() {
   ws.binaryType = 'arraybuffer';
   socket = ws;
   let told = false;  // whether the server sent a notice before closing
+  const opening = setTimeout(() => {
+    if (socket === ws && ws.readyState === WebSocket.CONNECTING) abandon(ws);
+  }, kConnectMs);
   ws.onopen = () => {
+    clearTimeout(opening);
     heardAt = performance.now();
     const session = stored.get();
     ws.send(session ? `resume ${session.number} ${session.secret} ${sizeFields()}`
@@ -217,6 +237,7 @@ function connect() {
     }  // any other kind is for a later page: passed over
   };
   ws.onclose = () => {
+    clearTimeout(opening);
     if (socket !== ws) return;
     socket = null;
     clearInterval(heartbeat);
@@ -342,6 +363,14 @@ window.addEventListener('pageshow', (event) => {
   if (event.persisted && !socket) connect();
 });
 window.addEventListener('resize', () => fit());
+// A zoom of the browser changes the size of its pixels, with no resize where the window keeps
+// its size in them.
+(function watchPixelRatio() {
+  window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    fit();
+    watchPixelRatio();
+  }, { once: true });
+}());
 if (window.matchMedia('(any-pointer: coarse)').matches) keyRow.hidden = false;
 window.addEventListener('touchstart', () => showKeyRow(), { passive: true });
 
