@@ -55,6 +55,8 @@ class Server {
                              const_cast<char*>("127.0.0.1:0"),
                              const_cast<char*>("--max-sessions"),
                              const_cast<char*>("200"),
+                             const_cast<char*>("--max-sessions-per-address"),
+                             const_cast<char*>("200"),
                              nullptr};
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ) != 0)
             throw std::runtime_error("cannot start " + program);

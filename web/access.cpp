@@ -90,7 +90,7 @@ bool codes_match(std::string_view expected, std::string_view given) {
 // The tries are spaced as a generic cell rate: each takes kSpacing of the address's time,
 // kAtOnce of them may come together, and a try early for its turn waits for it.
 std::optional<CodeTries::Clock::time_point> CodeTries::turn(const std::string& address,
-                                                          Clock::time_point now) {
+                                                            Clock::time_point now) {
     Record& entry = record(address, now);
     if (entry.known_until > now)
         return now;
@@ -110,9 +110,9 @@ CodeTries::Record& CodeTries::record(const std::string& address, Clock::time_poi
     auto last = [](const Record& r) { return std::max(r.next, r.known_until); };
     std::erase_if(addresses_, [&](const auto& entry) { return last(entry.second) <= now; });
     if (addresses_.size() >= kAddresses && !addresses_.contains(address)) {
-        auto soonest = std::min_element(addresses_.begin(), addresses_.end(), [&](auto& a, auto& b) {
-            return last(a.second) < last(b.second);
-        });
+        auto soonest =
+            std::min_element(addresses_.begin(), addresses_.end(),
+                             [&](auto& a, auto& b) { return last(a.second) < last(b.second); });
         addresses_.erase(soonest);
     }
     return addresses_[address];

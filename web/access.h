@@ -65,7 +65,8 @@ class CodeTries {
     using Clock = std::chrono::steady_clock;
     static constexpr int kAtOnce = 5;
     static constexpr std::chrono::seconds kSpacing{6};
-    static constexpr std::chrono::seconds kLongestWait{20};  // a try that would wait longer is refused
+    static constexpr std::chrono::seconds kLongestWait{
+        20};  // a try that would wait longer is refused
     static constexpr std::chrono::hours kKnownFor{1};
     static constexpr std::size_t kAddresses = 4096;  // forgotten soonest first beyond this
 

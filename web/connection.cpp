@@ -147,14 +147,15 @@ net::awaitable<bool> Connection::greet(const Hello& hello) {
     std::string places = std::to_string(settings.options.max_sessions);
     std::string own = std::to_string(settings.options.max_sessions_per_address);
     if (server_.sessions_running_tutor() >= settings.options.max_sessions) {
-        refuse(NoticeKind::Busy, "Все места заняты (" + places + " из " + places +
-                                     "). Попробуйте зайти позже.",
+        refuse(NoticeKind::Busy,
+               "Все места заняты (" + places + " из " + places + "). Попробуйте зайти позже.",
                "all " + places + " places taken");
         co_return false;
     }
     if (server_.sessions_from(address_.ip) >= settings.options.max_sessions_per_address) {
-        refuse(NoticeKind::Busy, "С этого адреса уже открыто " + own +
-                                     " сеансов: больше нельзя. Закройте лишние вкладки.",
+        refuse(NoticeKind::Busy,
+               "С этого адреса уже открыто " + own +
+                   " сеансов: больше нельзя. Закройте лишние вкладки.",
                "all " + own + " places of this address taken");
         co_return false;
     }
@@ -242,8 +243,8 @@ void Connection::finish(NoticeKind notice, std::string text) {
     hello_timer_.cancel();
     close_code_ = notice == NoticeKind::BadMessage ? websocket::close_code::policy_error
                                                    : websocket::close_code::normal;
-    net::co_spawn(socket_.get_executor(), finish_with(shared_from_this(), notice_message(notice, text)),
-                  net::detached);
+    net::co_spawn(socket_.get_executor(),
+                  finish_with(shared_from_this(), notice_message(notice, text)), net::detached);
 }
 
 net::awaitable<void> Connection::finish_with(std::shared_ptr<Connection> self, std::string notice) {
@@ -295,10 +296,11 @@ void Connection::went(const boost::system::error_code& error) {
         bool back = socket_.reason().code == kReconnectingCloseCode;
         if (session)
             session->detach(*this, back ? Departure::Dropped : Departure::Closed, "");
-    } else if (error.category() == websocket::make_error_code(websocket::error::closed).category()) {
+    } else if (error.category() ==
+               websocket::make_error_code(websocket::error::closed).category()) {
         // The stream has refused a frame and closed the connection with its code for it.
-        std::string why = error == websocket::error::message_too_big ? "message too big"
-                                                                     : error.message();
+        std::string why =
+            error == websocket::error::message_too_big ? "message too big" : error.message();
         if (session)
             session->bad_message(why, false);
         else

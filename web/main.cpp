@@ -42,9 +42,10 @@ void print_addresses(const std::string& address, unsigned port) {
         std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
         std::printf("tutor-web: listening on http://%s%s\n", host.c_str(), suffix.c_str());
     } else {
-        std::printf("tutor-web: listening on port %u of every address of this machine; "
-                    "learners open:\n",
-                    port);
+        std::printf(
+            "tutor-web: listening on port %u of every address of this machine; "
+            "learners open:\n",
+            port);
         for (const std::string& host : web::learner_hosts(address))
             std::printf("  http://%s%s\n", host.c_str(), suffix.c_str());
     }

@@ -61,10 +61,9 @@ char lower(char c) {
 bool is_host(std::string_view host) {
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
         return normalize_address(host.substr(1, host.size() - 2)).has_value();
-    return !host.empty() && host.size() <= 253 &&
-           std::all_of(host.begin(), host.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-           });
+    return !host.empty() && host.size() <= 253 && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    });
 }
 
 // One option: its name, and what its value does to the options (an error, or nothing).
@@ -97,7 +96,9 @@ const std::array<OptionRule, 9>& option_rules() {
              return read_listen(v, o) ? std::string() : "--listen wants ADDRESS:PORT";
          }},
         {"--max-sessions",
-         [](std::string_view v, Options& o) { return take_count(v, "--max-sessions", o.max_sessions); }},
+         [](std::string_view v, Options& o) {
+             return take_count(v, "--max-sessions", o.max_sessions);
+         }},
         {"--max-sessions-per-address",
          [](std::string_view v, Options& o) {
              return take_count(v, "--max-sessions-per-address", o.max_sessions_per_address);
@@ -107,9 +108,13 @@ const std::array<OptionRule, 9>& option_rules() {
              return take_count(v, "--max-connections-per-address", o.max_connections_per_address);
          }},
         {"--idle-minutes",
-         [](std::string_view v, Options& o) { return take_minutes(v, "--idle-minutes", o.idle_time); }},
+         [](std::string_view v, Options& o) {
+             return take_minutes(v, "--idle-minutes", o.idle_time);
+         }},
         {"--keep-minutes",
-         [](std::string_view v, Options& o) { return take_minutes(v, "--keep-minutes", o.keep_time); }},
+         [](std::string_view v, Options& o) {
+             return take_minutes(v, "--keep-minutes", o.keep_time);
+         }},
         {"--access-code-file",
          [](std::string_view v, Options& o) {
              o.access_code_file = std::string(v);
@@ -138,7 +143,8 @@ const std::array<OptionRule, 9>& option_rules() {
 }  // namespace
 
 std::string_view usage() {
-    return "usage: tutor-web [--listen ADDRESS:PORT] [--access-code-file FILE] [--origin ORIGIN]...\n"
+    return "usage: tutor-web [--listen ADDRESS:PORT] [--access-code-file FILE] [--origin "
+           "ORIGIN]...\n"
            "                 [--trusted-proxy ADDRESS]... [--max-sessions N] [--idle-minutes M]\n"
            "                 [--keep-minutes M] [--max-sessions-per-address N]\n"
            "                 [--max-connections-per-address N]\n"

@@ -54,8 +54,7 @@ std::optional<std::uint64_t> read_session_number(std::string_view field) {
 }
 
 bool is_secret(std::string_view field) {
-    return field.size() == kSecretLength &&
-           std::all_of(field.begin(), field.end(), [](char c) {
+    return field.size() == kSecretLength && std::all_of(field.begin(), field.end(), [](char c) {
                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                       c == '-' || c == '_';
            });

@@ -269,9 +269,10 @@ bool Server::may_connect(const std::string& ip) {
     ++refused_connections_;
     auto now = std::chrono::steady_clock::now();
     if (now - refusals_logged_ >= kRefusalLogTime) {
-        log_line(ip, "refused " + std::to_string(refused_connections_) +
-                         " connection(s): too many at once (from this address: " +
-                         std::to_string(own) + ", in all: " + std::to_string(connections_->total) + ")");
+        log_line(ip,
+                 "refused " + std::to_string(refused_connections_) +
+                     " connection(s): too many at once (from this address: " + std::to_string(own) +
+                     ", in all: " + std::to_string(connections_->total) + ")");
         refused_connections_ = 0;
         refusals_logged_ = now;
     }
@@ -328,8 +329,8 @@ net::awaitable<void> Server::serve_http(tcp::socket socket, ConnectionSlot slot)
 std::vector<SessionSummary> Server::sessions() const {
     std::vector<SessionSummary> list;
     for (const auto& [number, session] : sessions_)
-        list.push_back({number, session->state(), session->last_key(), session->tutor_pid(),
-                        session->ip()});
+        list.push_back(
+            {number, session->state(), session->last_key(), session->tutor_pid(), session->ip()});
     return list;
 }
 
@@ -349,9 +350,9 @@ int Server::sessions_from(const std::string& ip) const {
 
 std::shared_ptr<Session> Server::create_session(const ClientAddress& address) {
     std::uint64_t number = next_number_++;
-    auto session = std::make_shared<Session>(*this, io_.get_executor(), number,
-                                             random_base64(kSecretBytes, true), address.text,
-                                             address.ip);
+    auto session =
+        std::make_shared<Session>(*this, io_.get_executor(), number,
+                                  random_base64(kSecretBytes, true), address.text, address.ip);
     sessions_.emplace(number, session);
     return session;
 }

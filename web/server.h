@@ -127,7 +127,7 @@ class Server {
     std::map<std::uint64_t, std::shared_ptr<Session>> sessions_;
     std::map<pid_t, std::weak_ptr<Session>> children_;
     std::shared_ptr<ConnectionCount> connections_ = std::make_shared<ConnectionCount>();
-    int max_connections_ = 0;  // what the open-files limit leaves room for
+    int max_connections_ = 0;      // what the open-files limit leaves room for
     int refused_connections_ = 0;  // since the last line about them in the log
     std::chrono::steady_clock::time_point refusals_logged_{};
     std::uint64_t next_number_ = 1;

@@ -48,7 +48,8 @@ TEST(Origins, ThisMachinesNamesAndThoseGiven) {
         EXPECT_EQ(origins.allows(c.origin, c.host), c.allowed) << c.origin << " " << c.host;
     for (const char* host : {"127.0.0.1:8080", "LOCALHOST:8080", "school.example", "10.0.0.5"})
         EXPECT_TRUE(origins.allows_host(host)) << host;
-    for (const char* host : {"evil.example:8080", "127.0.0.1:8081", "127.0.0.1", "", "10.0.0.5:8080x"})
+    for (const char* host :
+         {"evil.example:8080", "127.0.0.1:8081", "127.0.0.1", "", "10.0.0.5:8080x"})
         EXPECT_FALSE(origins.allows_host(host)) << host;
 }
 

@@ -1,13 +1,14 @@
 // The page's fixed table: only its own targets are served, whatever a request names, and
 // every policy keeps the page to the server's own assets.
 #include "web/page_assets.h"
-#include "web/protocol.h"
-#include "web/random.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "web/protocol.h"
+#include "web/random.h"
 
 namespace {
 
