@@ -235,7 +235,7 @@ net::awaitable<bool> Connection::send_text(std::string text) {
     co_return !error;
 }
 
-void Connection::finish(NoticeKind notice, std::string text) {
+void Connection::finish(NoticeKind notice, const std::string& text) {
     if (finishing_)
         return;
     finishing_ = true;
@@ -270,10 +270,10 @@ void Connection::cut() {
     beast::get_lowest_layer(socket_).socket().close(ignored);
 }
 
-void Connection::refuse(NoticeKind notice, std::string text, std::string why) {
+void Connection::refuse(NoticeKind notice, const std::string& text, const std::string& why) {
     if (!why.empty())
         log_line(address_.text, "refused: " + why);
-    finish(notice, std::move(text));
+    finish(notice, text);
 }
 
 void Connection::bad_message(std::string_view why) {

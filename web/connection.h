@@ -40,7 +40,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     boost::asio::awaitable<bool> send_binary(boost::asio::const_buffer bytes);
     boost::asio::awaitable<bool> send_text(std::string text);
     // The connection's last message, then its close.
-    void finish(NoticeKind notice, std::string text);
+    void finish(NoticeKind notice, const std::string& text);
     // Another tab took the session over: this one is told so and closed.
     void taken();
     // Closed at once, with nothing more said.
@@ -54,12 +54,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     boost::asio::awaitable<void> run(std::shared_ptr<Connection> self, Request request);
     boost::asio::awaitable<bool> take_message(std::string_view payload);
     boost::asio::awaitable<bool> greet(const Hello& hello);
-    boost::asio::awaitable<bool> resume(const Resume& resume);
+    boost::asio::awaitable<bool> resume(const Resume& back);
     boost::asio::awaitable<bool> code_lets_in(const std::string& code);
     boost::asio::awaitable<void> finish_with(std::shared_ptr<Connection> self, std::string notice);
     boost::asio::awaitable<void> take_turn();
     void give_turn();
-    void refuse(NoticeKind notice, std::string text, std::string why);
+    void refuse(NoticeKind notice, const std::string& text, const std::string& why);
     void bad_message(std::string_view why);
     void went(const boost::system::error_code& error);
 

@@ -90,7 +90,7 @@ std::string take_minutes(std::string_view value, std::string_view name,
 }
 
 const std::array<OptionRule, 9>& option_rules() {
-    static const std::array<OptionRule, 9> rules = {{
+    static const std::array<OptionRule, 9> kRules = {{
         {"--listen",
          [](std::string_view v, Options& o) {
              return read_listen(v, o) ? std::string() : "--listen wants ADDRESS:PORT";
@@ -137,7 +137,7 @@ const std::array<OptionRule, 9>& option_rules() {
              return std::string();
          }},
     }};
-    return rules;
+    return kRules;
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ std::string_view usage() {
 
 ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     Options options;
-    auto fail = [](std::string message) {
+    auto fail = [](const std::string& message) {
         return ParsedOptions{std::nullopt, "tutor-web: " + message + "\n" + std::string(usage())};
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {

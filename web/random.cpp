@@ -26,25 +26,25 @@ void fill_random(std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::string random_base64(std::size_t size, bool url) {
-    std::vector<unsigned char> bytes(size);
-    fill_random(bytes);
+std::string random_base64(std::size_t bytes, bool url) {
+    std::vector<unsigned char> random(bytes);
+    fill_random(random);
     const char* digits = url ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
                              : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    for (std::size_t i = 0; i < size; i += 3) {
-        unsigned v = unsigned(bytes[i]) << 16;
-        if (i + 1 < size)
-            v |= unsigned(bytes[i + 1]) << 8;
-        if (i + 2 < size)
-            v |= bytes[i + 2];
+    for (std::size_t i = 0; i < bytes; i += 3) {
+        unsigned v = unsigned(random[i]) << 16;
+        if (i + 1 < bytes)
+            v |= unsigned(random[i + 1]) << 8;
+        if (i + 2 < bytes)
+            v |= random[i + 2];
         out += digits[v >> 18];
         out += digits[(v >> 12) & 63];
-        if (i + 1 < size)
+        if (i + 1 < bytes)
             out += digits[(v >> 6) & 63];
         else if (!url)
             out += '=';
-        if (i + 2 < size)
+        if (i + 2 < bytes)
             out += digits[v & 63];
         else if (!url)
             out += '=';

@@ -31,7 +31,7 @@ constexpr std::string_view kEndedText = "Программа завершила �
 
 }  // namespace
 
-Session::Session(Server& server, net::any_io_executor executor, std::uint64_t number,
+Session::Session(Server& server, const net::any_io_executor& executor, std::uint64_t number,
                  std::string secret, std::string address, std::string ip)
     : server_(server),
       number_(number),
@@ -244,7 +244,7 @@ SessionState Session::state() const {
 }
 
 std::string Session::end_description() const {
-    auto with_detail = [this](std::string text) {
+    auto with_detail = [this](const std::string& text) {
         return detail_.empty() ? text : text + " (" + detail_ + ")";
     };
     const auto& options = server_.settings().options;

@@ -63,7 +63,7 @@ class Session : public std::enable_shared_from_this<Session> {
     static constexpr auto kLeavingGrace = std::chrono::seconds(5);
 
     // `address` is the learner's, for the log; `ip` the address alone, for the limits.
-    Session(Server& server, boost::asio::any_io_executor executor, std::uint64_t number,
+    Session(Server& server, const boost::asio::any_io_executor& executor, std::uint64_t number,
             std::string secret, std::string address, std::string ip);
 
     // Starts tutor on a pty of `size`; false when it cannot be started.
