@@ -69,73 +69,65 @@ bool is_host(std::string_view host) {
 // One option: its name, and what its value does to the options (an error, or nothing).
 struct OptionRule {
     std::string_view name;
-    std::function<std::string(std::string_view value, Options& options)> take;
+    std::function<std::string(std::string_view name, std::string_view value, Options& options)>
+        take;
 };
 
-std::string take_count(std::string_view value, std::string_view name, int& field) {
-    auto n = read_integer(value, 1, 10000);
-    if (!n)
-        return std::string(name) + " wants 1..10000";
-    field = static_cast<int>(*n);
-    return {};
+// An option that sets `field` to its value as `read` reads it; `wants` says what it takes.
+template <typename Field, typename Read>
+auto value_in(Field Options::*field, Read read, std::string_view wants) {
+    return [field, read, wants](std::string_view name, std::string_view value, Options& options) {
+        auto read_value = read(value);
+        if (!read_value)
+            return std::string(name) + " wants " + std::string(wants);
+        options.*field = static_cast<Field>(*read_value);
+        return std::string();
+    };
 }
 
-std::string take_minutes(std::string_view value, std::string_view name,
-                         std::chrono::milliseconds& field) {
-    auto minutes = read_minutes(value);
-    if (!minutes)
-        return std::string(name) + " wants 0.05..1440";
-    field = *minutes;
-    return {};
+auto count_in(int Options::*field) {
+    return value_in(
+        field, [](std::string_view v) { return read_integer(v, 1, 10000); }, "1..10000");
+}
+
+auto minutes_in(std::chrono::milliseconds Options::*field) {
+    return value_in(field, read_minutes, "0.05..1440");
+}
+
+std::string take_listen(std::string_view, std::string_view value, Options& options) {
+    return read_listen(value, options) ? std::string() : "--listen wants ADDRESS:PORT";
+}
+
+std::string take_code_file(std::string_view, std::string_view value, Options& options) {
+    options.access_code_file = std::string(value);
+    return value.empty() ? "--access-code-file wants a file name" : std::string();
+}
+
+// An option that may be given again, each value added to `field` as `read` reads it.
+auto list_in(std::vector<std::string> Options::*field,
+             std::optional<std::string> (*read)(std::string_view), std::string_view wants) {
+    return [field, read, wants](std::string_view name, std::string_view value, Options& options) {
+        auto read_value = read(value);
+        if (!read_value)
+            return std::string(name) + " wants " + std::string(wants);
+        (options.*field).push_back(*read_value);
+        return std::string();
+    };
 }
 
 const std::array<OptionRule, 9>& option_rules() {
     static const std::array<OptionRule, 9> kRules = {{
-        {"--listen",
-         [](std::string_view v, Options& o) {
-             return read_listen(v, o) ? std::string() : "--listen wants ADDRESS:PORT";
-         }},
-        {"--max-sessions",
-         [](std::string_view v, Options& o) {
-             return take_count(v, "--max-sessions", o.max_sessions);
-         }},
-        {"--max-sessions-per-address",
-         [](std::string_view v, Options& o) {
-             return take_count(v, "--max-sessions-per-address", o.max_sessions_per_address);
-         }},
-        {"--max-connections-per-address",
-         [](std::string_view v, Options& o) {
-             return take_count(v, "--max-connections-per-address", o.max_connections_per_address);
-         }},
-        {"--idle-minutes",
-         [](std::string_view v, Options& o) {
-             return take_minutes(v, "--idle-minutes", o.idle_time);
-         }},
-        {"--keep-minutes",
-         [](std::string_view v, Options& o) {
-             return take_minutes(v, "--keep-minutes", o.keep_time);
-         }},
-        {"--access-code-file",
-         [](std::string_view v, Options& o) {
-             o.access_code_file = std::string(v);
-             return v.empty() ? "--access-code-file wants a file name" : std::string();
-         }},
+        {"--listen", take_listen},
+        {"--max-sessions", count_in(&Options::max_sessions)},
+        {"--max-sessions-per-address", count_in(&Options::max_sessions_per_address)},
+        {"--max-connections-per-address", count_in(&Options::max_connections_per_address)},
+        {"--idle-minutes", minutes_in(&Options::idle_time)},
+        {"--keep-minutes", minutes_in(&Options::keep_time)},
+        {"--access-code-file", take_code_file},
         {"--trusted-proxy",
-         [](std::string_view v, Options& o) {
-             auto address = normalize_address(v);
-             if (!address)
-                 return std::string("--trusted-proxy wants an IPv4 or IPv6 address");
-             o.trusted_proxies.push_back(*address);
-             return std::string();
-         }},
+         list_in(&Options::trusted_proxies, normalize_address, "an IPv4 or IPv6 address")},
         {"--origin",
-         [](std::string_view v, Options& o) {
-             auto origin = normalize_origin(v);
-             if (!origin)
-                 return std::string("--origin wants http://HOST[:PORT] or https://HOST[:PORT]");
-             o.origins.push_back(*origin);
-             return std::string();
-         }},
+         list_in(&Options::origins, normalize_origin, "http://HOST[:PORT] or https://HOST[:PORT]")},
     }};
     return kRules;
 }
@@ -188,7 +180,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
                                  [&](const OptionRule& r) { return r.name == name; });
         if (rule == rules.end())
             return fail("unknown option " + std::string(name));
-        if (std::string error = rule->take(value, options); !error.empty())
+        if (std::string error = rule->take(name, value, options); !error.empty())
             return fail(error + ", not " + std::string(value));
     }
     return ParsedOptions{options, {}};

@@ -372,29 +372,20 @@ void Server::session_finished(std::uint64_t number) {
 }
 
 void Server::watch_signals() {
-    watch_children();
+    watch(child_signals_, &Server::reap_children);
     stop_signals_.async_wait([this](boost::system::error_code error, int) {
         if (!error)
             stop();
     });
-    watch_hang_up();
+    watch(hang_up_signals_, &Server::read_again);
 }
 
-void Server::watch_children() {
-    child_signals_.async_wait([this](boost::system::error_code error, int) {
+void Server::watch(net::signal_set& signals, void (Server::*act)()) {
+    signals.async_wait([this, &signals, act](boost::system::error_code error, int) {
         if (error)
             return;
-        reap_children();
-        watch_children();
-    });
-}
-
-void Server::watch_hang_up() {
-    hang_up_signals_.async_wait([this](boost::system::error_code error, int) {
-        if (error)
-            return;
-        read_again();
-        watch_hang_up();
+        (this->*act)();
+        watch(signals, act);
     });
 }
 

@@ -105,8 +105,8 @@ class Server {
     boost::asio::awaitable<void> serve_http(boost::asio::ip::tcp::socket socket,
                                             ConnectionSlot slot);
     void watch_signals();
-    void watch_children();
-    void watch_hang_up();
+    // Does `act` each time one of `signals` comes.
+    void watch(boost::asio::signal_set& signals, void (Server::*act)());
     void read_again();
     void reap_children();
     void stop();
