@@ -3,6 +3,9 @@
 // a phone, the sharpness of the letters at the screens and zooms of a classroom, and the
 // page's own answers to the programs on it (its name, pictures by the inline-image escape).
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { kStep, launchBrowser, openPage, screenshot, sessionBegun, shown, storedSession } from './browser.mjs';
@@ -153,6 +156,29 @@ describe('a lesson in the browser', { concurrency: true }, () => {
       await eventually(async () => (await shown.bar(page)) === 3, { ...kStep, what: 'keys after coming back' });
       await context.close();
     });
+  });
+
+  test("the class's code shows as it is typed, and can be hidden", async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tutor-web-code-'));
+    fs.writeFileSync(path.join(folder, 'code'), 'Пи-314\n');
+    try {
+      await withServer(['--access-code-file', path.join(folder, 'code')], async (server) => {
+        const { context, page } = await openPage(browser, server.url);
+        await page.waitForSelector('#code:visible');
+        await page.keyboard.type('Пи-31');  // the field has the keyboard
+        const field = () => page.evaluate(() => ({ type: document.getElementById('code').type, value: document.getElementById('code').value }));
+        assert.deepEqual(await field(), { type: 'text', value: 'Пи-31' });
+        await page.click('#code-shown');
+        assert.deepEqual(await field(), { type: 'password', value: 'Пи-31' });
+        assert.equal(await page.textContent('#code-shown'), 'Показать');
+        await page.keyboard.type('4');
+        await page.keyboard.press('Enter');
+        await sessionBegun(page, 'the session let in');
+        await context.close();
+      });
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   test('a phone: the whole screen, and a key row that sends what a keyboard sends', async () => {

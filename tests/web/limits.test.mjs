@@ -167,10 +167,12 @@ describe('limits', { concurrency: true }, () => {
   });
 
   test('1,100 connections that never finish their request leave a page load under a second', async () => {
-    // This process needs a descriptor for each: its soft limit goes up to its hard one.
-    const hard = execFileSync('sh', ['-c', 'ulimit -Hn'], { encoding: 'utf8' }).trim();
-    execFileSync('prlimit', ['--pid', String(process.pid), `--nofile=${hard}:${hard}`]);
     await withServer([], async (server) => {
+      // The server has raised its own limit of open files as far as it may.
+      const [soft, hard] = /Max open files\s+(\d+)\s+(\d+)/.exec(fs.readFileSync(`/proc/${server.pid}/limits`, 'utf8')).slice(1);
+      assert.equal(soft, hard);
+      // This process needs a descriptor for each too.
+      execFileSync('prlimit', ['--pid', String(process.pid), `--nofile=${hard}:${hard}`]);
       const { port } = new URL(server.url);
       const sockets = [];
       await Promise.all(Array.from({ length: 1100 }, () => new Promise((resolve) => {

@@ -35,9 +35,10 @@ const kTerminalName = 'tutor-web(@TUTOR_WEB_VERSION@)';
 const kColumns = 80;
 const kRows = 30;
 const kFont = 'Tutor Unifont';
-// The cell font at the size it is drawn for, its pixels whole pixels; a row of pixels more
-// than the font makes room for the graphics screen, 640 x 480 from the top-left cell with a
-// row free below it, one pixel a pixel: cells of 8 x 17.
+// The cell font at the size it is drawn for, its pixels whole pixels, on lines a row of pixels
+// taller than its glyphs (its box-drawing characters reach down into that row): room for the
+// graphics screen, 640 x 480 from the top-left cell with a row free below it, one pixel a
+// pixel, in cells of 8 x 17.
 const kFontSize = 16;
 const kCell = { width: 8, height: 17 };
 const kTerminalPixels = { width: kCell.width * kColumns, height: kCell.height * kRows };
@@ -401,9 +402,10 @@ advanceProbe.setAttribute('aria-hidden', 'true');
 advanceProbe.textContent = 'x'.repeat(kColumns);
 screen.appendChild(advanceProbe);
 // The terminal lays its cells out in pixels of its own, whatever the screen's: the page
-// scales it as a whole.
+// zooms it as a whole.
 Object.defineProperty(terminal._core._coreBrowserService, 'dpr', { get: () => 1 });
-terminal.options.lineHeight = kCell.height / kFontSize;
+terminal.options.fontSize = kFontSize + 1;  // measured again, in those pixels
+terminal.options.fontSize = kFontSize;
 terminal.parser.registerCsiHandler({ prefix: '>', final: 'q' }, (params) => {
   if (params.length > 1 || (params[0] ?? 0) !== 0) return false;
   terminal.input(`\x1bP>|${kTerminalName}\x1b\\`, false);
