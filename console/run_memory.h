@@ -14,8 +14,9 @@ namespace console {
 
 struct RunMemory {
     static constexpr std::uint32_t kMagic = 0x53594E54;  // "TNYS"
-    // 5: the graphics layout in the glass; 6: the queue of typed keys
-    static constexpr std::uint32_t kVersion = 6;
+    // 5: the graphics layout in the glass; 6: the queue of typed keys; 7: the terminal's
+    // answers awaited, its kind, and the size the window grew to
+    static constexpr std::uint32_t kVersion = 7;
     std::uint32_t magic = kMagic;
     std::uint32_t version = kVersion;
     std::uint32_t size = sizeof(RunMemory);
@@ -25,10 +26,11 @@ struct RunMemory {
 };
 
 // The memory of this run: inherited from the starting program when there is one, otherwise
-// created here and handed down to every program this one starts. Never fails: when shared
-// memory cannot be had, the memory is private to this program. An inherited memory with a
-// fault (run_memory_fault) is refused: the program says so on standard error and ends with
-// exit code 65 before it touches the terminal.
+// created here and handed down to every program this one starts. A handed-down memory that
+// cannot be used (no such descriptor or segment, not a run's screen, another build's) or that
+// has a fault (run_memory_fault) is refused: the program says so on standard error and ends
+// with exit code 65 before it touches the terminal. Where no shared memory can be had, it says
+// why and ends with exit code 71.
 RunMemory& run_memory();
 // Whether the memory of this run was handed down by the program that started this one.
 bool run_memory_inherited();

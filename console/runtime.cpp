@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,7 @@ namespace console {
 namespace {
 
 constexpr int kBreakExitCode = 130;  // Ctrl-C, as a shell reports an interrupted program
+constexpr int kNoMemoryExitCode = 71;  // sysexits' EX_OSERR
 
 Runtime* g_runtime = nullptr;  // for the handler that finishes at the exit
 
@@ -84,6 +86,13 @@ std::string this_program_name() {
     return name != nullptr && *name != '\0' ? name : "program";
 }
 
+// A program that cannot have the memory to start says so in a line, the terminal as it was.
+[[noreturn]] void out_of_memory_at_start() {
+    restore_device_from_signal();
+    std::fprintf(stderr, "%s: not enough memory to start\n", program_invocation_short_name);
+    std::_Exit(kNoMemoryExitCode);
+}
+
 }  // namespace
 
 Runtime::Runtime()
@@ -102,7 +111,12 @@ Runtime& Runtime::get() {
         // First, so that a signal while the presenter takes the terminal (the start-up
         // queries) gives it back too.
         install_signal_handlers();
-        auto* runtime = new Runtime();  // lives until the process ends
+        Runtime* runtime = nullptr;
+        try {
+            runtime = new Runtime();  // lives until the process ends
+        } catch (const std::bad_alloc&) {
+            out_of_memory_at_start();
+        }
         g_runtime = runtime;
         std::atexit([] { g_runtime->finish(); });
         runtime->end_with_starter();
@@ -193,6 +207,7 @@ void Runtime::runtime_error(int code) {
 }
 
 Key Runtime::next_key() {
+    waited_for_key_ = true;
     for (;;) {
         flush();
         Key key = keys_.next();
@@ -241,8 +256,8 @@ bool Runtime::run_program(const std::string& path) {
         g_started_program = child;
     sigprocmask(SIG_SETMASK, &before_spawn, nullptr);
     bool ended_normally = false;
+    int status = 0;
     if (failed == 0) {
-        int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
         g_started_program = 0;
@@ -251,6 +266,13 @@ bool Runtime::run_program(const std::string& path) {
     sigaction(SIGINT, &saved_interrupt, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);
     presenter_->after_program(screen(), ended_normally);
+    // Ctrl-C in the first program started before this one asked for any key of its own (the
+    // shell's title screen): the learner pressed it to leave, before reaching anything of this
+    // program's. It ends this program too.
+    if (failed == 0 && WIFEXITED(status) && WEXITSTATUS(status) == kBreakExitCode &&
+        !waited_for_key_) {
+        end_by_break();
+    }
     return failed == 0;
 }
 

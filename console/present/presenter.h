@@ -8,6 +8,7 @@
 #include "console/input/key_decoder.h"
 #include "console/present/snapshot.h"
 #include "console/present/terminal/glass.h"
+#include "console/present/terminal/probe.h"
 #include "console/present/terminal/typed_ahead.h"
 #include "console/screen/screen.h"
 
@@ -21,6 +22,7 @@ struct PresenterMemory {
     // program that shows no graphics never needs (fresh shared memory is zero already).
     Glass glass;
     term::TypedAhead typed_ahead;  // keys read from the terminal, not taken yet
+    term::ProbeState probe;        // the terminal's answers awaited, and one being read
 };
 
 class Presenter {
@@ -47,6 +49,8 @@ class Presenter {
     // show it does not count, and `seen_changed` is told when the screen goes out of sight
     // and when it is seen again. Keys that arrive meanwhile are kept.
     virtual void pause(Screen& screen, int ms, const std::function<void(bool seen)>& seen_changed);
+    // A line of up to `room` characters is being read, or no longer (0).
+    virtual void reading_line(std::size_t /*room*/) {}
     // Takes Ctrl-C if it is waiting to be read: it ends the program as soon as it is seen.
     virtual bool take_break() { return false; }
     // The program is ending: a last show, and the device left as it was found.

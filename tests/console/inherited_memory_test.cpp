@@ -62,7 +62,7 @@ const Damage kDamages[] = {
      },
      "off the frame"},
     {"terminal probed", [](RunMemory& m) { set_byte(m.presentation.terminal.probed, 7); },
-     "probed"},
+     "what the terminal can do: \"asked\" is neither yes nor no"},
     {"colour depth",
      [](RunMemory& m) { m.presentation.terminal.colours = static_cast<console::ColourDepth>(3); },
      "colour depth 3"},

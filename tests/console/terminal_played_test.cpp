@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/console/graphics_terminal.h"
 #include "tests/support/headless_run.h"
@@ -64,35 +66,51 @@ TEST(PlayedTerminal, ColoursAreThoseTheTerminalOffers) {
     struct Case {
         const char* name;
         const char* term;
-        const char* colorterm;  // nullptr: not set
+        std::vector<std::pair<std::string, std::string>> environment;
         std::string answers;
-        const char* yellow_on_blue;  // the first row's colours, from plain
+        int answer_delay_ms;
+        // The colours the screen is cleared in, and then the first row's, the first time the
+        // probe's screen is painted.
+        const char* black;
+        const char* yellow_on_blue;
     };
+    const std::string xterm_answers = "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;22c";
     const Case cases[] = {
-        {"16 colours", "xterm", nullptr, "\x1b[?1;2c", "\x1b[0;93;44m"},
-        {"256 colours by name", "xterm-256color", nullptr, "\x1b[?1;2c",
-         "\x1b[0;38;5;227;48;5;19m"},
-        {"tmux", "tmux-256color", nullptr, "\x1b[?1;2c", "\x1b[0;38;5;227;48;5;19m"},
-        {"24-bit colours by COLORTERM", "xterm-256color", "truecolor", "\x1b[?1;2c",
-         "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
-        {"24-bit colours kept, as xterm says", "xterm", nullptr,
-         "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;22c", "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
-        {"256 colours kept, as mlterm says", "mlterm", nullptr,
-         "\x1bP1$r0;38;5;16m\x1b\\\x1b[?63;1;2;4;22c", "\x1b[0;38;5;227;48;5;19m"},
+        {"16 colours", "xterm", {}, "\x1b[?1;2c", 0, "\x1b[0;37;40m", "\x1b[93;44m"},
+        {"256 colours by name", "xterm-256color", {}, "\x1b[?1;2c", 0,
+         "\x1b[0;38;5;248;48;5;16m", "\x1b[38;5;227;48;5;19m"},
+        {"tmux", "tmux-256color", {}, "\x1b[?1;2c", 0, "\x1b[0;38;5;248;48;5;16m",
+         "\x1b[38;5;227;48;5;19m"},
+        {"24-bit colours by COLORTERM", "xterm-256color", {{"COLORTERM", "truecolor"}},
+         "\x1b[?1;2c", 0, "\x1b[0;38;2;170;170;170;48;2;0;0;0m",
+         "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        {"24-bit colours kept, as xterm says", "xterm", {}, xterm_answers, 0,
+         "\x1b[0;38;2;170;170;170;48;2;0;0;0m", "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        // xterm as it starts by default, its answers late on a slow link: its name says
+        // 24-bit colours from the first screen on, so that no colour changes when they come.
+        {"24-bit colours in xterm, before its late answers", "xterm",
+         {{"XTERM_VERSION", "XTerm(379)"}}, xterm_answers, 300,
+         "\x1b[0;38;2;170;170;170;48;2;0;0;0m", "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        {"256 colours kept, as mlterm says", "mlterm", {},
+         "\x1bP1$r0;38;5;16m\x1b\\\x1b[?63;1;2;4;22c", 0, "\x1b[0;38;5;248;48;5;16m",
+         "\x1b[38;5;227;48;5;19m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayedTerminalOptions options;
         options.term = c.term;
         options.answers = c.answers;
-        if (c.colorterm != nullptr)
-            options.environment = {{"COLORTERM", c.colorterm}};
+        options.answer_delay_ms = c.answer_delay_ms;
+        options.environment = c.environment;
         PlayedTerminal terminal(program_path("console_probe"), options);
         ASSERT_TRUE(terminal.read_until_text("Введите строку:")) << terminal.output();
         std::string_view shown = terminal.shown();
         std::size_t title = shown.find("Проверка консоли");
         ASSERT_NE(title, std::string_view::npos);
-        EXPECT_TRUE(shown.substr(0, title).ends_with(c.yellow_on_blue)) << shown.substr(0, title);
+        std::string_view before = shown.substr(0, title);
+        EXPECT_TRUE(before.ends_with(std::string(c.black) + "\x1b[?25l\x1b[H\x1b[2J" +
+                                     c.yellow_on_blue))
+            << before;
         TerminalDouble glass = shown_on(terminal);
         EXPECT_EQ(glass.cell(0, 0).foreground, 14);
         EXPECT_EQ(glass.cell(0, 0).background, 1);
@@ -204,9 +222,9 @@ TEST(PlayedTerminal, CtrlCActsAtOnceHoweverManyKeysAreQueued) {
     RecordProperty("ctrl_c_ms", std::to_string(took));
 }
 
-TEST(PlayedTerminal, CtrlCEndsOnlyTheProgramThatRuns) {
-    // Ctrl-C in the opening, which is waiting out its time: the opening ends, and tutor goes
-    // on to its first page; only a second Ctrl-C ends tutor.
+TEST(PlayedTerminal, CtrlCOnTheTitleScreenEndsThePackage) {
+    // The learner who presses Ctrl-C at the title means to leave: the opening ends, and the
+    // shell with it, before any theory page. (Ctrl-C in a tool only ends the tool: below.)
     PlayedTerminalOptions options;
     options.answers = std::string(kPlainAnswers);
     options.rows = 30;
@@ -215,11 +233,11 @@ TEST(PlayedTerminal, CtrlCEndsOnlyTheProgramThatRuns) {
         return shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ");
     })) << terminal.output();
     terminal.send("\x03");
-    ASSERT_TRUE(terminal.read_until([&](std::string_view) { return shows(terminal, "ТЬМА"); }))
-        << screen_text(shown_on(terminal), 30);
-    EXPECT_TRUE(terminal.still_running_after(300));
-    terminal.send("\x03");
     EXPECT_EQ(terminal.wait_for_exit(), 130);
+    EXPECT_EQ(terminal.output().find("ТЬМА"), std::string::npos) << "a theory page was shown";
+    TerminalDouble glass = shown_on(terminal);
+    EXPECT_FALSE(glass.on_alternate_screen());
+    EXPECT_TRUE(is_learners_mode(terminal.mode()));
 }
 
 TEST(PlayedTerminal, ATerminalThatGrowsOnRequestIsGivenItsSizeBackAtTheEnd) {
