@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "console/system/default_signals.h"
+#include "console/system/process.h"
 #include "console/system/starter.h"
 
 namespace console {
@@ -30,12 +31,10 @@ void restore_and_die(int signal_number) {
     ::raise(signal_number);
 }
 
-// The program this one waits for, if any: it ends first, so that it never draws on a
-// terminal that has been given back.
-volatile sig_atomic_t g_started_program = 0;
-
 void on_ending_signal(int signal_number) {
-    if (pid_t child = g_started_program; child > 0) {
+    // The program this one waits for ends first, so that it never draws on a terminal that
+    // has been given back.
+    if (pid_t child = started_program(); child > 0) {
         kill(child, signal_number);
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -253,14 +252,14 @@ bool Runtime::run_program(const std::string& path) {
     int failed =
         posix_spawn(&child, path.c_str(), nullptr, DefaultSignals().get(), arguments, environ);
     if (failed == 0)
-        g_started_program = child;
+        set_started_program(child);
     sigprocmask(SIG_SETMASK, &before_spawn, nullptr);
     bool ended_normally = false;
     int status = 0;
     if (failed == 0) {
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        g_started_program = 0;
+        set_started_program(0);
         ended_normally = WIFEXITED(status);
     }
     sigaction(SIGINT, &saved_interrupt, nullptr);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,9 +96,30 @@ void give_terminal_back_for_stop() {
     g_state.given_back = 1;
 }
 
-void on_stop(int signal_number) {
+// Whether a stop came from outside the run (kill -TSTP to one of its programs) rather than
+// from a program of the run stopping it all (Ctrl-Z).
+bool stop_from_outside(const siginfo_t* info) {
+    if (info == nullptr || info->si_code != SI_USER)
+        return false;
+    return info->si_pid != getpid() && getpgid(info->si_pid) != getpgrp();
+}
+
+void on_stop(int signal_number, siginfo_t* info, void*) {
     int saved = errno;
     give_terminal_back_for_stop();
+    // A stop sent to one program of the run stops the whole run, as Ctrl-Z does: stopped
+    // alone, it would leave the terminal raw, or its starter waiting for it with nobody to
+    // wake it. The stop sent to the run comes to this program too, and stops it below; but
+    // first the program it waits for, which has the terminal, gives it back, for the
+    // learner's shell takes the terminal as soon as this one has stopped.
+    bool run_stopped = stop_from_outside(info) && kill(0, signal_number) == 0;
+    if (pid_t child = started_program(); run_stopped && child > 0) {
+        siginfo_t child_state{};
+        while (waitid(P_PID, static_cast<id_t>(child), &child_state, WSTOPPED | WEXITED | WNOWAIT) <
+                   0 &&
+               errno == EINTR) {
+        }
+    }
     // Stop as the signal's default would, then carry on from here once continued.
     struct sigaction stop {
     }, ours{};
@@ -108,7 +130,8 @@ void on_stop(int signal_number) {
     sigemptyset(&just_this);
     sigaddset(&just_this, signal_number);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(signal_number);
+    if (!run_stopped)
+        raise(signal_number);
     sigaction(signal_number, &ours, nullptr);
     // Continued (or never stopped, in a process group without a job-control shell).
     g_state.given_back = 0;
@@ -206,8 +229,11 @@ TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run) {
     struct sigaction previous {};
     sigaction(SIGTSTP, nullptr, &previous);
     if (keys_on_terminal && previous.sa_handler == SIG_DFL) {
-        action.sa_handler = on_stop;
-        sigaction(SIGTSTP, &action, nullptr);
+        struct sigaction stop {};
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESTART | SA_SIGINFO;
+        stop.sa_sigaction = on_stop;
+        sigaction(SIGTSTP, &stop, nullptr);
         can_suspend_ = true;
     }
 }
