@@ -23,6 +23,8 @@ struct PresenterMemory {
     Glass glass;
     term::TypedAhead typed_ahead;  // keys read from the terminal, not taken yet
     term::ProbeState probe;        // the terminal's answers awaited, and one being read
+    // Whether the terminal was given back after the run's first program died (once only).
+    std::uint32_t terminal_given_back = 0;
 };
 
 class Presenter {

@@ -105,3 +105,28 @@ TEST(TerminalEndings, AStartedProgramEndsWithItsStarterAndGivesTheTerminalBack) 
     EXPECT_EQ(tmux.capture(30).text().find("Runtime error"), std::string::npos)
         << tmux.capture(30).text();
 }
+
+TEST(TerminalEndings, ARunWhoseFirstProgramIsKilledGivesTheTerminalBack) {
+    // kill -9, as the out-of-memory killer sends it, to tutor on a theory page: nothing of its
+    // own can run, and no other program of the run is there to give the terminal back.
+    TempDir folder;
+    TmuxOptions options;
+    options.environment = {{"PS1", "$ "}, {"ENV", ""}};
+    TmuxSession tmux("exec sh", options);
+    ASSERT_TRUE(tmux.wait_for_text("$"));
+    tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path("tutor") +
+                   "; echo $? > " + folder.file("status"));
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("СИСТЕМЫ СЧИСЛЕНИЯ")) << tmux.capture().text();
+    tmux.send_text(" ");
+    ASSERT_TRUE(tmux.wait_for_text("ТЬМА")) << tmux.capture().text();
+    // The page is tutor's own: the opening has ended.
+    kill(end_of_chain(tmux.pane_pid()), SIGKILL);
+    EXPECT_TRUE(eventually([&] { return read_file(folder.file("status")) == "137\n"; }));
+    EXPECT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "0"; }));
+    EXPECT_TRUE(eventually([&] { return tmux.cursor().visible; }));
+    tmux.send_text("stty -g > " + folder.file("after") + "; echo typed back");
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("\ntyped back\n")) << tmux.capture().text();
+    EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
+}

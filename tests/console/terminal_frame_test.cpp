@@ -754,7 +754,8 @@ TEST(TerminalHandover, WhatLeavingWritesFollowsWhatTheTerminalShows) {
     // A tool alone, on a terminal of 25 rows, started in place of a run that is gone.
     Glass normal{};
     term::Handover tool(false, normal);
-    term::TerminalModes modes(false, false);
+    std::uint32_t given_back = 0;
+    term::TerminalModes modes(false, false, given_back);
     struct Case {
         int last_row, rows, columns_before, rows_before;
         std::string ending;

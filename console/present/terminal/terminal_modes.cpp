@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/present/terminal/terminal_guard.h"
 #include "console/system/process.h"
 
 namespace console::term {
@@ -40,6 +41,11 @@ struct SignalState {
     pid_t starter = 0;              // a started program's starter, while it lives
     char starter_gone_bytes[64]{};  // written when a signal ends it after its starter died
     std::size_t starter_gone_length = 0;
+    // The run's first program: its guard, which gives the terminal back if it dies unable to.
+    TerminalGuard guard;
+    // In the run's memory: whether a program of the run, or the guard, has given the terminal
+    // back after the first program died, so that it is given back once.
+    std::uint32_t* run_given_back = nullptr;
 };
 SignalState g_state;
 
@@ -194,7 +200,9 @@ bool mode_from_text(std::string_view text, termios& mode) {
 
 }  // namespace
 
-TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run) {
+TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run,
+                             std::uint32_t& run_given_back) {
+    g_state.run_given_back = &run_given_back;
     if (keys_on_terminal && tcgetattr(STDIN_FILENO, &g_state.found_mode) == 0) {
         g_state.has_modes = true;
         g_state.raw_mode = raw_from(g_state.found_mode);
@@ -210,6 +218,8 @@ TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run) {
         }
         // The way back is registered before the terminal is changed.
         g_state.active = 1;
+        if (first_of_run)
+            g_state.guard.start(g_state.found_mode, run_given_back);
         tcsetattr(STDIN_FILENO, TCSANOW, &g_state.raw_mode);
     }
     g_state.active = 1;
@@ -240,6 +250,7 @@ TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run) {
 
 void TerminalModes::prepare_end_bytes(std::string_view bytes) {
     set_prepared(g_state.end_bytes, g_state.end_length, bytes);
+    g_state.guard.tell(bytes);
 }
 
 void TerminalModes::prepare_suspend_bytes(std::string_view bytes) {
@@ -309,6 +320,11 @@ void TerminalModes::forbid_writes() {
 
 void TerminalModes::release() {
     g_state.active = 0;
+    g_state.guard.stand_down();
+}
+
+bool TerminalModes::claim_giving_back() {
+    return claim_giving_back_of_run(*g_state.run_given_back);
 }
 
 void TerminalModes::restore_from_signal() {
@@ -318,10 +334,13 @@ void TerminalModes::restore_from_signal() {
     // The mode first: it is back even when the terminal is slow to take the bytes.
     if (g_state.has_modes)
         tcsetattr(STDIN_FILENO, TCSANOW, starter_gone ? &g_state.user_mode : &g_state.found_mode);
-    if (starter_gone)
-        write_from_signal(g_state.starter_gone_bytes, g_state.starter_gone_length);
-    else
+    if (!starter_gone) {
         write_from_signal(g_state.end_bytes, g_state.end_length);
+        g_state.guard.stand_down();
+    } else if (claim_giving_back_of_run(*g_state.run_given_back)) {
+        // The first program died: it, or its guard, may have given the terminal back already.
+        write_from_signal(g_state.starter_gone_bytes, g_state.starter_gone_length);
+    }
     // Done only now: a signal that comes in the middle restores it all again.
     g_state.active = 0;
 }

@@ -115,7 +115,7 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
     : screen_(screen),
       memory_(memory),
       keys_on_terminal_(same_terminal(STDIN_FILENO, STDOUT_FILENO)),
-      modes_(keys_on_terminal_, !memory.terminal.probed),
+      modes_(keys_on_terminal_, !memory.terminal.probed, memory.terminal_given_back),
       input_(*this, modes_.wake_descriptor(), memory.typed_ahead, memory.probe, keys_on_terminal_),
       handover_(!memory.terminal.probed, memory.glass),
       fit_(memory.terminal, memory.glass, modes_, handover_) {
@@ -377,7 +377,8 @@ void TerminalPresenter::finish(Screen& screen, const ProgramRecord&) {
         memory_.glass.valid = false;
         fit_.update_leaving_state();
     }
-    if (giving_back)
+    // A started program whose starter died: the starter's guard may have given it back.
+    if (giving_back && (handover_.first_of_run() || TerminalModes::claim_giving_back()))
         send(handover_.leave_bytes());
     handover_.restore_mode_at_end(modes_, giving_back);
     modes_.release();
