@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -344,4 +346,242 @@ TEST(PlayedTerminal, AToolThatEndsBehindTheNoticeLeavesNoNoticeStanding) {
     std::string text = screen_text(glass, terminal.rows());
     EXPECT_EQ(text.find_first_not_of(" \n"), std::string::npos) << text;
     EXPECT_TRUE(is_learners_mode(terminal.mode()));
+}
+
+namespace {
+
+// The model of a played terminal fed everything in order, with its changes of size, set up
+// as `setup` says.
+TerminalDouble replayed(const PlayedTerminal& terminal,
+                        const std::function<void(TerminalDouble&)>& setup = {}) {
+    TerminalDouble glass(terminal.first_columns(), terminal.first_rows());
+    glass.scrolls = true;
+    if (setup)
+        setup(glass);
+    replay(terminal, glass);
+    return glass;
+}
+
+}  // namespace
+
+TEST(PlayedTerminal, TmuxAndScreenAreNotAskedWhatTheyWouldKeepAsATitle) {
+    // Both say who they are: in TMUX or STY, or in the TERM they give.
+    struct Case {
+        const char* name;
+        const char* term;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    const Case cases[] = {
+        {"tmux", "tmux-256color", {{"TMUX", "/tmp/tmux-0/default,1,0"}}},
+        {"tmux under its old name", "screen-256color", {{"TMUX", "/tmp/tmux-0/default,1,0"}}},
+        {"GNU screen", "screen.xterm-256color", {{"STY", "1234.pts-0.host"}}},
+        {"over SSH from inside tmux", "tmux-256color", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayedTerminalOptions options;
+        options.term = c.term;
+        options.environment = c.environment;
+        options.answers = std::string(kPlainAnswers);
+        PlayedTerminal terminal(program_path("console_probe"), options);
+        ASSERT_TRUE(terminal.read_until_text("Введите строку:")) << terminal.output();
+        terminal.send("x\rkq");
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
+        TerminalDouble glass = replayed(terminal, [](TerminalDouble& g) { g.keeps_titles = true; });
+        EXPECT_EQ(glass.title(), "");
+    }
+}
+
+TEST(PlayedTerminal, AToolAloneInAWindowItGrewKeepsItsResultInView) {
+    // urxvt at 80 x 20 grows to 25 rows on request, and keeps its bottom rows when it is made
+    // smaller again: a tool alone leaves it the size it grew to, and its last screen in view.
+    PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
+    options.rows = 20;
+    options.honours_resize = true;
+    PlayedTerminal terminal(program_path("binhex"), options);
+    ASSERT_TRUE(terminal.read_until_text("Переведете сами ? (y/n)")) << terminal.output();
+    terminal.send("n1011\r01\r");
+    ASSERT_TRUE(terminal.read_until_text("Продолжить ? (y/n)")) << terminal.output();
+    terminal.send("n");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    // Asked for the text screen's 25 rows, no more, and nothing asked back.
+    ASSERT_EQ(terminal.size_requests().size(), 1u);
+    EXPECT_EQ(terminal.size_requests().front(), std::pair(80, 25));
+    TerminalDouble glass = replayed(terminal, [](TerminalDouble& g) { g.keeps_bottom_rows = true; });
+    std::string text = screen_text(glass, terminal.rows());
+    for (const char* line : {"Введите целую часть двоичного числа:", "1011", "01",
+                             "Переведенное число --> B. 4"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " is out of view:\n" << text;
+    }
+}
+
+TEST(PlayedTerminal, AWindowThatRefusedToGrowIsNotAskedForItsSizeBack) {
+    // xterm at 80 x 20 refuses; the learner makes it 80 x 24 by hand.
+    PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
+    options.rows = 20;
+    PlayedTerminal terminal(program_path("console_probe"), options);
+    ASSERT_TRUE(terminal.read_until_text("Окно терминала слишком мало")) << terminal.output();
+    terminal.resize(80, 24);
+    ASSERT_TRUE(terminal.read_until_text("Введите строку:")) << terminal.output();
+    terminal.send("x\rkq");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.size_requests().size(), 1u) << "asked back to 20 rows";
+    EXPECT_EQ(terminal.rows(), 24);
+}
+
+TEST(PlayedTerminal, ALargerWindowIsBlackPastTheTextScreen) {
+    PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
+    options.columns = 90;
+    options.rows = 30;
+    PlayedTerminal terminal(program_path("console_probe"), options);
+    ASSERT_TRUE(terminal.read_until_text("Введите строку:")) << terminal.output();
+    TerminalDouble glass = replayed(terminal);
+    for (auto [column, row] : {std::pair(0, 25), std::pair(89, 29), std::pair(85, 3)})
+        EXPECT_EQ(glass.cell(column, row).background, 0) << column << "," << row;
+    terminal.send("\x03");
+    EXPECT_EQ(terminal.wait_for_exit(), 130);
+}
+
+TEST(PlayedTerminal, AnAnswerCutByASlowLinkIsNeverKeys) {
+    // The answers come in three pieces, 0.6 s apart, past the time the start-up waits for
+    // them: the setting cut in its middle, then the device attributes.
+    PlayedTerminalOptions options;
+    options.answers = "\x1bP1$r0;38:2";
+    options.later_answers = {{600, "::1:2:3m\x1b\\\x1b[?6"}, {1200, "2;22c"}};
+    options.rows = 30;
+    PlayedTerminal terminal(program_path("tutor"), options);
+    ASSERT_TRUE(terminal.read_until([&](std::string_view) {
+        return shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ");
+    })) << terminal.output();
+    // The whole setting says 24-bit colours: the title is painted afresh in them.
+    std::size_t before = terminal.output().size();
+    ASSERT_TRUE(terminal.read_until([&](std::string_view) {
+        return terminal.later_answers_sent() == 2 &&
+               terminal.output().find("\x1b[0;38;2;", before) != std::string::npos;
+    })) << "the setting was not understood";
+    // The rest of the device attributes is no key: the title stands.
+    EXPECT_TRUE(terminal.still_running_after(300));
+    EXPECT_TRUE(shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ")) << screen_text(shown_on(terminal), 30);
+    terminal.send(" ");
+    EXPECT_TRUE(terminal.read_until(
+        [&](std::string_view) { return shows(terminal, "Люди придумали  множество различных"); }))
+        << screen_text(shown_on(terminal), 30);
+    terminal.send("\x03");
+    EXPECT_EQ(terminal.wait_for_exit(), 130);
+}
+
+TEST(PlayedTerminal, ALateCellSizeAnswerDoesNotBringTheOldCellsBack) {
+    // Kitty, its answers late; meanwhile its font is made twice as large, as the pty says.
+    PlayedTerminalOptions options;
+    options.rows = 30;
+    options.answers = std::string(kKittyAnswers);  // cells of 8 x 16: those it had
+    options.answer_delay_ms = 800;
+    PlayedTerminal terminal(program_path("opening"), options);
+    ASSERT_TRUE(terminal.read_until([&](std::string_view) {
+        return shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ");
+    })) << terminal.output();
+    terminal.resize(80, 30, 16, 32);
+    std::size_t before = terminal.output().size();
+    ASSERT_TRUE(terminal.read_until([&](std::string_view) {
+        return terminal.answered() &&
+               terminal.output().find("\x1b_Ga=T", before) != std::string::npos;
+    })) << "no picture after the kitty answer";
+    terminal.read_until_quiet();
+    TerminalDouble glass = replayed(terminal);
+    ASSERT_FALSE(glass.kitty_images().empty());
+    // The frame over the 80 x 30 cells of 16 x 32 pixels, enlarged by kitty.
+    const TerminalDouble::KittyImage& whole = glass.kitty_images().front();
+    EXPECT_EQ(whole.scaled_columns, 80);
+    EXPECT_EQ(whole.scaled_rows, 30);
+    terminal.send(" ");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(PlayedTerminal, APasteKeepsAMenuBusyOnlyAMomentAndALineTakesItWhole) {
+    PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
+    options.rows = 30;
+    PlayedTerminal terminal(program_path("tutor"), options);
+    to_main_menu(terminal);
+    if (HasFatalFailure())
+        return;
+    // Each key at a menu clicks for 50 ms: 1,000 pasted would keep it busy 50 s. The learner
+    // then presses Down until the bar moves.
+    auto highlighted = [&](std::string_view item) {
+        TerminalDouble glass = shown_on(terminal);
+        for (int row = 0; row < 30; ++row) {
+            int column = glass.column_of(row, item);
+            if (column >= 0)
+                return glass.cell(column, row).background == 1;
+        }
+        return false;
+    };
+    terminal.send(std::string(1000, 'x'));
+    auto pasted = Clock::now();
+    auto pressed = pasted;
+    bool moved = terminal.read_until(
+        [&](std::string_view) {
+            if (Clock::now() - pressed > std::chrono::milliseconds(100)) {
+                terminal.send("\x1b[B");
+                pressed = Clock::now();
+            }
+            return !highlighted("Помощь");
+        },
+        10000);
+    long long took = milliseconds_since(pasted);
+    EXPECT_TRUE(moved);
+    EXPECT_LT(took, 3000) << "the menu was busy " << took << " ms after the paste";
+    RecordProperty("busy_after_paste_ms", std::to_string(took));
+    terminal.send("\x03");
+    EXPECT_EQ(terminal.wait_for_exit(), 130);
+
+    // A line being typed takes a paste up to its bound.
+    PlayedTerminal line(program_path("console_probe"), options);
+    ASSERT_TRUE(line.read_until_text("Введите строку:")) << line.output();
+    const std::string typed(100, '7');
+    line.send(typed + "\r");
+    EXPECT_TRUE(line.read_until_text("[" + std::string(30, '7') + "]")) << line.shown();
+    line.send("\x03");
+    EXPECT_EQ(line.wait_for_exit(), 130);
+}
+
+TEST(PlayedTerminal, CellsNoTerminalHasAreNotBelievedAndCtrlCEndsAPictureAtOnce) {
+    // A sixel terminal whose window says no pixels, and whose answer says cells of
+    // 999 x 999 pixels, or the largest a real one has.
+    struct Case {
+        const char* name;
+        const char* cells;
+        int widest;  // the widest picture it may get
+    };
+    const Case cases[] = {
+        {"cells no terminal has", "\x1b[6;999;999t", 640},
+        {"the largest cells", "\x1b[6;320;160t", 2560},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayedTerminalOptions options;
+        options.rows = 31;
+        options.pixels_in_size = false;
+        options.answers = std::string(c.cells) + "\x1b[?62;4;22c";
+        PlayedTerminal terminal(program_path("dechex"), options);
+        constexpr std::string_view kSixelStart = "\x1bP0;1;0q";
+        ASSERT_TRUE(terminal.read_until([&](std::string_view shown) {
+            std::size_t start = shown.find(kSixelStart);
+            return start != std::string_view::npos &&
+                   shown.find("\x1b\\", start) != std::string_view::npos;
+        })) << "no whole picture";
+        std::string_view shown = terminal.shown();
+        std::size_t raster = shown.find("\"1;1;", shown.find(kSixelStart));
+        ASSERT_NE(raster, std::string_view::npos);
+        int width = std::atoi(std::string(shown.substr(raster + 5, 6)).c_str());
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, c.widest);
+        auto start = Clock::now();
+        terminal.send("\x03");
+        EXPECT_EQ(terminal.wait_for_exit(), 130);
+        EXPECT_LT(milliseconds_since(start), 3000);
+    }
 }
