@@ -138,10 +138,17 @@ std::string presenter_fault(const PresenterMemory& presenter) {
     return "";
 }
 
-[[noreturn]] void refuse(const char* what, const std::string& fault, int exit_code) {
-    std::fprintf(stderr, "%s: %s (%s); it does not start\n", program_invocation_short_name, what,
-                 fault.c_str());
+[[noreturn]] void refuse(const char* what, const std::string& fault, int exit_code,
+                         const std::string& advice = "") {
+    std::fprintf(stderr, "%s: %s (%s); it does not start%s\n", program_invocation_short_name, what,
+                 fault.c_str(), advice.c_str());
     std::exit(exit_code);
+}
+
+// What the one who runs a program can do about a screen handed down that is none.
+std::string unusable_advice() {
+    return std::string(". Start it from tutor, or on its own with ") + kMemoryNames.descriptor +
+           " and " + kMemoryNames.segment + " unset";
 }
 
 // What is wrong with the header of a block handed down as a run's memory: its magic number,
@@ -165,10 +172,8 @@ std::string header_fault(const RunMemory& memory) {
 RunMemory* attach_inherited() {
     SharedBlock block = map_inherited_block(kMemoryNames, sizeof(RunMemory));
     if (!block.fault.empty()) {
-        refuse("cannot use the screen handed down by the program that started it",
-               block.fault + ". Start it from tutor, or on its own with " +
-                   kMemoryNames.descriptor + " and " + kMemoryNames.segment + " unset",
-               kDamagedMemoryExitCode);
+        refuse("cannot use the screen handed down by the program that started it", block.fault,
+               kDamagedMemoryExitCode, unusable_advice());
     }
     if (block.memory == nullptr)
         return nullptr;
@@ -176,7 +181,7 @@ RunMemory* attach_inherited() {
     if (std::string fault = header_fault(*memory); !fault.empty()) {
         unmap_block(block, sizeof(RunMemory));
         refuse("cannot use the screen handed down by the program that started it", fault,
-               kDamagedMemoryExitCode);
+               kDamagedMemoryExitCode, unusable_advice());
     }
     if (std::string fault = run_memory_fault(*memory); !fault.empty())
         refuse("the screen handed down by the program that started it is damaged", fault,

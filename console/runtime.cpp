@@ -58,7 +58,10 @@ sigset_t held_while_ending() {
 }
 
 void install_signal_handlers() {
-    ::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, reported as such
+    // A closed output, or a file past the file-size limit, is a failed write, reported as
+    // such.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     struct sigaction ending {};
     ending.sa_handler = on_ending_signal;
     ending.sa_mask = held_while_ending();

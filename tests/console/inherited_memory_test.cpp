@@ -1,7 +1,10 @@
 // A run's memory handed down from a starting program is checked before a program starts on
 // it: a field no program of the package writes refuses the memory, with a clear message and
 // the terminal untouched; a sound one, even at the edges of every range, is taken.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -155,4 +158,47 @@ TEST(InheritedMemory, ARefusedOneLeavesTheTerminalAsItWas) {
     termios after = terminal.mode();
     EXPECT_EQ(before.c_lflag, after.c_lflag);
     EXPECT_EQ(before.c_iflag, after.c_iflag);
+}
+
+TEST(InheritedMemory, OneThatIsNoScreenIsRefusedSayingWhatItIs) {
+    // Descriptors the programs the test starts inherit: not close-on-exec.
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    int directory = open("/", O_RDONLY | O_DIRECTORY);
+    int small = memfd_create("tutor-test-small", 0);
+    ASSERT_EQ(ftruncate(small, 100), 0);
+    HandedMemory not_ours, other_build;
+    not_ours.memory().magic = 0x12345678;
+    other_build.memory().version = RunMemory::kVersion - 1;
+    struct Case {
+        const char* name;
+        std::pair<std::string, std::string> variable;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"not a number", {"TUTOR_SCREEN_FD", "screen"}, "which is no descriptor's number"},
+        {"a closed descriptor", {"TUTOR_SCREEN_FD", "987"}, "descriptor 987 is not open"},
+        {"a pipe", {"TUTOR_SCREEN_FD", std::to_string(pipe_ends[0])}, "is a pipe"},
+        {"a directory", {"TUTOR_SCREEN_FD", std::to_string(directory)}, "is a directory"},
+        {"a block of another size", {"TUTOR_SCREEN_FD", std::to_string(small)}, "holds 100 bytes"},
+        {"not a run's screen", not_ours.variable(), "not those of a run's screen"},
+        {"another build's", other_build.variable(), "another build of the package"},
+        {"no such segment", {"TUTOR_SCREEN_SHM", "2147483646"}, "segment 2147483646 cannot be had"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.environment = {c.variable};
+        RunResult run = run_headless("console_probe", "", options);
+        EXPECT_EQ(run.exit_code, kRefusedExitCode);
+        EXPECT_NE(run.error_output.find("console_probe: cannot use the screen handed down by the "
+                                        "program that started it"),
+                  std::string::npos)
+            << run.error_output;
+        EXPECT_NE(run.error_output.find(c.said), std::string::npos) << run.error_output;
+        EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1) << "one line";
+        EXPECT_TRUE(run.snapshots.empty()) << "it drew a screen of its own";
+    }
+    for (int fd : {pipe_ends[0], pipe_ends[1], directory, small})
+        close(fd);
 }

@@ -2,6 +2,8 @@
 // answer late or never, that show unknown queries as text, that grow on request or refuse to,
 // that offer 256 colours or 24-bit ones, and a terminal that cannot take escape sequences.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "tests/console/graphics_terminal.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/played_terminal.h"
+#include "tests/support/processes.h"
 
 using namespace tutor_test;
 using Clock = std::chrono::steady_clock;
@@ -584,4 +587,53 @@ TEST(PlayedTerminal, CellsNoTerminalHasAreNotBelievedAndCtrlCEndsAPictureAtOnce)
         EXPECT_EQ(terminal.wait_for_exit(), 130);
         EXPECT_LT(milliseconds_since(start), 3000);
     }
+}
+
+TEST(PlayedTerminal, UnderAFileSizeLimitTheRunStillSharesItsScreen) {
+    // 600 KB, less than the shared screen: no memory file of its size can be had, and the run
+    // shares a System V segment instead, which no file-size limit bounds. The opening, a
+    // program of its own, takes the key the shell's terminal read.
+    PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
+    options.rows = 30;
+    options.limits = {{RLIMIT_FSIZE, 600 * 1024}};
+    PlayedTerminal terminal(program_path("tutor"), options);
+    to_main_menu(terminal);
+    if (HasFatalFailure())
+        return;
+    terminal.send("\x1b[A\r");  // "Выход"
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(PlayedTerminal, ShortOfMemoryAProgramSaysSoInALine) {
+    // Address space from too little for the program's libraries to enough for all of it: at
+    // each, it runs, or says in one line that it cannot start, the terminal untouched, or the
+    // loader (or a sanitizer) refuses it before it begins; it never aborts.
+    PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
+    int ran = 0, refused = 0;
+    for (rlim_t kilobytes = 3072; kilobytes <= 12288; kilobytes += 256) {
+        SCOPED_TRACE(std::to_string(kilobytes) + " KB");
+        options.limits = {{RLIMIT_AS, kilobytes * 1024}};
+        PlayedTerminal terminal(program_path("console_probe"), options);
+        terminal.read_until([&](std::string_view) {
+            return has_ended(terminal.pid()) ||
+                   terminal.output().find("Введите строку:") != std::string::npos;
+        });
+        terminal.send("\x03");
+        int code = terminal.wait_for_exit();
+        const std::string& output = terminal.output();
+        EXPECT_EQ(output.find("bad_alloc"), std::string::npos) << output;
+        EXPECT_NE(code, 128 + SIGABRT) << output;
+        if (code == 71) {
+            ++refused;
+            EXPECT_NE(output.find("console_probe: "), std::string::npos) << output;
+            EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+            EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+        } else {
+            ran += code == 130;
+        }
+    }
+    RecordProperty("ran", ran);
+    RecordProperty("refused", refused);
 }

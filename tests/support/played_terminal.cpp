@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -69,9 +70,15 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
         } else {
             setenv("TERM", options_.term.c_str(), 1);
         }
-        for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SNAPSHOT",
-                                 "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "COLORTERM"}) {
+        for (const char* name :
+             {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SCREEN_SHM", "TUTOR_SNAPSHOT",
+              "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "STY", "COLORTERM",
+              "XTERM_VERSION", "TERM_PROGRAM"}) {
             unsetenv(name);
+        }
+        for (const auto& [resource, bytes] : options_.limits) {
+            rlimit limit{bytes, bytes};
+            setrlimit(resource, &limit);
         }
         for (const auto& [name, value] : options_.environment)
             setenv(name.c_str(), value.c_str(), 1);

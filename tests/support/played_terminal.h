@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -30,6 +31,8 @@ struct PlayedTerminalOptions {
     // pieces by a slow link.
     std::vector<std::pair<int, std::string>> later_answers;
     std::vector<std::pair<std::string, std::string>> environment;  // added for the program
+    // Limits the program runs under (setrlimit): resource, and bytes.
+    std::vector<std::pair<int, rlim_t>> limits;
     // The program's output held up from its start (hold_output), so its first write waits.
     bool output_held = false;
     // Whether "CSI 8 ; rows ; columns t" makes the window that size.
