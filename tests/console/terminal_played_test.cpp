@@ -620,7 +620,8 @@ TEST(PlayedTerminal, ShortOfMemoryAProgramSaysSoInALine) {
             return has_ended(terminal.pid()) ||
                    terminal.output().find("Введите строку:") != std::string::npos;
         });
-        terminal.send("\x03");
+        if (terminal.output().find("Введите строку:") != std::string::npos)
+            terminal.send("\x03");
         int code = terminal.wait_for_exit();
         const std::string& output = terminal.output();
         EXPECT_EQ(output.find("bad_alloc"), std::string::npos) << output;
