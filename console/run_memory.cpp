@@ -76,7 +76,8 @@ std::string bool_fault(const char* record, std::initializer_list<NamedBool> flag
 
 std::string abilities_fault(const TerminalAbilities& terminal) {
     const std::string record = "what the terminal can do";
-    if (std::string fault = bool_fault(record.c_str(), {{terminal.probed, "asked"}}); !fault.empty())
+    if (std::string fault = bool_fault(record.c_str(), {{terminal.probed, "asked"}});
+        !fault.empty())
         return fault;
     if (terminal.colours > ColourDepth::Direct)
         return record + ": colour depth " + std::to_string(static_cast<int>(terminal.colours));

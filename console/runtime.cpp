@@ -20,7 +20,7 @@
 namespace console {
 namespace {
 
-constexpr int kBreakExitCode = 130;  // Ctrl-C, as a shell reports an interrupted program
+constexpr int kBreakExitCode = 130;    // Ctrl-C, as a shell reports an interrupted program
 constexpr int kNoMemoryExitCode = 71;  // sysexits' EX_OSERR
 
 Runtime* g_runtime = nullptr;  // for the handler that finishes at the exit

@@ -115,7 +115,8 @@ std::optional<CsiParts> csi_parts(std::string_view sequence) {
     parts.final_byte = sequence.back();
     std::string_view middle = sequence.substr(2, sequence.size() - 3);
     std::size_t intermediates = middle.size();
-    while (intermediates > 0 && middle[intermediates - 1] >= 0x20 && middle[intermediates - 1] < 0x30)
+    while (intermediates > 0 && middle[intermediates - 1] >= 0x20 &&
+           middle[intermediates - 1] < 0x30)
         --intermediates;
     parts.intermediates = middle.substr(intermediates);
     parts.parameters = middle.substr(0, intermediates);

@@ -93,7 +93,7 @@ class EscapeSequence {
 
 // The parts of a whole CSI sequence "ESC [ parameters intermediates final".
 struct CsiParts {
-    char private_marker = 0;  // '?', '>', '<' or '=' first among the parameters, 0 for none
+    char private_marker = 0;      // '?', '>', '<' or '=' first among the parameters, 0 for none
     std::string_view parameters;  // after the marker
     std::string_view intermediates;
     char final_byte = 0;

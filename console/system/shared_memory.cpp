@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,11 @@
 
 namespace console {
 namespace {
+
+// shmat's failure: the address -1.
+bool attach_failed(const void* memory) {
+    return reinterpret_cast<std::intptr_t>(memory) == -1;
+}
 
 std::string said(const char* variable, std::string_view value) {
     return std::string(variable) + " is \"" + std::string(value) + "\"";
@@ -76,7 +82,7 @@ SharedBlock attach_segment(const char* variable, std::string_view text, std::siz
                     std::to_string(size) + " of a run's screen"};
     }
     void* memory = shmat(id, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1))
+    if (attach_failed(memory))
         return {nullptr, true, named + " cannot be attached (" + std::strerror(errno) + ")"};
     return {memory, true, ""};
 }
@@ -107,8 +113,8 @@ SharedBlock create_file(const char* variable, std::size_t size) {
         return {nullptr, false, "memfd_create: no descriptor above the standard streams"};
     }
     if (!set_size(kept, size)) {
-        std::string fault = std::string("a file of ") + std::to_string(size) + " bytes: " +
-                            std::strerror(errno);
+        std::string fault =
+            std::string("a file of ") + std::to_string(size) + " bytes: " + std::strerror(errno);
         close(kept);
         return {nullptr, false, fault};
     }
@@ -131,7 +137,7 @@ SharedBlock create_segment(const char* variable, std::size_t size) {
     void* memory = shmat(id, nullptr, 0);
     int error = errno;
     shmctl(id, IPC_RMID, nullptr);
-    if (memory == reinterpret_cast<void*>(-1))
+    if (attach_failed(memory))
         return {nullptr, true, std::string("shmat: ") + std::strerror(error)};
     setenv(variable, std::to_string(id).c_str(), 1);
     return {memory, true, ""};

@@ -310,7 +310,7 @@ TEST(TerminalConsole, AStopSentToOneProgramStopsTheWholeRun) {
         ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture().text();
         EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
         EXPECT_TRUE(tmux.cursor().visible);
-                tmux.send_text("stty -g > " + folder.file("stopped"));
+        tmux.send_text("stty -g > " + folder.file("stopped"));
         tmux.send_key("Enter");
         ASSERT_TRUE(eventually([&] { return !read_file(folder.file("stopped")).empty(); }))
             << tmux.capture().text();

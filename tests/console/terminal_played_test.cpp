@@ -82,22 +82,49 @@ TEST(PlayedTerminal, ColoursAreThoseTheTerminalOffers) {
     const std::string xterm_answers = "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;22c";
     const Case cases[] = {
         {"16 colours", "xterm", {}, "\x1b[?1;2c", 0, "\x1b[0;37;40m", "\x1b[93;44m"},
-        {"256 colours by name", "xterm-256color", {}, "\x1b[?1;2c", 0,
-         "\x1b[0;38;5;248;48;5;16m", "\x1b[38;5;227;48;5;19m"},
-        {"tmux", "tmux-256color", {}, "\x1b[?1;2c", 0, "\x1b[0;38;5;248;48;5;16m",
+        {"256 colours by name",
+         "xterm-256color",
+         {},
+         "\x1b[?1;2c",
+         0,
+         "\x1b[0;38;5;248;48;5;16m",
          "\x1b[38;5;227;48;5;19m"},
-        {"24-bit colours by COLORTERM", "xterm-256color", {{"COLORTERM", "truecolor"}},
-         "\x1b[?1;2c", 0, "\x1b[0;38;2;170;170;170;48;2;0;0;0m",
+        {"tmux",
+         "tmux-256color",
+         {},
+         "\x1b[?1;2c",
+         0,
+         "\x1b[0;38;5;248;48;5;16m",
+         "\x1b[38;5;227;48;5;19m"},
+        {"24-bit colours by COLORTERM",
+         "xterm-256color",
+         {{"COLORTERM", "truecolor"}},
+         "\x1b[?1;2c",
+         0,
+         "\x1b[0;38;2;170;170;170;48;2;0;0;0m",
          "\x1b[38;2;255;255;85;48;2;0;0;170m"},
-        {"24-bit colours kept, as xterm says", "xterm", {}, xterm_answers, 0,
-         "\x1b[0;38;2;170;170;170;48;2;0;0;0m", "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        {"24-bit colours kept, as xterm says",
+         "xterm",
+         {},
+         xterm_answers,
+         0,
+         "\x1b[0;38;2;170;170;170;48;2;0;0;0m",
+         "\x1b[38;2;255;255;85;48;2;0;0;170m"},
         // xterm as it starts by default, its answers late on a slow link: its name says
         // 24-bit colours from the first screen on, so that no colour changes when they come.
-        {"24-bit colours in xterm, before its late answers", "xterm",
-         {{"XTERM_VERSION", "XTerm(379)"}}, xterm_answers, 300,
-         "\x1b[0;38;2;170;170;170;48;2;0;0;0m", "\x1b[38;2;255;255;85;48;2;0;0;170m"},
-        {"256 colours kept, as mlterm says", "mlterm", {},
-         "\x1bP1$r0;38;5;16m\x1b\\\x1b[?63;1;2;4;22c", 0, "\x1b[0;38;5;248;48;5;16m",
+        {"24-bit colours in xterm, before its late answers",
+         "xterm",
+         {{"XTERM_VERSION", "XTerm(379)"}},
+         xterm_answers,
+         300,
+         "\x1b[0;38;2;170;170;170;48;2;0;0;0m",
+         "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        {"256 colours kept, as mlterm says",
+         "mlterm",
+         {},
+         "\x1bP1$r0;38;5;16m\x1b\\\x1b[?63;1;2;4;22c",
+         0,
+         "\x1b[0;38;5;248;48;5;16m",
          "\x1b[38;5;227;48;5;19m"},
     };
     for (const Case& c : cases) {
@@ -113,8 +140,8 @@ TEST(PlayedTerminal, ColoursAreThoseTheTerminalOffers) {
         std::size_t title = shown.find("Проверка консоли");
         ASSERT_NE(title, std::string_view::npos);
         std::string_view before = shown.substr(0, title);
-        EXPECT_TRUE(before.ends_with(std::string(c.black) + "\x1b[?25l\x1b[H\x1b[2J" +
-                                     c.yellow_on_blue))
+        EXPECT_TRUE(
+            before.ends_with(std::string(c.black) + "\x1b[?25l\x1b[H\x1b[2J" + c.yellow_on_blue))
             << before;
         TerminalDouble glass = shown_on(terminal);
         EXPECT_EQ(glass.cell(0, 0).foreground, 14);
@@ -411,10 +438,11 @@ TEST(PlayedTerminal, AToolAloneInAWindowItGrewKeepsItsResultInView) {
     // Asked for the text screen's 25 rows, no more, and nothing asked back.
     ASSERT_EQ(terminal.size_requests().size(), 1u);
     EXPECT_EQ(terminal.size_requests().front(), std::pair(80, 25));
-    TerminalDouble glass = replayed(terminal, [](TerminalDouble& g) { g.keeps_bottom_rows = true; });
+    TerminalDouble glass =
+        replayed(terminal, [](TerminalDouble& g) { g.keeps_bottom_rows = true; });
     std::string text = screen_text(glass, terminal.rows());
-    for (const char* line : {"Введите целую часть двоичного числа:", "1011", "01",
-                             "Переведенное число --> B. 4"}) {
+    for (const char* line :
+         {"Введите целую часть двоичного числа:", "1011", "01", "Переведенное число --> B. 4"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " is out of view:\n" << text;
     }
 }
@@ -469,9 +497,9 @@ TEST(PlayedTerminal, AnAnswerCutByASlowLinkIsNeverKeys) {
     EXPECT_TRUE(terminal.still_running_after(300));
     EXPECT_TRUE(shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ")) << screen_text(shown_on(terminal), 30);
     terminal.send(" ");
-    EXPECT_TRUE(terminal.read_until(
-        [&](std::string_view) { return shows(terminal, "Люди придумали  множество различных"); }))
-        << screen_text(shown_on(terminal), 30);
+    EXPECT_TRUE(terminal.read_until([&](std::string_view) {
+        return shows(terminal, "Люди придумали  множество различных");
+    })) << screen_text(shown_on(terminal), 30);
     terminal.send("\x03");
     EXPECT_EQ(terminal.wait_for_exit(), 130);
 }

@@ -70,10 +70,9 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
         } else {
             setenv("TERM", options_.term.c_str(), 1);
         }
-        for (const char* name :
-             {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SCREEN_SHM", "TUTOR_SNAPSHOT",
-              "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "STY", "COLORTERM",
-              "XTERM_VERSION", "TERM_PROGRAM"}) {
+        for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SCREEN_SHM",
+                                 "TUTOR_SNAPSHOT", "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX",
+                                 "STY", "COLORTERM", "XTERM_VERSION", "TERM_PROGRAM"}) {
             unsetenv(name);
         }
         for (const auto& [resource, bytes] : options_.limits) {

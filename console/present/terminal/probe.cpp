@@ -41,7 +41,8 @@ std::optional<Question> question_answered(const EscapeSequence& sequence) {
             return Question::KittyGraphics;
         if (bytes.starts_with(kVersionReply))
             return Question::Version;
-        if (bytes.starts_with(kColoursReply) && (body.starts_with("1$r") || body.starts_with("0$r")))
+        if (bytes.starts_with(kColoursReply) &&
+            (body.starts_with("1$r") || body.starts_with("0$r")))
             return Question::Colours;
         return std::nullopt;
     }
@@ -83,9 +84,9 @@ TerminalKind kind_named(std::string_view said) {
         TerminalKind kind;
     };
     static constexpr Named kNames[] = {
-        {"xterm", TerminalKind::XTerm},     {"kitty", TerminalKind::Kitty},
-        {"tmux", TerminalKind::Tmux},       {"screen", TerminalKind::Screen},
-        {"wezterm", TerminalKind::WezTerm}, {"iterm2", TerminalKind::ITerm2},
+        {"xterm", TerminalKind::XTerm},      {"kitty", TerminalKind::Kitty},
+        {"tmux", TerminalKind::Tmux},        {"screen", TerminalKind::Screen},
+        {"wezterm", TerminalKind::WezTerm},  {"iterm2", TerminalKind::ITerm2},
         {"iterm.app", TerminalKind::ITerm2}, {"tutor-web", TerminalKind::TutorWeb},
     };
     for (const Named& known : kNames) {
@@ -106,8 +107,8 @@ void take_answer(Question question, const EscapeSequence& sequence, Answers& ans
         case Question::KittyGraphics: {
             std::string_view keys = body.substr(1);  // after the G
             bool ours = keys.substr(0, keys.find_first_of(",;")) == kKittyQueryId;
-            answers.kitty_graphics = answers.kitty_graphics ||
-                                     (ours && keys.find(";OK") != std::string_view::npos);
+            answers.kitty_graphics =
+                answers.kitty_graphics || (ours && keys.find(";OK") != std::string_view::npos);
             break;
         }
         case Question::CellSize: {
