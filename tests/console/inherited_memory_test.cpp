@@ -33,6 +33,17 @@ struct Damage {
     const char* said;  // in the message
 };
 
+// The program refused the memory: one line on standard error that says `what` and `said`, its
+// exit code, and nothing drawn.
+void expect_refused(const RunResult& run, std::string_view what, std::string_view said) {
+    EXPECT_EQ(run.exit_code, kRefusedExitCode);
+    EXPECT_NE(run.error_output.find("console_probe: " + std::string(what)), std::string::npos)
+        << run.error_output;
+    EXPECT_NE(run.error_output.find(said), std::string::npos) << run.error_output;
+    EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1) << "one line";
+    EXPECT_TRUE(run.snapshots.empty()) << "it drew a screen";
+}
+
 const Damage kDamages[] = {
     {"cursor column", [](RunMemory& m) { m.screen.cursor_x = 80; }, "the cursor at column 81"},
     {"cursor row", [](RunMemory& m) { m.screen.cursor_y = 200; }, "row 201"},
@@ -107,14 +118,9 @@ TEST(InheritedMemory, ADamagedOneIsRefusedWithAMessageAndNothingShown) {
         EXPECT_NE(console::run_memory_fault(handed.memory()), "");
         RunOptions options;
         options.environment = {handed.variable()};
-        RunResult run = run_headless("console_probe", "", options);
-        EXPECT_EQ(run.exit_code, kRefusedExitCode);
-        EXPECT_NE(run.error_output.find("console_probe: the screen handed down by the program "
-                                        "that started it is damaged"),
-                  std::string::npos)
-            << run.error_output;
-        EXPECT_NE(run.error_output.find(damage.said), std::string::npos) << run.error_output;
-        EXPECT_TRUE(run.snapshots.empty()) << "it drew on the screen";
+        expect_refused(run_headless("console_probe", "", options),
+                       "the screen handed down by the program that started it is damaged",
+                       damage.said);
     }
 }
 
@@ -189,15 +195,8 @@ TEST(InheritedMemory, OneThatIsNoScreenIsRefusedSayingWhatItIs) {
         SCOPED_TRACE(c.name);
         RunOptions options;
         options.environment = {c.variable};
-        RunResult run = run_headless("console_probe", "", options);
-        EXPECT_EQ(run.exit_code, kRefusedExitCode);
-        EXPECT_NE(run.error_output.find("console_probe: cannot use the screen handed down by the "
-                                        "program that started it"),
-                  std::string::npos)
-            << run.error_output;
-        EXPECT_NE(run.error_output.find(c.said), std::string::npos) << run.error_output;
-        EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1) << "one line";
-        EXPECT_TRUE(run.snapshots.empty()) << "it drew a screen of its own";
+        expect_refused(run_headless("console_probe", "", options),
+                       "cannot use the screen handed down by the program that started it", c.said);
     }
     for (int fd : {pipe_ends[0], pipe_ends[1], directory, small})
         close(fd);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,14 @@ long long milliseconds_since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// A terminal that answers as a plain one does: 80 columns and `rows` rows.
+PlayedTerminalOptions plain_terminal(int rows = 30) {
+    PlayedTerminalOptions options;
+    options.answers = std::string(kPlainAnswers);
+    options.rows = rows;
+    return options;
+}
+
 // tutor in a played terminal, brought to its main menu.
 void to_main_menu(PlayedTerminal& terminal) {
     // The opening's title: a picture, or in cells.
@@ -63,6 +72,13 @@ void to_main_menu(PlayedTerminal& terminal) {
     ASSERT_TRUE(terminal.read_until([&](std::string_view) { return shows(terminal, "ТЬМА"); }));
     terminal.send("    ");  // the four theory pages
     ASSERT_TRUE(terminal.read_until([&](std::string_view) { return shows(terminal, "Выход"); }));
+}
+
+// tutor started in a played terminal and brought to its main menu.
+std::unique_ptr<PlayedTerminal> tutor_at_main_menu(const PlayedTerminalOptions& options) {
+    auto terminal = std::make_unique<PlayedTerminal>(program_path("tutor"), options);
+    to_main_menu(*terminal);
+    return terminal;
 }
 
 }  // namespace
@@ -218,9 +234,7 @@ TEST(PlayedTerminal, QueriesShownAsTextAreWipedBeforeTheLearnerSeesThem) {
 TEST(PlayedTerminal, AKeyTypedAsTutorStartsReachesTheOpening) {
     // Typed before the start-up queries were answered: the opening takes it and ends, and the
     // first theory page is shown, long before the opening's ten seconds.
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
-    options.rows = 30;
+    PlayedTerminalOptions options = plain_terminal();
     options.answer_delay_ms = 50;
     PlayedTerminal terminal(program_path("tutor"), options);
     auto start = Clock::now();
@@ -235,13 +249,11 @@ TEST(PlayedTerminal, AKeyTypedAsTutorStartsReachesTheOpening) {
 }
 
 TEST(PlayedTerminal, CtrlCActsAtOnceHoweverManyKeysAreQueued) {
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
-    options.rows = 30;
-    PlayedTerminal terminal(program_path("tutor"), options);
-    to_main_menu(terminal);
+    PlayedTerminalOptions options = plain_terminal();
+    std::unique_ptr<PlayedTerminal> started = tutor_at_main_menu(options);
     if (HasFatalFailure())
         return;
+    PlayedTerminal& terminal = *started;
     std::string keys;
     for (int i = 0; i < 200; ++i)
         keys += "\x1b[B";  // each one clicks for 50 ms: 10 s in all
@@ -257,9 +269,7 @@ TEST(PlayedTerminal, CtrlCActsAtOnceHoweverManyKeysAreQueued) {
 TEST(PlayedTerminal, CtrlCOnTheTitleScreenEndsThePackage) {
     // The learner who presses Ctrl-C at the title means to leave: the opening ends, and the
     // shell with it, before any theory page. (Ctrl-C in a tool only ends the tool: below.)
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
-    options.rows = 30;
+    PlayedTerminalOptions options = plain_terminal();
     PlayedTerminal terminal(program_path("tutor"), options);
     ASSERT_TRUE(terminal.read_until([&](std::string_view) {
         return shows(terminal, "СИСТЕМЫ СЧИСЛЕНИЯ");
@@ -273,15 +283,13 @@ TEST(PlayedTerminal, CtrlCOnTheTitleScreenEndsThePackage) {
 }
 
 TEST(PlayedTerminal, ATerminalThatGrowsOnRequestIsGivenItsSizeBackAtTheEnd) {
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
+    PlayedTerminalOptions options = plain_terminal(20);
     options.columns = 60;
-    options.rows = 20;
     options.honours_resize = true;
-    PlayedTerminal terminal(program_path("tutor"), options);
-    to_main_menu(terminal);
+    std::unique_ptr<PlayedTerminal> started = tutor_at_main_menu(options);
     if (HasFatalFailure())
         return;
+    PlayedTerminal& terminal = *started;
     EXPECT_EQ(terminal.output().find("Окно терминала"), std::string::npos) << "a notice";
     ASSERT_FALSE(terminal.size_requests().empty());
     EXPECT_EQ(terminal.size_requests().front(), std::pair(80, 30));
@@ -294,10 +302,8 @@ TEST(PlayedTerminal, ATerminalThatGrowsOnRequestIsGivenItsSizeBackAtTheEnd) {
 }
 
 TEST(PlayedTerminal, WhileTheNoticeStandsKeysDoNothingAndTheOpeningWaits) {
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
+    PlayedTerminalOptions options = plain_terminal(20);
     options.columns = 60;
-    options.rows = 20;
     PlayedTerminal terminal(program_path("tutor"), options);
     ASSERT_TRUE(terminal.read_until_text("Окно терминала слишком мало")) << terminal.output();
     EXPECT_EQ(terminal.size_requests().size(), 1u);  // asked once, refused
@@ -326,10 +332,10 @@ TEST(PlayedTerminal, CtrlCInAGraphicsToolGivesTheTextScreenBack) {
     PlayedTerminalOptions options;
     options.rows = 30;
     options.answers = std::string(kKittyAnswers);
-    PlayedTerminal terminal(program_path("tutor"), options);
-    to_main_menu(terminal);
+    std::unique_ptr<PlayedTerminal> started = tutor_at_main_menu(options);
     if (HasFatalFailure())
         return;
+    PlayedTerminal& terminal = *started;
     terminal.send("\x1b[B\x1b[B\x1b[B\r");  // "Перевод из десятичной"
     ASSERT_TRUE(terminal.read_until([&](std::string_view) { return !shows(terminal, "Выход"); }));
     terminal.send("  ");  // its two pages
@@ -364,10 +370,8 @@ TEST(PlayedTerminal, CtrlCInAGraphicsToolGivesTheTextScreenBack) {
 TEST(PlayedTerminal, AToolThatEndsBehindTheNoticeLeavesNoNoticeStanding) {
     // Too small for the text screen, and refusing to grow: the notice stands until Ctrl-C ends
     // the tool, whose last screen was never seen.
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
+    PlayedTerminalOptions options = plain_terminal(20);
     options.columns = 60;
-    options.rows = 20;
     PlayedTerminal terminal(program_path("hexdec"), options);
     ASSERT_TRUE(terminal.read_until_text("Окно терминала слишком мало")) << terminal.output();
     terminal.send("\x03");
@@ -425,9 +429,7 @@ TEST(PlayedTerminal, TmuxAndScreenAreNotAskedWhatTheyWouldKeepAsATitle) {
 TEST(PlayedTerminal, AToolAloneInAWindowItGrewKeepsItsResultInView) {
     // urxvt at 80 x 20 grows to 25 rows on request, and keeps its bottom rows when it is made
     // smaller again: a tool alone leaves it the size it grew to, and its last screen in view.
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
-    options.rows = 20;
+    PlayedTerminalOptions options = plain_terminal(20);
     options.honours_resize = true;
     PlayedTerminal terminal(program_path("binhex"), options);
     ASSERT_TRUE(terminal.read_until_text("Переведете сами ? (y/n)")) << terminal.output();
@@ -449,9 +451,7 @@ TEST(PlayedTerminal, AToolAloneInAWindowItGrewKeepsItsResultInView) {
 
 TEST(PlayedTerminal, AWindowThatRefusedToGrowIsNotAskedForItsSizeBack) {
     // xterm at 80 x 20 refuses; the learner makes it 80 x 24 by hand.
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
-    options.rows = 20;
+    PlayedTerminalOptions options = plain_terminal(20);
     PlayedTerminal terminal(program_path("console_probe"), options);
     ASSERT_TRUE(terminal.read_until_text("Окно терминала слишком мало")) << terminal.output();
     terminal.resize(80, 24);
@@ -463,10 +463,8 @@ TEST(PlayedTerminal, AWindowThatRefusedToGrowIsNotAskedForItsSizeBack) {
 }
 
 TEST(PlayedTerminal, ALargerWindowIsBlackPastTheTextScreen) {
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
+    PlayedTerminalOptions options = plain_terminal(30);
     options.columns = 90;
-    options.rows = 30;
     PlayedTerminal terminal(program_path("console_probe"), options);
     ASSERT_TRUE(terminal.read_until_text("Введите строку:")) << terminal.output();
     TerminalDouble glass = replayed(terminal);
@@ -532,13 +530,11 @@ TEST(PlayedTerminal, ALateCellSizeAnswerDoesNotBringTheOldCellsBack) {
 }
 
 TEST(PlayedTerminal, APasteKeepsAMenuBusyOnlyAMomentAndALineTakesItWhole) {
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
-    options.rows = 30;
-    PlayedTerminal terminal(program_path("tutor"), options);
-    to_main_menu(terminal);
+    PlayedTerminalOptions options = plain_terminal();
+    std::unique_ptr<PlayedTerminal> started = tutor_at_main_menu(options);
     if (HasFatalFailure())
         return;
+    PlayedTerminal& terminal = *started;
     // Each key at a menu clicks for 50 ms: 1,000 pasted would keep it busy 50 s. The learner
     // then presses Down until the bar moves.
     auto highlighted = [&](std::string_view item) {
@@ -621,14 +617,12 @@ TEST(PlayedTerminal, UnderAFileSizeLimitTheRunStillSharesItsScreen) {
     // 600 KB, less than the shared screen: no memory file of its size can be had, and the run
     // shares a System V segment instead, which no file-size limit bounds. The opening, a
     // program of its own, takes the key the shell's terminal read.
-    PlayedTerminalOptions options;
-    options.answers = std::string(kPlainAnswers);
-    options.rows = 30;
+    PlayedTerminalOptions options = plain_terminal();
     options.limits = {{RLIMIT_FSIZE, 600 * 1024}};
-    PlayedTerminal terminal(program_path("tutor"), options);
-    to_main_menu(terminal);
+    std::unique_ptr<PlayedTerminal> started = tutor_at_main_menu(options);
     if (HasFatalFailure())
         return;
+    PlayedTerminal& terminal = *started;
     terminal.send("\x1b[A\r");  // "Выход"
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
