@@ -23,7 +23,7 @@ bool is_printable(std::uint8_t byte) {
 void EscapeSequence::begin() {
     clear();
     kind_ = SequenceKind::Escape;
-    after_escape_ = false;
+    after_escape_ = 0;
     keep(control::kEscape);
 }
 
@@ -31,7 +31,7 @@ void EscapeSequence::keep(std::uint8_t byte) {
     if (length_ < kKept) {
         bytes_[length_++] = byte;
     } else {
-        overlong_ = true;
+        overlong_ = 1;
     }
 }
 
@@ -87,15 +87,15 @@ EscapeSequence::Step EscapeSequence::feed_string(std::uint8_t byte) {
         keep(byte);
         return Step::Whole;
     }
-    if (after_escape_ && byte == '\\') {
+    if (after_escape_ != 0 && byte == '\\') {
         keep(byte);
-        after_escape_ = false;
+        after_escape_ = 0;
         return Step::Whole;
     }
     bool text = byte >= 0x20 || (byte >= control::kBackspace && byte <= control::kCarriageReturn);
     if (!text && byte != control::kEscape)
         return Step::Cut;
-    after_escape_ = byte == control::kEscape;
+    after_escape_ = byte == control::kEscape ? 1 : 0;
     keep(byte);
     return Step::Continues;
 }
@@ -103,7 +103,7 @@ EscapeSequence::Step EscapeSequence::feed_string(std::uint8_t byte) {
 bool EscapeSequence::sound() const {
     auto kind = static_cast<std::uint8_t>(kind_);
     return kind <= static_cast<std::uint8_t>(SequenceKind::EscapedKey) && length_ <= kKept &&
-           (kind_ == SequenceKind::None) == (length_ == 0);
+           (kind_ == SequenceKind::None) == (length_ == 0) && overlong_ <= 1 && after_escape_ <= 1;
 }
 
 std::optional<CsiParts> csi_parts(std::string_view sequence) {

@@ -65,7 +65,11 @@ class EscapeSequence {
     void begin();
     Step feed(std::uint8_t byte);
     // No sequence under way any more.
-    void clear() { kind_ = SequenceKind::None, length_ = 0, overlong_ = false; }
+    void clear() {
+        kind_ = SequenceKind::None;
+        length_ = 0;
+        overlong_ = 0;
+    }
 
     bool under_way() const { return kind_ != SequenceKind::None; }
     SequenceKind kind() const { return kind_; }
@@ -73,7 +77,7 @@ class EscapeSequence {
     std::string_view bytes() const {
         return {reinterpret_cast<const char*>(bytes_.data()), length_};
     }
-    bool overlong() const { return overlong_; }
+    bool overlong() const { return overlong_ != 0; }
     // Whether the state read from shared memory is one this class can have made.
     bool sound() const;
 
@@ -82,9 +86,10 @@ class EscapeSequence {
     Step feed_csi(std::uint8_t byte);
     Step feed_string(std::uint8_t byte);
 
+    // Flags as bytes, 0 or 1, so that one read from shared memory is checked before it is used.
     SequenceKind kind_ = SequenceKind::None;
-    bool overlong_ = false;
-    bool after_escape_ = false;  // in a string: the byte before was ESC, which may begin ST
+    std::uint8_t overlong_ = 0;
+    std::uint8_t after_escape_ = 0;  // in a string: the byte before was ESC, which may begin ST
     std::uint16_t length_ = 0;
     // Only the `length_` first are ever read: left without an initializer, so that setting up
     // the run's memory does not write them.
