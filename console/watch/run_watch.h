@@ -1,0 +1,76 @@
+// The console's read-only face, for an onlooker in another process (tutor-web's view of its
+// sessions): what a run's learner sees now, as a picture, which program of the run is drawing
+// it, and a glance that tells whether anything has been shown since the last picture.
+//
+// It reads the run's memory (console/run_memory.h) through a mapping that cannot write, and
+// does nothing else: it never drives a presenter, starts a program's runtime, writes to the
+// memory or takes the run's keys. The run goes on writing while it is read, so a picture may
+// now and then be torn; every reading is safe whatever the bytes, and a torn picture is always
+// followed by a showing the glance sees, whose picture is whole.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "console/system/shared_memory.h"
+
+namespace console {
+
+// The learner's screen: the text screen as 640 x 400 pixels (80 x 25 cells in the cell font),
+// or the graphics screen's 640 x 480 frame, console text in its band as the frame holds it;
+// in the PC's colours.
+struct ScreenPicture {
+    std::string png;
+    int width = 0, height = 0;
+    bool graphics = false;
+    std::string program;  // the program drawing it ("" when the run names none)
+};
+
+struct OpenedWatch;
+
+class RunWatch {
+  public:
+    // The memory of the run whose first program is process `pid` (the one that made the
+    // memory; the programs it starts share it). None, with the reason, until that program
+    // has made it, when the process has gone or is another user's, or when the memory is not
+    // a sound one of this build: a caller may try again later.
+    static OpenedWatch open(pid_t pid);
+    // A watch over a run's memory mapped by the caller, which must outlive the watch.
+    static OpenedWatch over(std::span<const std::byte> memory);
+
+    // The glance: whether the run has shown its screen since the last picture (or there has
+    // been none). One load from the run's memory.
+    bool changed() const;
+    // The screen now; none when the memory holds a mode no screen has (damaged meanwhile).
+    // Later glances compare with the run's showings up to this picture.
+    std::optional<ScreenPicture> picture();
+    // The program drawing now, "" when the run names none: a few bytes read.
+    std::string program() const;
+
+  private:
+    RunWatch(std::optional<ReadOnlyBlock> block, std::span<const std::byte> memory)
+        : block_(std::move(block)), memory_(memory) {}
+    static OpenedWatch checked(std::optional<ReadOnlyBlock> block,
+                               std::span<const std::byte> memory);
+
+    std::optional<ReadOnlyBlock> block_;  // none when the caller maps the memory
+    std::span<const std::byte> memory_;
+    std::optional<std::uint32_t> pictured_;  // the count of showings at the last picture
+};
+
+struct OpenedWatch {
+    std::optional<RunWatch> watch;
+    std::string fault;  // why there is none
+};
+
+// What is wrong with a run's memory for an onlooker: its size, its marks (magic, version,
+// size), and the fields of its front and its screen checked as a program started on it checks
+// them; "" when nothing is. The presenters' part is not read, nor looked at.
+std::string watch_fault(std::span<const std::byte> memory);
+
+}  // namespace console
