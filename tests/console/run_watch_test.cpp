@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen/cp866.h"
@@ -43,6 +45,31 @@ std::optional<RunWatch> watch_of(pid_t pid) {
     });
     EXPECT_TRUE(watch) << fault;
     return watch;
+}
+
+// A run of `program` watched from its start, its keys pressed and then ended: the watch, which
+// keeps the run's memory, and so its last screen, after the program has gone; and the
+// snapshot the run took of that screen.
+struct WatchedRun {
+    std::optional<RunWatch> watch;
+    std::optional<Snapshot> last;
+    std::unique_ptr<TempDir> files;  // the snapshot's picture
+};
+
+WatchedRun watched_to_its_end(std::string_view program, std::string_view keys) {
+    auto snapshots = std::make_unique<TempDir>("watch-snapshots");
+    LiveScreen run(LiveScreen::OwnMemory{}, program,
+                   {{"TUTOR_SNAPSHOT", snapshots->path().string()}});
+    WatchedRun watched{watch_of(run.pid()), std::nullopt, nullptr};
+    run.press(keys);
+    run.end_keys();
+    EXPECT_EQ(run.wait_for_exit(30000), kEndOfInputExitCode);
+    std::vector<Snapshot> shots = snapshots_in(snapshots->path().string());
+    if (!shots.empty())
+        watched.last = shots.back();
+    EXPECT_TRUE(watched.last) << program << " took no snapshot";
+    watched.files = std::move(snapshots);
+    return watched;
 }
 
 // The snapshot's cells drawn in the cell font, as colour numbers: the text screen a learner sees.
@@ -111,53 +138,39 @@ int pixels_apart(const IndexedImage& seen, const IndexedImage& expected) {
 // The main menu, watched from outside while the learner gets there; the picture after the run
 // has ended (the memory stays mapped) is its last screen.
 TEST(RunWatch, TheTextScreenIsWhatTheLearnerSeesPixelForPixel) {
-    TempDir snapshots("watch-snapshots");
-    LiveScreen tutor(LiveScreen::OwnMemory{}, "tutor",
-                     {{"TUTOR_SNAPSHOT", snapshots.path().string()}});
-    std::optional<RunWatch> watch = watch_of(tutor.pid());
-    ASSERT_TRUE(watch);
-    tutor.press(kToMainMenu);
-    tutor.end_keys();
-    ASSERT_EQ(tutor.wait_for_exit(30000), kEndOfInputExitCode);
-
-    std::vector<Snapshot> shots = snapshots_in(snapshots.path().string());
-    ASSERT_FALSE(shots.empty());
-    ASSERT_EQ(shots.back().program, "tutor");
-    ASSERT_TRUE(watch->changed());
-    std::optional<ScreenPicture> picture = watch->picture();
+    WatchedRun run = watched_to_its_end("tutor", kToMainMenu);
+    ASSERT_TRUE(run.watch && run.last);
+    RunWatch& watch = *run.watch;
+    const Snapshot& last = *run.last;
+    ASSERT_EQ(last.program, "tutor");
+    ASSERT_TRUE(watch.changed());
+    std::optional<ScreenPicture> picture = watch.picture();
     ASSERT_TRUE(picture);
     EXPECT_FALSE(picture->graphics);
     EXPECT_EQ(picture->program, "tutor");
     EXPECT_EQ(picture->width, 640);
     EXPECT_EQ(picture->height, 400);
     EXPECT_TRUE(in_pc_colours(picture->png));
-    EXPECT_EQ(pixels_apart(decode_png(picture->png), drawn_in_cell_font(shots.back())), 0)
-        << shots.back().text();
+    EXPECT_EQ(pixels_apart(decode_png(picture->png), drawn_in_cell_font(last)), 0) << last.text();
     // Nothing shown since: the glance says so.
-    EXPECT_FALSE(watch->changed());
+    EXPECT_FALSE(watch.changed());
 }
 
 TEST(RunWatch, TheGraphicsScreenIsTheFrameAsTheRunShowsIt) {
-    TempDir snapshots("watch-snapshots");
-    LiveScreen dechex(LiveScreen::OwnMemory{}, "dechex",
-                      {{"TUTOR_SNAPSHOT", snapshots.path().string()}});
-    std::optional<RunWatch> watch = watch_of(dechex.pid());
-    ASSERT_TRUE(watch);
-    dechex.press("n255.5\r  ");  // the digits of the whole part drawn large, and the fraction's
-    dechex.end_keys();
-    ASSERT_EQ(dechex.wait_for_exit(30000), kEndOfInputExitCode);
-
-    std::vector<Snapshot> shots = snapshots_in(snapshots.path().string());
-    ASSERT_FALSE(shots.empty());
-    ASSERT_TRUE(shots.back().graphics());
-    std::optional<ScreenPicture> picture = watch->picture();
+    // 255.5: its whole part's hex digits drawn large under the console text.
+    WatchedRun run = watched_to_its_end("dechex", "n255.5\r  ");
+    ASSERT_TRUE(run.watch && run.last);
+    RunWatch& watch = *run.watch;
+    const Snapshot& last = *run.last;
+    ASSERT_TRUE(last.graphics());
+    std::optional<ScreenPicture> picture = watch.picture();
     ASSERT_TRUE(picture);
     EXPECT_TRUE(picture->graphics);
     EXPECT_EQ(picture->program, "dechex");
     EXPECT_EQ(picture->height, 480);
     EXPECT_TRUE(in_pc_colours(picture->png));
     const IndexedImage seen = decode_png(picture->png);
-    EXPECT_EQ(pixels_apart(seen, snapshot_picture(shots.back())), 0);
+    EXPECT_EQ(pixels_apart(seen, snapshot_picture(last)), 0);
     // Not a blank match: the console text at the top and the lettering under it are there.
     auto lit_rows = [&](int top, int bottom) {
         return std::count_if(seen.pixels.begin() + top * 640, seen.pixels.begin() + bottom * 640,

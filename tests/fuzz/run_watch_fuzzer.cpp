@@ -7,19 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 
 #include "console/run_memory.h"
 #include "console/watch/run_watch.h"
+#include "tests/fuzz/stretches.h"
 
 namespace {
 
 using console::RunMemory;
 
-struct Stretch {
-    std::size_t begin, end;
-};
+using tutor_fuzz::Stretch;
 constexpr std::size_t kScreen = offsetof(RunMemory, screen);
 // What choose and name first, then the lettering and the cells; not the frame, whose pixels
 // every use takes modulo 16.
@@ -29,16 +27,6 @@ constexpr Stretch kFilled[] = {
     {kScreen + offsetof(console::Screen, lettering), kScreen + sizeof(console::Screen)},
     {kScreen, kScreen + offsetof(console::Screen, cursor_x)},
 };
-
-void fill(RunMemory& memory, const std::uint8_t* data, std::size_t size) {
-    auto* bytes = reinterpret_cast<unsigned char*>(&memory);
-    std::size_t taken = 0;
-    for (Stretch s : kFilled) {
-        std::size_t n = std::min(s.end - s.begin, size - taken);
-        std::memcpy(bytes + s.begin, data + taken, n);
-        taken += n;
-    }
-}
 
 void read_safely(console::RunWatch& watch) {
     watch.changed();
@@ -66,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!opened.watch)
         std::abort();  // a fresh memory is sound
 
-    fill(*memory, data, size);
+    tutor_fuzz::fill_stretches(memory, kFilled, data, size);
     if (console::watch_fault(bytes).empty()) {
         if (!console::RunWatch::over(bytes).watch)
             std::abort();
