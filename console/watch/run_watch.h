@@ -5,8 +5,10 @@
 // It reads the run's memory (console/run_memory.h) through a mapping that cannot write, and
 // does nothing else: it never drives a presenter, starts a program's runtime, writes to the
 // memory or takes the run's keys. The run goes on writing while it is read, so a picture may
-// now and then be torn; every reading is safe whatever the bytes, and a torn picture is always
-// followed by a showing the glance sees, whose picture is whole.
+// now and then be torn; every reading is safe whatever the bytes, and a torn picture is
+// followed by the showing of the screen that was being written, which the glance sees and
+// whose picture is whole. A watch keeps the memory mapped: once the run has ended, it still
+// shows the run's last screen.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "console/system/shared_memory.h"
 
@@ -36,9 +39,10 @@ struct OpenedWatch;
 class RunWatch {
   public:
     // The memory of the run whose first program is process `pid` (the one that made the
-    // memory; the programs it starts share it). None, with the reason, until that program
-    // has made it, when the process has gone or is another user's, or when the memory is not
-    // a sound one of this build: a caller may try again later.
+    // memory; any program of the run holds it too). None, with the reason, until that program
+    // has made it, when the process has gone or is another user's (or not dumpable), or when
+    // the memory is not a sound one of this build: a caller may try again later. `pid` should
+    // be a child of the caller not yet reaped, so that it cannot be another process's by then.
     static OpenedWatch open(pid_t pid);
     // A watch over a run's memory mapped by the caller, which must outlive the watch.
     static OpenedWatch over(std::span<const std::byte> memory);

@@ -22,6 +22,7 @@
 #include "console/run_memory.h"
 #include "console/screen/fonts.h"
 #include "console/watch/run_watch.h"
+#include "tests/support/deadline.h"
 #include "tests/support/png_read.h"
 
 using namespace tutor_test;
@@ -187,16 +188,17 @@ TEST(RunWatchMemory, AMemoryChangingUnderTheReadingNeverFailsIt) {
         std::mt19937 random(20);
         auto* raw = reinterpret_cast<volatile unsigned char*>(memory.get());
         const std::size_t mode_at = offsetof(RunMemory, screen) + offsetof(console::Screen, mode);
-        const auto modes = std::to_array<unsigned char>({3, 18, 3, 18, 0, 255});
         while (!stop.load(std::memory_order_relaxed)) {
+            // Now and then a mode that is none, among the rest; then a screen's mode again.
             for (int i = 0; i < 4096; ++i)
                 raw[random() % sizeof(console::SharedScreen)] =
                     static_cast<unsigned char>(random());
-            raw[mode_at] = modes[random() % modes.size()];
+            raw[mode_at] = random() % 2 == 0 ? 3 : 18;
         }
     });
+    // Pictures until 40 have come: a mode that is none meanwhile gives none.
     int pictures = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (Deadline deadline(30000); pictures < 40 && !deadline.passed();) {
         watch.changed();
         watch.program();
         if (std::optional<console::ScreenPicture> picture = watch.picture()) {
@@ -207,7 +209,9 @@ TEST(RunWatchMemory, AMemoryChangingUnderTheReadingNeverFailsIt) {
     }
     stop = true;
     scribbler.join();
-    EXPECT_GT(pictures, 0);
+    EXPECT_EQ(pictures, 40);
+    memory->screen.mode = static_cast<console::VideoMode>(0);
+    EXPECT_FALSE(watch.picture());
 
     for (auto& row : memory->screen.cells)
         row.fill({'A', 0x1E});
