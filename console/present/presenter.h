@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "console/input/key_decoder.h"
+#include "console/present/glass/glass.h"
+#include "console/present/glass/typed_ahead.h"
 #include "console/present/snapshot.h"
-#include "console/present/terminal/glass.h"
-#include "console/present/terminal/typed_ahead.h"
 #include "console/screen/screen.h"
 
 namespace console {

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <thread>
 
+#include "console/present/glass/colours.h"
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/pictures.h"
 #include "console/present/presenter.h"
-#include "console/present/terminal/colours.h"
-#include "console/present/terminal/escapes.h"
 #include "console/present/terminal/handover.h"
 #include "console/present/terminal/probe.h"
 #include "console/present/terminal/terminal_input.h"
