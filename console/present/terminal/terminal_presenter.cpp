@@ -5,6 +5,8 @@
 // for the screen and what is done while it is not (window_fit, which shows the notice of
 // size_notice), and the bytes of a text screen (text_frame) and of the graphics screen
 // (pictures).
+#include "console/present/terminal/terminal_presenter.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
