@@ -190,7 +190,8 @@ constexpr ProseText kProseTexts[] = {
     {Theory3, 9, Holds::Beginning, "0,1,2,3,4,5,6,7. "},
     {Theory4, 11, Holds::Beginning, "десятичном коде."},  // a code, not a number system
     {From1, 12, Holds::Somewhere, "нацело (с остатком)"},
-    {From1, 13, Holds::Beginning, "частное не станет меньше"},  // the quotient, not the rest
+    {From1, 12, Holds::End, "очередное частное"},  // the quotient, not the rest, becomes less
+    {From1, 13, Holds::Beginning, "не станет меньше"},
     // Where the multiplying stops, and so where an infinite fraction is cut.
     {From2, 8, Holds::Somewhere, "не станет равной нулю или не будет получено нужное число цифр."},
     {From2, 11, Holds::Somewhere, "бесконечную (0.1 в двоичной) обрывают."},
