@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/screen/attribute.h"
+#include "console/colours.h"
 
 namespace companions {
 

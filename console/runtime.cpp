@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "console/present/headless.h"
+#include "console/present/terminal/probe.h"
+#include "console/present/terminal/terminal_presenter.h"
 #include "console/system/default_signals.h"
 #include "console/system/starter.h"
 
@@ -77,6 +80,36 @@ void install_signal_handlers() {
         if (previous.sa_handler == SIG_DFL)
             sigaction(s, &crash, nullptr);
     }
+}
+
+// The exit code of a program refused for a terminal that cannot show a full screen.
+constexpr int kNoTerminalExitCode = 1;
+
+// The presenter for this program: the terminal when standard output is one and no other
+// display is asked for (TUTOR_DISPLAY), otherwise the headless one. A terminal that says it
+// cannot take escape sequences (TERM dumb or unset) is refused: one line on standard error,
+// and the program ends with kNoTerminalExitCode, the terminal untouched.
+std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory) {
+    const char* display = std::getenv("TUTOR_DISPLAY");
+    bool headless = display != nullptr && std::string(display) == "headless";
+    if (!headless && isatty(STDOUT_FILENO)) {
+        if (term::terminal_is_dumb()) {
+            // Nothing is written to the terminal: an editor's shell buffer, say, would show
+            // every escape sequence as text.
+            const char* term = std::getenv("TERM");
+            bool unset = term == nullptr || *term == '\0';
+            std::fprintf(stderr,
+                         "%s: нужен полноэкранный терминал%s / needs a full-screen terminal, "
+                         "but %s\n",
+                         program_invocation_short_name,
+                         unset ? ": не задана переменная TERM" : " (TERM=dumb не подходит)",
+                         unset ? "TERM is not set" : "TERM is dumb");
+            std::exit(kNoTerminalExitCode);
+        }
+        if (auto terminal = make_terminal_presenter(screen, memory))
+            return terminal;
+    }
+    return make_headless_presenter(memory);
 }
 
 std::string this_program_name() {

@@ -8,7 +8,7 @@
 // formulas and examples between the paragraphs keep their places on the screen.
 #include "shell/pages.h"
 
-#include "console/screen/cp866.h"
+#include "console/console.h"
 
 namespace shell {
 namespace {
