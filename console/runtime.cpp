@@ -99,10 +99,11 @@ std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memor
             const char* term = std::getenv("TERM");
             bool unset = term == nullptr || *term == '\0';
             std::fprintf(stderr,
-                         "%s: нужен полноэкранный терминал, а %s / needs a full-screen "
-                         "terminal, and %s\n",
-                         program_invocation_short_name, unset ? "TERM не задан" : "TERM=dumb",
-                         unset ? "TERM is not set" : "TERM=dumb");
+                         "%s: нужен полноэкранный терминал%s / needs a full-screen terminal, "
+                         "but %s\n",
+                         program_invocation_short_name,
+                         unset ? ": не задана переменная TERM" : " (TERM=dumb не подходит)",
+                         unset ? "TERM is not set" : "TERM is dumb");
             std::exit(kNoTerminalExitCode);
         }
         if (auto terminal = make_terminal_presenter(screen, memory))
