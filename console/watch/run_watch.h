@@ -8,7 +8,8 @@
 // now and then be torn; every reading is safe whatever the bytes, and a torn picture is
 // followed by the showing of the screen that was being written, which the glance sees and
 // whose picture is whole. A watch keeps the memory mapped: once the run has ended, it still
-// shows the run's last screen.
+// shows the run's last screen. A watch is for one thread at a time; any number of watches of
+// one run may be open.
 #pragma once
 
 #include <sys/types.h>
