@@ -124,6 +124,19 @@ testing::AssertionResult in_pc_colours(const std::string& png) {
     return testing::AssertionSuccess();
 }
 
+// Whether the picture is of `program`'s screen of that kind, at its size, in the PC's colours.
+testing::AssertionResult is_screen_of(const ScreenPicture& picture, std::string_view program,
+                                      bool graphics) {
+    if (picture.program != program)
+        return testing::AssertionFailure() << "the picture names " << picture.program;
+    if (picture.graphics != graphics || picture.width != 640 ||
+        picture.height != (graphics ? 480 : 400)) {
+        return testing::AssertionFailure() << (picture.graphics ? "graphics " : "text ")
+                                           << picture.width << " x " << picture.height;
+    }
+    return in_pc_colours(picture.png);
+}
+
 int pixels_apart(const IndexedImage& seen, const IndexedImage& expected) {
     if (seen.width != expected.width || seen.height != expected.height)
         return -1;
@@ -146,11 +159,7 @@ TEST(RunWatch, TheTextScreenIsWhatTheLearnerSeesPixelForPixel) {
     ASSERT_TRUE(watch.changed());
     std::optional<ScreenPicture> picture = watch.picture();
     ASSERT_TRUE(picture);
-    EXPECT_FALSE(picture->graphics);
-    EXPECT_EQ(picture->program, "tutor");
-    EXPECT_EQ(picture->width, 640);
-    EXPECT_EQ(picture->height, 400);
-    EXPECT_TRUE(in_pc_colours(picture->png));
+    EXPECT_TRUE(is_screen_of(*picture, "tutor", false));
     EXPECT_EQ(pixels_apart(decode_png(picture->png), drawn_in_cell_font(last)), 0) << last.text();
     // Nothing shown since: the glance says so.
     EXPECT_FALSE(watch.changed());
@@ -165,10 +174,7 @@ TEST(RunWatch, TheGraphicsScreenIsTheFrameAsTheRunShowsIt) {
     ASSERT_TRUE(last.graphics());
     std::optional<ScreenPicture> picture = watch.picture();
     ASSERT_TRUE(picture);
-    EXPECT_TRUE(picture->graphics);
-    EXPECT_EQ(picture->program, "dechex");
-    EXPECT_EQ(picture->height, 480);
-    EXPECT_TRUE(in_pc_colours(picture->png));
+    EXPECT_TRUE(is_screen_of(*picture, "dechex", true));
     const IndexedImage seen = decode_png(picture->png);
     EXPECT_EQ(pixels_apart(seen, snapshot_picture(last)), 0);
     // Not a blank match: the console text at the top and the lettering under it are there.
