@@ -1,20 +1,22 @@
 // What the console's read-only face costs an onlooker (tutor-web's view of its sessions): one
-// picture of a text screen (tutor's main menu) and of a graphics screen (a dechex pass), and
-// the glance at a run that has shown nothing since its last picture. Instructions are counted
-// by callgrind (the same on every run; this program runs itself under valgrind for them), and
-// times measured here (medians); the pictures' bytes are what an onlooker sends on. Then the
-// budget of a class: 50 learners, each glanced at every 250 ms.
+// picture of a text screen (tutor's main menu) and of a graphics screen (a dechex pass); the
+// glance at a run that has shown nothing since its last picture, and at one that has shown its
+// unchanged screen again (as a program waiting in steps of Delay does). Instructions are
+// counted by callgrind (the same on every run; this program runs itself under valgrind for
+// them), and times measured here (medians); the pictures' bytes are what an onlooker sends on.
+// Then the budget of a class: 50 learners, each glanced at every 250 ms.
 //
-// Usage: watch_bench [RUNS]   (pictures timed per figure, 50 by default)
-#include <sys/wait.h>
+// Usage: watch_bench [RUNS]   (timed batches per figure, 50 by default)
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,8 @@
 #include <vector>
 
 #include "bench/program_run.h"
+#include "console/screen/run_front.h"
+#include "console/system/shared_memory.h"
 #include "console/watch/run_watch.h"
 
 namespace {
@@ -31,80 +35,116 @@ using console::RunWatch;
 
 constexpr int kLearners = 50;
 constexpr double kGlancesPerSecond = 4;  // each learner every 250 ms
-constexpr int kCountedPictures = 20;     // under callgrind
-constexpr int kCountedGlances = 100000;
-
-enum class Figure { Text, Graphics, Glance };
 
 struct Screen {
-    const char* name;
     const char* program;
     const char* keys;
 };
 // The opening's key and four pages: the main menu. A dechex pass of 255.5.
-constexpr Screen kTextScreen{"text screen (tutor's main menu)", "tutor", "     "};
-constexpr Screen kGraphicsScreen{"graphics screen (dechex, 255.5)", "dechex", "n255.5\r  "};
+constexpr Screen kTextScreen{"tutor", "     "};
+constexpr Screen kGraphicsScreen{"dechex", "n255.5\r  "};
 
-// The screen the program is left on when its keys have ended, watched from its start: the
-// run's memory stays mapped after the program has gone.
-std::optional<RunWatch> last_screen_of(const Screen& screen) {
+enum class Look { Picture, Glance, GlanceShownAgain };
+
+struct Figure {
+    const char* label;
+    const char* name;  // for --count
+    const Screen* screen;
+    Look look;
+    int counted;  // calls counted under callgrind
+    int batch;    // calls in a timed batch
+};
+constexpr Figure kFigures[] = {
+    {"a picture of the text screen (tutor's menu)", "text", &kTextScreen, Look::Picture, 20, 1},
+    {"a picture of the graphics screen (dechex)", "graphics", &kGraphicsScreen, Look::Picture, 20,
+     1},
+    {"a glance, nothing shown since", "glance", &kTextScreen, Look::Glance, 100000, 100000},
+    {"a glance, the text screen shown again", "text-again", &kTextScreen, Look::GlanceShownAgain,
+     2000, 1000},
+    {"a glance, the graphics screen shown again", "graphics-again", &kGraphicsScreen,
+     Look::GlanceShownAgain, 200, 20},
+};
+
+// The run's memory as the program left it when its keys had ended (mapped from its start, it
+// stays after the program has gone), copied here, so that the benchmark can count showings
+// in it; and a watch over the copy, its picture taken.
+struct Watched {
+    std::vector<std::uint64_t> words;
     std::optional<RunWatch> watch;
+    console::RunFront& front() { return *reinterpret_cast<console::RunFront*>(words.data()); }
+};
+
+std::unique_ptr<Watched> memory_left_by(const Screen& screen) {
+    std::optional<console::ReadOnlyBlock> block;
     bench::run_headless({bench::program_path(screen.program)}, screen.keys, {}, [&](pid_t pid) {
         auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (!watch && Clock::now() < deadline) {
-            watch = RunWatch::open(pid).watch;
-            if (!watch)
+        for (std::string fault; !block && Clock::now() < deadline;) {
+            block = console::ReadOnlyBlock::of_process(pid, fault);
+            if (!block)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    if (!watch)
-        std::fprintf(stderr, "watch_bench: could not watch %s\n", screen.program);
-    return watch;
+    if (!block) {
+        std::fprintf(stderr, "watch_bench: no memory of %s\n", screen.program);
+        return nullptr;
+    }
+    auto watched = std::make_unique<Watched>();
+    std::span<const std::byte> bytes = block->bytes();
+    watched->words.resize(bytes.size() / sizeof(std::uint64_t));
+    std::memcpy(watched->words.data(), bytes.data(), bytes.size());
+    console::OpenedWatch opened =
+        RunWatch::over({reinterpret_cast<const std::byte*>(watched->words.data()), bytes.size()});
+    if (!opened.watch) {
+        std::fprintf(stderr, "watch_bench: %s\n", opened.fault.c_str());
+        return nullptr;
+    }
+    watched->watch = std::move(opened.watch);
+    watched->watch->picture();
+    return watched;
 }
 
 }  // namespace
 
-// What callgrind counts (--toggle-collect): pictures, or glances at a run that shows nothing.
-extern "C" [[gnu::noinline]] std::size_t watch_bench_measured(RunWatch& watch, Figure figure,
+// What callgrind counts (--toggle-collect).
+extern "C" [[gnu::noinline]] std::size_t watch_bench_measured(Watched& watched, Look look,
                                                               int times) {
     std::size_t seen = 0;
+    RunWatch& watch = *watched.watch;
     for (int i = 0; i < times; ++i) {
-        if (figure == Figure::Glance) {
-            seen += watch.changed() ? 1 : 0;
-        } else if (auto picture = watch.picture()) {
-            seen += picture->png.size();
+        if (look == Look::Picture) {
+            if (auto picture = watch.picture())
+                seen += picture->png.size();
+            continue;
         }
+        if (look == Look::GlanceShownAgain)
+            console::count_shown(watched.front());
+        seen += watch.changed() ? 1 : 0;
     }
     return seen;
 }
 
 namespace {
 
-Figure figure_named(std::string_view name) {
-    return name == "text" ? Figure::Text : name == "graphics" ? Figure::Graphics : Figure::Glance;
-}
-
-std::optional<RunWatch> watch_for(Figure figure) {
-    std::optional<RunWatch> watch =
-        last_screen_of(figure == Figure::Graphics ? kGraphicsScreen : kTextScreen);
-    if (watch)
-        watch->picture();  // a glance then finds nothing shown since
-    return watch;
+const Figure* figure_named(std::string_view name) {
+    for (const Figure& figure : kFigures) {
+        if (figure.name == name)
+            return &figure;
+    }
+    return nullptr;
 }
 
 // Under callgrind: the figure's calls alone, counted.
 int counted_run(std::string_view name) {
-    Figure figure = figure_named(name);
-    std::optional<RunWatch> watch = watch_for(figure);
-    if (!watch)
+    const Figure* figure = figure_named(name);
+    std::unique_ptr<Watched> watched = figure ? memory_left_by(*figure->screen) : nullptr;
+    if (!watched)
         return 1;
-    int times = figure == Figure::Glance ? kCountedGlances : kCountedPictures;
-    std::printf("%zu\n", watch_bench_measured(*watch, figure, times));
+    std::printf("%zu\n", watch_bench_measured(*watched, figure->look, figure->counted));
     return 0;
 }
 
 // Instructions per call of the figure, -1 when valgrind cannot be run.
-double instructions_per_call(std::string_view name) {
+double instructions_per_call(const Figure& figure) {
     namespace fs = std::filesystem;
     if (std::system("valgrind --version >/dev/null 2>&1") != 0)
         return -1;
@@ -113,7 +153,7 @@ double instructions_per_call(std::string_view name) {
     std::string command =
         "valgrind --tool=callgrind -q --collect-atstart=no "
         "--toggle-collect=watch_bench_measured --callgrind-out-file=" +
-        out.string() + " " + self.string() + " --count " + std::string(name) + " >/dev/null";
+        out.string() + " " + self.string() + " --count " + figure.name + " >/dev/null";
     if (std::system(command.c_str()) != 0)
         return -1;
     long long total = -1;
@@ -123,8 +163,7 @@ double instructions_per_call(std::string_view name) {
             total = std::stoll(line.substr(line.find(' ') + 1));
     }
     fs::remove(out);
-    int times = figure_named(name) == Figure::Glance ? kCountedGlances : kCountedPictures;
-    return total < 0 ? -1 : static_cast<double>(total) / times;
+    return total < 0 ? -1 : static_cast<double>(total) / figure.counted;
 }
 
 double median(std::vector<double> values) {
@@ -132,38 +171,31 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Microseconds per call, the median of `runs` timed batches.
-double microseconds_per_call(RunWatch& watch, Figure figure, int runs) {
-    int batch = figure == Figure::Glance ? 100000 : 1;
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto started = Clock::now();
-        watch_bench_measured(watch, figure, batch);
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count() /
-                        batch);
-    }
-    return median(times);
-}
-
 struct Cost {
     double instructions = -1, microseconds = 0;
     std::size_t bytes = 0;
 };
 
-Cost measure(std::string_view name, int runs) {
-    Figure figure = figure_named(name);
+Cost measure(const Figure& figure, int runs) {
     Cost cost;
-    std::optional<RunWatch> watch = watch_for(figure);
-    if (!watch)
+    std::unique_ptr<Watched> watched = memory_left_by(*figure.screen);
+    if (!watched)
         return cost;
-    if (figure != Figure::Glance)
-        cost.bytes = watch->picture()->png.size();
-    cost.microseconds = microseconds_per_call(*watch, figure, runs);
-    cost.instructions = instructions_per_call(name);
+    if (figure.look == Look::Picture)
+        cost.bytes = watched->watch->picture()->png.size();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto started = Clock::now();
+        watch_bench_measured(*watched, figure.look, figure.batch);
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count() /
+                        figure.batch);
+    }
+    cost.microseconds = median(times);
+    cost.instructions = instructions_per_call(figure);
     return cost;
 }
 
-// The share of a core, and the bytes a second, of `pictures` a second of a screen.
+// The share of a core, and the bytes a second, of `pictures` a second of each screen.
 void print_pictures(const char* what, double pictures, const Cost& text, const Cost& graphics) {
     auto share = [&](const Cost& cost) { return pictures * cost.microseconds / 1e4; };
     auto kilobytes = [&](const Cost& cost) {
@@ -173,17 +205,22 @@ void print_pictures(const char* what, double pictures, const Cost& text, const C
                 what, share(text), kilobytes(text), share(graphics), kilobytes(graphics));
 }
 
-void print_budget(const Cost& text, const Cost& graphics, const Cost& glance) {
+void print_budget(const Cost (&costs)[std::size(kFigures)]) {
     const double looks = kLearners * kGlancesPerSecond;
     std::printf("\n%d learners, each glanced at every 250 ms (%.0f glances a second):\n", kLearners,
                 looks);
     std::printf("  %-58s %8.4f %% of a core\n", "nobody's screen changing",
-                looks * glance.microseconds / 1e4);
+                looks * costs[2].microseconds / 1e4);
+    std::printf("  %-58s %8.4f %% of a core\n", "everyone's shown again unchanged, text screens",
+                looks * costs[3].microseconds / 1e4);
+    std::printf("  %-58s %8.4f %% of a core\n",
+                "everyone's shown again unchanged, graphics (the opening)",
+                looks * costs[4].microseconds / 1e4);
     // A tile shows a change within a second; one learner large within 200 ms.
-    print_pictures("every screen changing: tiles each second, one large 5/s", kLearners + 5.0, text,
-                   graphics);
-    print_pictures("every screen changing, a picture at every glance (worst)", looks, text,
-                   graphics);
+    print_pictures("every screen changing: tiles each second, one large 5/s", kLearners + 5.0,
+                   costs[0], costs[1]);
+    print_pictures("every screen changing, a picture at every glance (worst)", looks, costs[0],
+                   costs[1]);
 }
 
 }  // namespace
@@ -192,20 +229,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--count")
         return counted_run(argv[2]);
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    std::printf("%-44s %12s %10s %10s\n", "figure", "instr", "us", "PNG bytes");
-    struct Row {
-        const char* label;
-        const char* name;
-        Cost cost;
-    };
-    Row rows[] = {{kTextScreen.name, "text", {}},
-                  {kGraphicsScreen.name, "graphics", {}},
-                  {"glance at an unchanged screen", "glance", {}}};
-    for (Row& row : rows) {
-        row.cost = measure(row.name, runs);
-        std::printf("%-44s %12.0f %10.3f %10zu\n", row.label, row.cost.instructions,
-                    row.cost.microseconds, row.cost.bytes);
+    std::printf("%-46s %12s %10s %10s\n", "figure", "instr", "us", "PNG bytes");
+    Cost costs[std::size(kFigures)];
+    for (std::size_t i = 0; i < std::size(kFigures); ++i) {
+        costs[i] = measure(kFigures[i], runs);
+        std::printf("%-46s %12.0f %10.3f %10zu\n", kFigures[i].label, costs[i].instructions,
+                    costs[i].microseconds, costs[i].bytes);
     }
-    print_budget(rows[0].cost, rows[1].cost, rows[2].cost);
+    print_budget(costs);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "console/watch/run_watch.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -28,6 +29,57 @@ T copy_of(const T& in_memory) {
     T copy;
     std::memcpy(&copy, &in_memory, sizeof copy);
     return copy;
+}
+
+// What a picture shows, digested: the mode, the program's name, and the cells or the frame,
+// as they are read. Every step is one-to-one in the digest so far, so a change of any one word
+// always changes the digest; a reading torn by the run's writing gives that of neither state.
+// Four lanes, taking four words at a time, so that their multiplications do not wait on each
+// other; they are digested together at the end.
+class Digest {
+  public:
+    void add(const void* bytes, std::size_t size) {
+        const auto* at = static_cast<const unsigned char*>(bytes);
+        std::size_t i = 0;
+        for (; i + sizeof(Words) <= size; i += sizeof(Words)) {
+            Words words;
+            std::memcpy(words.data(), at + i, sizeof words);
+            step(words);
+        }
+        Words rest{};
+        std::memcpy(rest.data(), at + i, size - i);
+        step(rest);
+    }
+    std::uint64_t value() const {
+        std::uint64_t all = kBasis;
+        for (std::uint64_t lane : lanes_)
+            all = (all ^ lane) * kPrime;
+        return all;
+    }
+
+  private:
+    using Words = std::array<std::uint64_t, 4>;
+    static constexpr std::uint64_t kBasis = 0xCBF29CE484222325;  // FNV's
+    static constexpr std::uint64_t kPrime = 0x100000001B3;
+    void step(const Words& words) {
+        lanes_[0] = (lanes_[0] ^ words[0]) * kPrime;
+        lanes_[1] = (lanes_[1] ^ words[1]) * kPrime;
+        lanes_[2] = (lanes_[2] ^ words[2]) * kPrime;
+        lanes_[3] = (lanes_[3] ^ words[3]) * kPrime;
+    }
+    Words lanes_{kBasis, kBasis, kBasis, kBasis};
+};
+
+std::uint64_t digest_of(const SharedScreen& shared) {
+    Digest digest;
+    const VideoMode mode = copy_of(shared.screen.mode);
+    digest.add(&mode, sizeof mode);
+    digest.add(shared.front.program.data(), shared.front.program.size());
+    if (mode == VideoMode::Text)
+        digest.add(&shared.screen.cells, sizeof shared.screen.cells);
+    else if (mode == VideoMode::Graphics)
+        digest.add(&shared.screen.frame, sizeof shared.screen.frame);
+    return digest.value();
 }
 
 std::string text_screen_png(const CellGrid& cells) {
@@ -85,8 +137,19 @@ OpenedWatch RunWatch::checked(std::optional<ReadOnlyBlock> block,
     return {RunWatch(std::move(block), memory), ""};
 }
 
-bool RunWatch::changed() const {
-    return !pictured_ || shown_count(shared_in(memory_).front) != *pictured_;
+bool RunWatch::changed() {
+    if (!pictured_)
+        return true;
+    const SharedScreen& shared = shared_in(memory_);
+    const std::uint32_t count = shown_count(shared.front);
+    if (count == pictured_->count)
+        return false;
+    // Shown again; but a program that waits in steps (Delay) shows an unchanged screen over
+    // and over, and that is no change to picture.
+    if (digest_of(shared) != pictured_->digest)
+        return true;
+    pictured_->count = count;
+    return false;
 }
 
 std::string RunWatch::program() const {
@@ -96,7 +159,8 @@ std::string RunWatch::program() const {
 std::optional<ScreenPicture> RunWatch::picture() {
     const SharedScreen& shared = shared_in(memory_);
     // Read first: whatever the run writes from now on, a later showing tells.
-    pictured_ = shown_count(shared.front);
+    const std::uint32_t count = shown_count(shared.front);
+    pictured_ = Pictured{count, digest_of(shared)};
     ScreenPicture picture;
     picture.program = program_named(shared.front);
     const VideoMode mode = copy_of(shared.screen.mode);

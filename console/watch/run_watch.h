@@ -48,9 +48,10 @@ class RunWatch {
     // A watch over a run's memory mapped by the caller, which must outlive the watch.
     static OpenedWatch over(std::span<const std::byte> memory);
 
-    // The glance: whether the run has shown its screen since the last picture (or there has
-    // been none). One load from the run's memory.
-    bool changed() const;
+    // The glance: whether the screen looks other than at the last picture (or there has been
+    // none). While the run shows nothing, one load from its memory; when it has shown its
+    // screen again, a digest of what a picture shows (the cells, or the frame) tells.
+    bool changed();
     // The screen now; none when the memory holds a mode no screen has (damaged meanwhile).
     // Later glances compare with the run's showings up to this picture.
     std::optional<ScreenPicture> picture();
@@ -65,7 +66,12 @@ class RunWatch {
 
     std::optional<ReadOnlyBlock> block_;  // none when the caller maps the memory
     std::span<const std::byte> memory_;
-    std::optional<std::uint32_t> pictured_;  // the count of showings at the last picture
+    // At the last picture: the count of showings, and the digest of what it showed.
+    struct Pictured {
+        std::uint32_t count;
+        std::uint64_t digest;
+    };
+    std::optional<Pictured> pictured_;
 };
 
 struct OpenedWatch {

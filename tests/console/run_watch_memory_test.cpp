@@ -137,11 +137,56 @@ TEST(RunWatchMemory, ASoundMemoryIsTakenAtTheEdges) {
     ASSERT_TRUE(opened.watch) << opened.fault;
     EXPECT_EQ(opened.watch->program(), longest);
     ASSERT_TRUE(opened.watch->picture());
+    memory->screen.frame[479][639] = 15;
     console::count_shown(memory->front);  // the count goes round
     EXPECT_TRUE(opened.watch->changed());
 
     console::name_program(memory->front, "");
     EXPECT_EQ(RunWatch::over(bytes_of(*memory)).fault, "");
+}
+
+// The glance sees what a picture would show differently, once the run has shown it; a program
+// waiting in steps shows its unchanged screen over and over, which is no change.
+TEST(RunWatchMemory, TheGlanceSeesAShowingOfWhatLooksOther) {
+    struct Case {
+        const char* name;
+        console::VideoMode mode;
+        std::function<void(RunMemory&)> change;
+        bool shown;
+        bool changed;
+    };
+    const auto text = console::VideoMode::Text;
+    const auto graphics = console::VideoMode::Graphics;
+    const Case cases[] = {
+        {"shown again as it was", text, [](RunMemory&) {}, true, false},
+        {"shown again as it was, graphics", graphics, [](RunMemory&) {}, true, false},
+        {"a cell", text, [](RunMemory& m) { m.screen.cells[24][79].ch = 'x'; }, true, true},
+        {"a cell's colours", text, [](RunMemory& m) { m.screen.cells[0][0].attr = 0x1E; }, true,
+         true},
+        {"a cell not shown yet", text, [](RunMemory& m) { m.screen.cells[3][3].ch = 'x'; }, false,
+         false},
+        {"a pixel", graphics, [](RunMemory& m) { m.screen.frame[479][639] = 4; }, true, true},
+        {"a pixel under the text screen", text, [](RunMemory& m) { m.screen.frame[479][0] = 4; },
+         true, false},
+        {"the program", text, [](RunMemory& m) { console::name_program(m.front, "help"); }, true,
+         true},
+        {"the mode", text, [](RunMemory& m) { m.screen.mode = console::VideoMode::Graphics; }, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<RunMemory> memory = sound_memory();
+        memory->screen.mode = c.mode;
+        console::OpenedWatch opened = RunWatch::over(bytes_of(*memory));
+        ASSERT_TRUE(opened.watch) << opened.fault;
+        EXPECT_TRUE(opened.watch->changed());  // no picture yet
+        ASSERT_TRUE(opened.watch->picture());
+        c.change(*memory);
+        if (c.shown)
+            console::count_shown(memory->front);
+        EXPECT_EQ(opened.watch->changed(), c.changed);
+        EXPECT_EQ(opened.watch->changed(), c.changed);  // and so it stays
+    }
 }
 
 TEST(RunWatchMemory, OpensOnlyASealedRunMemoryOfAProcessAndOnlyToRead) {

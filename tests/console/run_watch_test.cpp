@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/run_memory.h"
 #include "console/screen/cp866.h"
 #include "console/screen/fonts.h"
 #include "console/screen/palette.h"
@@ -212,4 +213,24 @@ TEST(RunWatch, NamesTheProgramDrawingAndSeesEachShowing) {
     tutor.end_keys();
     EXPECT_EQ(tutor.wait_for_exit(30000), kEndOfInputExitCode);
     EXPECT_EQ(watch->program(), "tutor");  // given back when dechex ended
+}
+
+// The opening waits for its key in steps of 50 ms, showing its title again at each: the glance
+// finds nothing new to picture.
+TEST(RunWatch, AScreenShownAgainUnchangedIsNoChange) {
+    LiveScreen opening("opening");
+    const console::RunMemory& memory = opening.memory();
+    console::OpenedWatch opened =
+        RunWatch::over({reinterpret_cast<const std::byte*>(&memory), sizeof(console::RunMemory)});
+    ASSERT_TRUE(opened.watch) << opened.fault;
+    RunWatch& watch = *opened.watch;
+    // Once its title stands: a picture, three showings more, and no change.
+    EXPECT_TRUE(eventually([&] {
+        std::optional<ScreenPicture> picture = watch.picture();
+        if (!picture || !picture->graphics || picture->program != "opening")
+            return false;
+        std::uint32_t pictured = console::shown_count(memory.front);
+        EXPECT_TRUE(eventually([&] { return console::shown_count(memory.front) - pictured >= 3; }));
+        return !watch.changed();
+    }));
 }

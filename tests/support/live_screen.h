@@ -38,6 +38,7 @@ class LiveScreen {
     bool started() const { return child_ > 0; }
     pid_t pid() const { return child_; }
     const console::Screen& screen() const { return memory_->memory().screen; }
+    const console::RunMemory& memory() const { return memory_->memory(); }
 
     // Row r (1-based) as UTF-8, 80 characters.
     std::string row(int r) const;
