@@ -33,9 +33,8 @@ T copy_of(const T& in_memory) {
 
 // What a picture shows, digested: the mode, the program's name, and the cells or the frame,
 // as they are read. Every step is one-to-one in the digest so far, so a change of any one word
-// always changes the digest; a reading torn by the run's writing gives that of neither state.
-// Four lanes, taking four words at a time, so that their multiplications do not wait on each
-// other; they are digested together at the end.
+// always changes the digest. Four lanes, taking four words at a time, so that their
+// multiplications do not wait on each other; they are digested together at the end.
 class Digest {
   public:
     void add(const void* bytes, std::size_t size) {
