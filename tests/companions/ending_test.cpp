@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/companions/live_screen.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/live_screen.h"
 
 using namespace tutor_test;
 
