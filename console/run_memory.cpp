@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "console/screen/screen_fault.h"
 #include "console/system/shared_memory.h"
 
 namespace console {
@@ -22,44 +22,6 @@ constexpr BlockNames kMemoryNames{"TUTOR_SCREEN_FD", "TUTOR_SCREEN_SHM"};
 // that can have no shared memory, as its EX_OSERR says.
 constexpr int kDamagedMemoryExitCode = 65;
 constexpr int kNoMemoryExitCode = 71;
-
-// A bool read from memory another program wrote: any byte but 0 or 1 is no bool at all.
-bool sound_bool(const bool& flag) {
-    std::uint8_t byte = 0;
-    std::memcpy(&byte, &flag, 1);
-    return byte <= 1;
-}
-
-std::string at(int x, int y) {
-    return "column " + std::to_string(x + 1) + ", row " + std::to_string(y + 1);
-}
-
-std::string screen_fault(const Screen& screen) {
-    if (screen.cursor_x >= kColumns || screen.cursor_y >= kRows)
-        return "the cursor at " + at(screen.cursor_x, screen.cursor_y);
-    if (!sound_bool(screen.cursor_visible))
-        return "the cursor neither shown nor hidden";
-    if (screen.mode != VideoMode::Text && screen.mode != VideoMode::Graphics)
-        return "video mode " + std::to_string(static_cast<int>(screen.mode));
-    const LetteringMarks& lettering = screen.lettering;
-    if (lettering.next >= LetteringMarks::kCount)
-        return "lettering mark " + std::to_string(lettering.next) + " taken next";
-    for (std::size_t i = 0; i < LetteringMarks::kCount; ++i) {
-        const LetteringMark& mark = lettering.marks[i];
-        if (mark.length == 0)
-            continue;  // unused: nothing else of it is read
-        std::string which = "lettering mark " + std::to_string(i);
-        if (mark.length > LetteringMark::kMaxText)
-            return which + " of " + std::to_string(mark.length) + " characters";
-        if (mark.colour > 15)
-            return which + " in colour " + std::to_string(mark.colour);
-        if (mark.left < 0 || mark.left > mark.right || mark.right >= kFrameWidth || mark.top < 0 ||
-            mark.top > mark.bottom || mark.bottom >= kFrameHeight) {
-            return which + " in a box off the frame";
-        }
-    }
-    return "";
-}
 
 // The first of the named bools that is neither, said with what it belongs to.
 struct NamedBool {
@@ -117,7 +79,7 @@ std::string glass_fault(const Glass& glass) {
         return "graphics shown as " + std::to_string(static_cast<int>(glass.layout.shape));
     // Past the last column is where the writing of a whole row leaves the cursor.
     if (glass.cursor_x > kColumns || glass.cursor_y >= kRows)
-        return "the terminal's cursor at " + at(glass.cursor_x, glass.cursor_y);
+        return "the terminal's cursor at " + cell_at(glass.cursor_x, glass.cursor_y);
     for (const auto& row : glass.lettering) {
         for (const LetteringCell& cell : row) {
             if (cell.colour > 15)
@@ -155,15 +117,16 @@ std::string unusable_advice() {
 // What is wrong with the header of a block handed down as a run's memory: its magic number,
 // version and size, which say that it is one of this build.
 std::string header_fault(const RunMemory& memory) {
-    if (memory.magic != RunMemory::kMagic)
+    const RunFront& front = memory.front;
+    if (front.magic != RunFront::kMagic)
         return "its first bytes are not those of a run's screen";
-    if (memory.version != RunMemory::kVersion) {
+    if (front.version != RunFront::kVersion) {
         return "it is the screen of another build of the package (version " +
-               std::to_string(memory.version) + ", this one's is " +
-               std::to_string(RunMemory::kVersion) + ")";
+               std::to_string(front.version) + ", this one's is " +
+               std::to_string(RunFront::kVersion) + ")";
     }
-    if (memory.size != sizeof(RunMemory))
-        return "its header says " + std::to_string(memory.size) + " bytes, not " +
+    if (front.size != sizeof(RunMemory))
+        return "its header says " + std::to_string(front.size) + " bytes, not " +
                std::to_string(sizeof(RunMemory));
     return "";
 }
@@ -216,6 +179,8 @@ const Attached& attached() {
 }  // namespace
 
 std::string run_memory_fault(const RunMemory& memory) {
+    if (std::string fault = run_front_fault(memory.front); !fault.empty())
+        return fault;
     if (std::string fault = screen_fault(memory.screen); !fault.empty())
         return fault;
     return presenter_fault(memory.presentation);

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "console/conio.h"
 #include "console/graph.h"
-#include "console/screen/cp866.h"
 
 namespace decimal_to_base {
 

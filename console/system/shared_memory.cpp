@@ -1,5 +1,6 @@
 #include "console/system/shared_memory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -12,20 +13,78 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/system/process.h"
 
 namespace console {
 namespace {
 
+// The name every block is made with: how another process finds it among the descriptors.
+constexpr const char* kBlockName = "tutor-screen";
+// A run's memory takes about a megabyte: a file far larger is no block of ours.
+constexpr off_t kLargestBlock = off_t{64} << 20;
+
+// A descriptor, closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+struct CloseFolder {
+    void operator()(DIR* folder) const { closedir(folder); }
+};
+
+// What failed and why: errno, taken before anything else can change it.
+std::string said(const char* what, pid_t pid) {
+    int error = errno;
+    return std::string(what) + " of process " + std::to_string(pid) + ": " + std::strerror(error);
+}
+
+// The block among the descriptors of `pid`, opened anew and read-only (a memfd opened through
+// /proc may be opened so, whatever the process opened it with); -1 when there is none.
+int open_block_of(pid_t pid, std::string& fault) {
+    std::string folder_path = "/proc/" + std::to_string(pid) + "/fd";
+    std::unique_ptr<DIR, CloseFolder> folder(opendir(folder_path.c_str()));
+    if (folder == nullptr) {
+        fault = said("the descriptors", pid);
+        return -1;
+    }
+    const std::string wanted = std::string("/memfd:") + kBlockName + " (deleted)";
+    while (const dirent* entry = readdir(folder.get())) {
+        char target[128];
+        ssize_t length = readlinkat(dirfd(folder.get()), entry->d_name, target, sizeof target);
+        if (length <= 0 || std::string_view(target, static_cast<std::size_t>(length)) != wanted)
+            continue;
+        int fd = openat(dirfd(folder.get()), entry->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            fault = said("the memory", pid);
+        return fd;
+    }
+    fault = "process " + std::to_string(pid) + " holds no run's memory";
+    return -1;
+}
+
+
 // shmat's failure: the address -1.
 bool attach_failed(const void* memory) {
     return reinterpret_cast<std::intptr_t>(memory) == -1;
 }
 
-std::string said(const char* variable, std::string_view value) {
+std::string named_by(const char* variable, std::string_view value) {
     return std::string(variable) + " is \"" + std::string(value) + "\"";
 }
 
@@ -50,8 +109,8 @@ std::string what_it_is(const struct stat& info) {
 SharedBlock map_descriptor(const char* variable, std::string_view text, std::size_t size) {
     int fd = -1;
     if (!number_in(text, fd))
-        return {nullptr, false, said(variable, text) + ", which is no descriptor's number"};
-    std::string named = said(variable, text) + ": descriptor " + std::string(text);
+        return {nullptr, false, named_by(variable, text) + ", which is no descriptor's number"};
+    std::string named = named_by(variable, text) + ": descriptor " + std::string(text);
     struct stat info {};
     if (fstat(fd, &info) != 0)
         return {nullptr, false, named + " is not open"};
@@ -71,8 +130,8 @@ SharedBlock map_descriptor(const char* variable, std::string_view text, std::siz
 SharedBlock attach_segment(const char* variable, std::string_view text, std::size_t size) {
     int id = -1;
     if (!number_in(text, id))
-        return {nullptr, true, said(variable, text) + ", which is no segment's number"};
-    std::string named = said(variable, text) + ": segment " + std::string(text);
+        return {nullptr, true, named_by(variable, text) + ", which is no segment's number"};
+    std::string named = named_by(variable, text) + ": segment " + std::string(text);
     shmid_ds info{};
     if (shmctl(id, IPC_STAT, &info) != 0)
         return {nullptr, true, named + " cannot be had (" + std::strerror(errno) + ")"};
@@ -104,7 +163,7 @@ bool set_size(int fd, std::size_t size) {
 
 // A memfd, its descriptor inherited (not close-on-exec) and above the standard streams.
 SharedBlock create_file(const char* variable, std::size_t size) {
-    int fd = memfd_create("tutor-screen", 0);
+    int fd = memfd_create(kBlockName, MFD_ALLOW_SEALING);
     if (fd < 0)
         return {nullptr, false, std::string("memfd_create: ") + std::strerror(errno)};
     int kept = above_standard_streams(fd, false);
@@ -118,6 +177,8 @@ SharedBlock create_file(const char* variable, std::size_t size) {
         close(kept);
         return {nullptr, false, fault};
     }
+    // Its size for good: a process that maps it never finds its pages cut off under it.
+    fcntl(kept, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
     void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, kept, 0);
     if (memory == MAP_FAILED) {
         std::string fault = std::string("mmap: ") + std::strerror(errno);
@@ -173,6 +234,48 @@ void unmap_block(const SharedBlock& block, std::size_t size) {
     } else {
         munmap(block.memory, size);
     }
+}
+
+std::optional<ReadOnlyBlock> ReadOnlyBlock::of_process(pid_t pid, std::string& fault) {
+    if (pid <= 0) {
+        fault = "no process " + std::to_string(pid);
+        return std::nullopt;
+    }
+    Descriptor block(open_block_of(pid, fault));
+    if (block.get() < 0)
+        return std::nullopt;
+    int seals = fcntl(block.get(), F_GET_SEALS);
+    struct stat info {};
+    if (seals < 0 || (seals & F_SEAL_SHRINK) == 0) {
+        fault = "the memory of process " + std::to_string(pid) + " could shrink while it is read";
+    } else if (fstat(block.get(), &info) != 0 || info.st_size <= 0 ||
+               info.st_size > kLargestBlock) {
+        fault = "the memory of process " + std::to_string(pid) + " is of no block's size";
+    } else {
+        auto size = static_cast<std::size_t>(info.st_size);
+        void* at = mmap(nullptr, size, PROT_READ, MAP_SHARED, block.get(), 0);
+        if (at != MAP_FAILED)
+            return ReadOnlyBlock(static_cast<const std::byte*>(at), size);
+        fault = said("mapping the memory", pid);
+    }
+    return std::nullopt;
+}
+
+ReadOnlyBlock::ReadOnlyBlock(ReadOnlyBlock&& other) noexcept
+    : at_(std::exchange(other.at_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+ReadOnlyBlock& ReadOnlyBlock::operator=(ReadOnlyBlock&& other) noexcept {
+    if (this != &other) {
+        ReadOnlyBlock gone(std::move(*this));
+        at_ = std::exchange(other.at_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+ReadOnlyBlock::~ReadOnlyBlock() {
+    if (at_ != nullptr)
+        munmap(const_cast<std::byte*>(at_), size_);
 }
 
 }  // namespace console

@@ -45,6 +45,8 @@ void expect_refused(const RunResult& run, std::string_view what, std::string_vie
 }
 
 const Damage kDamages[] = {
+    {"program drawing", [](RunMemory& m) { m.front.program.fill('\x7f'); },
+     "the program drawing named with bytes no name has"},
     {"cursor column", [](RunMemory& m) { m.screen.cursor_x = 80; }, "the cursor at column 81"},
     {"cursor row", [](RunMemory& m) { m.screen.cursor_y = 200; }, "row 201"},
     {"cursor shown", [](RunMemory& m) { set_byte(m.screen.cursor_visible, 2); }, "cursor"},
@@ -174,8 +176,8 @@ TEST(InheritedMemory, OneThatIsNoScreenIsRefusedSayingWhatItIs) {
     int small = memfd_create("tutor-test-small", 0);
     ASSERT_EQ(ftruncate(small, 100), 0);
     HandedMemory not_ours, other_build;
-    not_ours.memory().magic = 0x12345678;
-    other_build.memory().version = RunMemory::kVersion - 1;
+    not_ours.memory().front.magic = 0x12345678;
+    other_build.memory().front.version = console::RunFront::kVersion - 1;
     struct Case {
         const char* name;
         std::pair<std::string, std::string> variable;

@@ -232,15 +232,21 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         result.error_output.append(buffer, static_cast<std::size_t>(n));
     close(errors[0]);
 
+    result.snapshots = snapshots_in(snapshots.string());
+    return result;
+}
+
+std::vector<Snapshot> snapshots_in(const std::string& folder) {
     std::vector<fs::path> texts;
-    for (const auto& entry : fs::directory_iterator(snapshots)) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".txt")
             texts.push_back(entry.path());
     }
     std::sort(texts.begin(), texts.end());
+    std::vector<Snapshot> snapshots;
     for (const auto& txt : texts)
-        result.snapshots.push_back(load_snapshot(txt));
-    return result;
+        snapshots.push_back(load_snapshot(txt));
+    return snapshots;
 }
 
 }  // namespace tutor_test

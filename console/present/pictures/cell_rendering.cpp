@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
+#include "console/present/glass/colours.h"
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/braille.h"
-#include "console/present/terminal/colours.h"
-#include "console/present/terminal/escapes.h"
 #include "console/screen/cp866.h"
 
 namespace console::pictures {

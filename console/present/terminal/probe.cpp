@@ -146,51 +146,8 @@ bool only_an_answer(const EscapeSequence& sequence) {
 
 }  // namespace
 
-void ProbeState::ask(Question question, std::int64_t now_ms) {
-    if (count_ == kMostAwaited) {
-        std::move(asked_.begin() + 1, asked_.end(), asked_.begin());
-        --count_;
-    }
-    asked_[count_++] = {question, window_changes_, now_ms};
-}
-
-bool ProbeState::awaiting(Question question) const {
-    return std::any_of(asked_.begin(), asked_.begin() + count_,
-                       [&](const Asked& asked) { return asked.question == question; });
-}
-
-void ProbeState::forget_old(std::int64_t now_ms) {
-    auto old = std::find_if(asked_.begin(), asked_.begin() + count_, [&](const Asked& asked) {
-        return now_ms - asked.asked_ms < kAnswerAwaitedMs;
-    });
-    std::move(old, asked_.begin() + count_, asked_.begin());
-    count_ = static_cast<std::uint8_t>(count_ - (old - asked_.begin()));
-}
-
-std::optional<ProbeState::Asked> ProbeState::answer(Question question, bool and_earlier) {
-    auto end = asked_.begin() + count_;
-    auto found = std::find_if(asked_.begin(), end,
-                              [&](const Asked& asked) { return asked.question == question; });
-    if (found == end)
-        return std::nullopt;
-    Asked answered = *found;
-    auto from = and_earlier ? asked_.begin() : found;
-    std::move(found + 1, end, from);
-    count_ = static_cast<std::uint8_t>(count_ - (found + 1 - from));
-    return answered;
-}
-
-bool ProbeState::sound() const {
-    if (count_ > kMostAwaited || !reply_.sound())
-        return false;
-    return std::all_of(asked_.begin(), asked_.begin() + count_, [](const Asked& asked) {
-        return static_cast<std::uint8_t>(asked.question) <=
-               static_cast<std::uint8_t>(Question::DeviceAttributes);
-    });
-}
-
 void ProbeReader::feed(std::uint8_t byte, std::int64_t now_ms) {
-    EscapeSequence& sequence = state_.reply_;
+    EscapeSequence& sequence = state_.sequence();
     if (!sequence.under_way()) {
         if (byte == control::kEscape) {
             sequence.begin();
@@ -210,7 +167,7 @@ void ProbeReader::feed(std::uint8_t byte, std::int64_t now_ms) {
 }
 
 void ProbeReader::end_sequence() {
-    EscapeSequence& sequence = state_.reply_;
+    EscapeSequence& sequence = state_.sequence();
     std::optional<Question> question = question_answered(sequence);
     if (question && !sequence.overlong()) {
         // Taken only where it answers a question awaited, and for a window that has not changed
@@ -219,7 +176,7 @@ void ProbeReader::end_sequence() {
         if (auto asked = state_.answer(*question, finishing)) {
             Answers said;
             take_answer(*question, sequence, said);
-            if (asked->window_changes != state_.window_changes_)
+            if (asked->window_changes != state_.window_changes())
                 said.cell_width_px = said.cell_height_px = 0;
             answers_.any = true;
             answers_.finished = answers_.finished || said.finished;
@@ -240,27 +197,27 @@ void ProbeReader::end_sequence() {
 }
 
 void ProbeReader::cut_sequence() {
-    EscapeSequence& sequence = state_.reply_;
+    EscapeSequence& sequence = state_.sequence();
     if (!only_an_answer(sequence) && !sequence.overlong())
         keys_ += sequence.bytes();
     sequence.clear();
 }
 
 bool ProbeReader::may_begin_awaited_answer() const {
-    const EscapeSequence& sequence = state_.reply_;
-    return std::any_of(state_.asked_.begin(), state_.asked_.begin() + state_.count_,
-                       [&](const ProbeState::Asked& asked) {
-                           return may_begin(asked.question, sequence.bytes());
-                       });
+    const EscapeSequence& sequence = state_.sequence();
+    std::span<const ProbeState::Asked> awaited = state_.awaited();
+    return std::any_of(awaited.begin(), awaited.end(), [&](const ProbeState::Asked& asked) {
+        return may_begin(asked.question, sequence.bytes());
+    });
 }
 
 std::optional<std::int64_t> ProbeReader::stalled(std::int64_t now_ms) {
-    EscapeSequence& sequence = state_.reply_;
+    EscapeSequence& sequence = state_.sequence();
     if (!sequence.under_way())
         return std::nullopt;
     state_.forget_old(now_ms);
     if (may_begin_awaited_answer())
-        return state_.asked_[0].asked_ms + kAnswerAwaitedMs;
+        return state_.awaited().front().asked_ms + kAnswerAwaitedMs;
     // A key's sequence arrives whole at once: one that stopped was typed (a lone Escape), or
     // is what is left of an answer no longer awaited, which is dropped but for its Escape.
     if (sequence.kind() == SequenceKind::Escape || sequence.kind() == SequenceKind::Csi) {
@@ -272,7 +229,7 @@ std::optional<std::int64_t> ProbeReader::stalled(std::int64_t now_ms) {
 }
 
 void ProbeReader::give_up_sequence() {
-    if (state_.reply_.under_way())
+    if (state_.sequence().under_way())
         cut_sequence();
 }
 

@@ -1,5 +1,5 @@
-// Finding out what the terminal can do: the start-up queries (queries.h), and the reading of the
-// terminal's answers wherever they turn up among the keys.
+// Finding out what the terminal can do: the start-up queries (present/questions.h), and the
+// reading of the terminal's answers wherever they turn up among the keys.
 #pragma once
 
 #include <array>
@@ -9,49 +9,10 @@
 #include <string_view>
 
 #include "console/input/sequences.h"
-#include "console/present/terminal/glass.h"
-#include "console/present/terminal/queries.h"
+#include "console/present/glass/glass.h"
+#include "console/present/questions.h"
 
 namespace console::term {
-
-// How long an answer is awaited after its question: a slow link takes seconds.
-inline constexpr int kAnswerAwaitedMs = 5000;
-
-// What the run asked the terminal and has not had answered, oldest first, and the answer being
-// read. Kept in the run's shared memory: an answer begun while one program reads is ended while
-// the next one does, and no part of it is ever a key.
-class ProbeState {
-  public:
-    static constexpr std::size_t kMostAwaited = 16;
-
-    // `question` asked at `now_ms` (the monotonic clock, shared by the programs of a run).
-    void ask(Question question, std::int64_t now_ms);
-    // The window changed: a cell size asked for before is that of cells that may be gone.
-    void window_changed() { ++window_changes_; }
-    bool awaiting(Question question) const;
-    bool awaiting_any() const { return count_ > 0; }
-    // Whether the state read from shared memory is one this class can have made.
-    bool sound() const;
-
-  private:
-    friend class ProbeReader;
-    struct Asked {
-        Question question;
-        std::uint32_t window_changes;  // how often the window had changed when it was asked
-        std::int64_t asked_ms;
-    };
-    // Drops the questions asked before `now_ms` - kAnswerAwaitedMs.
-    void forget_old(std::int64_t now_ms);
-    // Takes the oldest awaited `question` off, with the ones asked before it when `and_earlier`;
-    // null when it is not awaited.
-    std::optional<Asked> answer(Question question, bool and_earlier);
-
-    // Only the `count_` first are ever read: left without an initializer.
-    std::array<Asked, kMostAwaited> asked_;
-    std::uint8_t count_ = 0;
-    std::uint32_t window_changes_ = 0;
-    EscapeSequence reply_;  // a sequence under way: an answer arriving, or a key's
-};
 
 // What answers said, gathered until taken.
 struct Answers {
@@ -80,7 +41,7 @@ class ProbeReader {
 
     void feed(std::uint8_t byte, std::int64_t now_ms);
     // Whether a sequence has begun and not ended: an answer still arriving, or a key's.
-    bool in_sequence() const { return state_.reply_.under_way(); }
+    bool in_sequence() const { return state_.sequence().under_way(); }
     // Nothing more came for the sequence under way within a sequence's time. A key's is given
     // up on: it was typed (a lone Escape, say). One that may begin an awaited answer is held:
     // the time at which to look again, when its question will have gone unanswered too long.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/input/sequences.h"
+
 namespace console::term {
 namespace {
 
@@ -33,7 +35,7 @@ void TerminalInput::keep_keys() {
     bool counting = events_.keys_count();
     // From the terminal, as many keys wait as the PC's keyboard held: a paste or a held key
     // keeps a program busy only as long as it takes those. A file of keys is not bounded.
-    std::size_t waiting = from_terminal_ ? typed_ahead_.keys() : 0;
+    std::size_t waiting = from_terminal_ ? keys_in(typed_ahead_.bytes()) : 0;
     for (std::string_view rest = keys; !rest.empty();) {
         std::string_view key = rest.substr(0, key_length(rest));
         rest.remove_prefix(key.size());

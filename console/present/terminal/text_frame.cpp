@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/escapes.h"
 #include "console/screen/cp866.h"
 
 namespace console::term {

@@ -1,10 +1,19 @@
-// The questions the run asks the terminal, each query named once beside the reply it expects.
-// A terminal answers its queries in the order they were asked, and every terminal answers the
-// device attributes: asked last, their answer tells that no earlier question will be answered.
+// The questions a run asks the terminal, each query named once beside the reply it expects,
+// and the questions awaited: kept in the run's memory with the answer being read, so that an
+// answer begun while one program reads it is ended while the next one does, and no part of it
+// is ever a key. A terminal answers its queries in the order they were asked, and every
+// terminal answers the device attributes: asked after the others, their answer tells that no
+// earlier question will be answered.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+
+#include "console/input/sequences.h"
 
 namespace console::term {
 
@@ -56,5 +65,45 @@ inline constexpr Query kQueries[] = {
 constexpr const Query& query_of(Question question) {
     return kQueries[static_cast<std::size_t>(question)];
 }
+
+// How long an answer is awaited after its question: a slow link takes seconds.
+inline constexpr int kAnswerAwaitedMs = 5000;
+
+// What the run asked the terminal and has not had answered, oldest first, and the sequence
+// being read (an answer arriving, or a key's).
+class ProbeState {
+  public:
+    static constexpr std::size_t kMostAwaited = 16;
+    struct Asked {
+        Question question;
+        std::uint32_t window_changes;  // how often the window had changed when it was asked
+        std::int64_t asked_ms;         // the monotonic clock, shared by the programs of a run
+    };
+
+    // `question` asked at `now_ms`.
+    void ask(Question question, std::int64_t now_ms);
+    // The window changed: a cell size asked for before is that of cells that may be gone.
+    void window_changed() { ++window_changes_; }
+    std::uint32_t window_changes() const { return window_changes_; }
+    bool awaiting(Question question) const;
+    bool awaiting_any() const { return count_ > 0; }
+    std::span<const Asked> awaited() const { return {asked_.data(), count_}; }
+    // Drops the questions asked before `now_ms` - kAnswerAwaitedMs.
+    void forget_old(std::int64_t now_ms);
+    // Takes the oldest awaited `question` off, with the ones asked before it when `and_earlier`;
+    // null when it is not awaited.
+    std::optional<Asked> answer(Question question, bool and_earlier);
+    EscapeSequence& sequence() { return sequence_; }
+    const EscapeSequence& sequence() const { return sequence_; }
+    // Whether the state read from shared memory is one this class can have made.
+    bool sound() const;
+
+  private:
+    // Only the `count_` first are ever read: left without an initializer.
+    std::array<Asked, kMostAwaited> asked_;
+    std::uint8_t count_ = 0;
+    std::uint32_t window_changes_ = 0;
+    EscapeSequence sequence_;
+};
 
 }  // namespace console::term
