@@ -327,6 +327,16 @@ TEST(TerminalConsole, AStopSentToOneProgramStopsTheWholeRun) {
     }
 }
 
+TEST(TerminalConsole, TmuxKeepsNoQuestionOfOursAsThePanesTitle) {
+    // tmux takes a string it does not know for the pane's title, shown in its status line.
+    TmuxSession tmux(program_path("console_probe"));
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    EXPECT_EQ(tmux.query("#{pane_title}").find("Gi="), std::string::npos)
+        << tmux.query("#{pane_title}");
+    tmux.send_bytes("x\rkq");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
 TEST(TerminalConsole, KeysTypedAheadReachTheProgramThatReadsNext) {
     // All at once: the probe takes "x", Enter, "k" and "q" and ends; "z" is left for the
     // starter, which ends on it.
