@@ -78,7 +78,6 @@ int open_block_of(pid_t pid, std::string& fault) {
     return -1;
 }
 
-
 // shmat's failure: the address -1.
 bool attach_failed(const void* memory) {
     return reinterpret_cast<std::intptr_t>(memory) == -1;
