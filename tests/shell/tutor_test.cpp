@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/pages.h"
+#include "shell/programs.h"
 #include "tests/shell/tutor_harness.h"
 
 namespace {
@@ -339,8 +340,13 @@ TEST(SectionPages, ShowTheirQuotedRowsWhereTheyBelong) {
 
 TEST_P(Section, EveryItemDoesWhatItSays) {
     Installation tutor;
-    tutor.add_stand_ins({"help", "table", "decbin", "decoct", "dechex", "bindec", "octdec",
-                         "hexdec", "binoct", "binhex", "octbin", "hexbin"});
+    // Every program of the package but the opening, which the shell then passes over.
+    std::vector<std::string_view> programs;
+    for (std::string_view program : shell::kPrograms) {
+        if (program != "opening")
+            programs.push_back(program);
+    }
+    tutor.add_stand_ins(programs);
     std::string keys = to_menu();
     std::vector<std::string> expected;
     int highlighted = 1;
