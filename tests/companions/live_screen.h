@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/run_memory.h"
+#include "tests/support/child_process.h"
 #include "tests/support/handed_memory.h"
 #include "tests/support/png_read.h"
 
@@ -29,7 +30,7 @@ class LiveScreen {
     LiveScreen(const LiveScreen&) = delete;
     LiveScreen& operator=(const LiveScreen&) = delete;
 
-    bool started() const { return child_ > 0; }
+    bool started() const { return child_.running(); }
     const console::Screen& screen() const { return memory_.memory().screen; }
 
     // Row r (1-based) as UTF-8, 80 characters.
@@ -51,7 +52,7 @@ class LiveScreen {
   private:
     HandedMemory memory_;
     int keys_fd_ = -1;
-    pid_t child_ = -1;
+    ChildProcess child_;
     std::chrono::steady_clock::time_point started_at_;
 };
 
