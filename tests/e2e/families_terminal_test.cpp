@@ -101,6 +101,7 @@ const std::string kDechexWhole = "The whole part of Hex. number is";
 const std::string kDechexFraction = "The fractional part of Hex. number is";
 const std::string kHexdecResult = "1*16^1+10*16^0+8*16^(-1)+= 2.6500000000E+01";
 
+// NOLINTNEXTLINE(readability-function-size): a table of data
 std::vector<FamilyPass> passes() {
     return {
         {"dechex",

@@ -148,7 +148,7 @@ Check menu_over(const MenuLabels& menu, int column, int item, std::vector<RowTex
         if (auto shown = shows_menu(seen, menu, column, item); !shown)
             return shown;
         auto outside_block = [&](const std::string& row, int r) {
-            if (r < 4 || r > 10)
+            if (r < kMenuTop || r > menu_bottom(menu))
                 return row;
             return columns(row, 1, column - 1) + columns(row, column + 25, kColumns);
         };

@@ -91,7 +91,7 @@ TEST(MainMenu, StandsOverTheLastPage) {
     // Page 4 stays visible left and right of the block, above and below it.
     for (int row = 1; row <= 25; ++row) {
         std::string page = page_row(shell::TheoryPages[3], row);
-        if (row >= 4 && row <= 10) {
+        if (row >= kMenuTop && row <= menu_bottom(kMainMenu)) {
             EXPECT_EQ(columns(screen.row(row), 1, 24), columns(page, 1, 24)) << row;
             EXPECT_EQ(columns(screen.row(row), 50, 31), columns(page, 50, 31)) << row;
         } else {
@@ -249,7 +249,7 @@ struct SectionCase {
     const MenuLabels* menu;
     std::vector<shell::Page> pages;
     // What each item starts: a program, or "pages" (the pages again), or "" (back).
-    std::array<std::string, 7> items;
+    std::vector<std::string> items;
 };
 
 std::vector<SectionCase> sections() {
@@ -350,9 +350,10 @@ TEST_P(Section, EveryItemDoesWhatItSays) {
     std::string keys = to_menu();
     std::vector<std::string> expected;
     int highlighted = 1;
-    for (int item = 1; item <= 6; ++item) {
+    const int last = static_cast<int>(section().items.size());
+    for (int item = 1; item < last; ++item) {
         const std::string& does = section().items[static_cast<std::size_t>(item - 1)];
-        keys += choose(highlighted, item);
+        keys += choose(highlighted, item, last);
         highlighted = item;
         if (does == "pages") {
             keys += page_keys(static_cast<int>(section().pages.size()));
@@ -362,7 +363,7 @@ TEST_P(Section, EveryItemDoesWhatItSays) {
             expected.push_back(does);
         }
     }
-    keys += choose(highlighted, 7);
+    keys += choose(highlighted, last, last);
     RunResult run = tutor.run(keys);
     std::vector<std::string> started;
     for (const Snapshot& s : run.snapshots)
