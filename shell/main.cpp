@@ -47,7 +47,7 @@ int main() {
                 case 3:
                     StartProgram(program("table"));
                     break;
-                // A section is left only by its item 7, so the menu comes back on "Выход".
+                // A section is left only by its last item, so the menu comes back on "Выход".
                 case 4:
                     FromDecimalSection(SelectedItem);
                     break;

@@ -1,5 +1,7 @@
 // The menu engine: one list of items, drawn over whatever is on screen, driven by the arrow
 // keys and chosen with Enter.
+#include <algorithm>
+
 #include "console/colours.h"
 #include "console/console.h"
 #include "shell/shell.h"
@@ -87,6 +89,9 @@ void ResetScreen() {
 
 void RunMenu(MenuItems items, int column, std::uint8_t& SelectedItem) {
     const auto last = static_cast<std::uint8_t>(items.size());
+    // The one highlighted item of all the menus: past the end of a shorter menu, it is that
+    // menu's last ("Выход"), as after a section left by its last item.
+    SelectedItem = std::clamp<std::uint8_t>(SelectedItem, 1, last);
     draw_menu(items, column, SelectedItem);
     for (;;) {
         unsigned char key = console::ReadKey();

@@ -37,8 +37,9 @@ inline constexpr int kSectionMenuColumn = 35;
 void ResetScreen();
 
 // Draws the menu over whatever is on screen from row 4 down (rows 4..10 for seven items) at
-// `column`, moves the highlight with the arrow keys and returns on Enter with the screen
-// reset. Every key clicks.
+// `column`, the highlight on `SelectedItem` (on the last item when it is past the end), moves
+// the highlight with the arrow keys and returns on Enter with the screen reset. Every key
+// clicks.
 void RunMenu(MenuItems items, int column, std::uint8_t& SelectedItem);
 
 // Writes the page from the top of the screen, over the one before, and waits for one key.

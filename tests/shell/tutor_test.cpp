@@ -386,7 +386,8 @@ TEST_P(Section, AfterAToolTheMenuComesBackOverItWithTheSameItem) {
     const Snapshot screen = shell_screen(once);
     EXPECT_TRUE(shows_menu(screen, *section().menu, kSectionColumn, 6));
     EXPECT_EQ(columns(screen.row(5), 1, 34), columns(once.of(tool)[0]->row(5), 1, 34));
-    EXPECT_EQ(screen.row(11), once.of(tool)[0]->row(11));
+    const int below = menu_bottom(*section().menu) + 1;
+    EXPECT_EQ(screen.row(below), once.of(tool)[0]->row(below));
     // Enter starts the same tool again.
     RunResult twice = tutor.run(to_menu() + run_tool + std::string(keys::kEnter) + "q");
     EXPECT_EQ(twice.of(tool).size(), 2u);
