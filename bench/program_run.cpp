@@ -62,11 +62,11 @@ std::string program_path(std::string_view name) {
 }
 
 RunTimes run_headless(const std::vector<std::string>& argv, std::string_view keys,
-                      const Environment& environment) {
+                      const Environment& environment, const std::function<void(pid_t)>& started) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
         return {};
-    auto started = Clock::now();
+    auto began = Clock::now();
     pid_t child = fork();
     if (child == 0) {
         dup2(pipe_ends[0], STDIN_FILENO);
@@ -81,6 +81,8 @@ RunTimes run_headless(const std::vector<std::string>& argv, std::string_view key
     }
     close(pipe_ends[0]);
     signal(SIGPIPE, SIG_IGN);
+    if (started)
+        started(child);
     if (!keys.empty() && write(pipe_ends[1], keys.data(), keys.size()) < 0) {
         // The program ended before it read its keys: its time is still measured.
     }
@@ -89,7 +91,7 @@ RunTimes run_headless(const std::vector<std::string>& argv, std::string_view key
     rusage usage{};
     wait4(child, &status, 0, &usage);
     RunTimes times;
-    times.wall_ms = milliseconds(Clock::now() - started);
+    times.wall_ms = milliseconds(Clock::now() - began);
     times.cpu_ms = cpu_ms_of(usage);
     times.exit_code = tutor_test::exit_code_of(status);
     return times;

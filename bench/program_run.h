@@ -28,8 +28,10 @@ struct RunTimes {
 };
 
 // Runs argv headless: `keys` on standard input, then its end; standard output thrown away.
+// `started` is told the program's process id before the keys are sent.
 RunTimes run_headless(const std::vector<std::string>& argv, std::string_view keys,
-                      const Environment& environment = {});
+                      const Environment& environment = {},
+                      const std::function<void(pid_t)>& started = {});
 
 // A program on a pseudo-terminal of the given size.
 class PtyProgram {

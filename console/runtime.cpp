@@ -99,10 +99,11 @@ std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memor
             const char* term = std::getenv("TERM");
             bool unset = term == nullptr || *term == '\0';
             std::fprintf(stderr,
-                         "%s: нужен полноэкранный терминал, а %s / needs a full-screen "
-                         "terminal, and %s\n",
-                         program_invocation_short_name, unset ? "TERM не задан" : "TERM=dumb",
-                         unset ? "TERM is not set" : "TERM=dumb");
+                         "%s: нужен полноэкранный терминал%s / needs a full-screen terminal, "
+                         "but %s\n",
+                         program_invocation_short_name,
+                         unset ? ": не задана переменная TERM" : " (TERM=dumb не подходит)",
+                         unset ? "TERM is not set" : "TERM is dumb");
             std::exit(kNoTerminalExitCode);
         }
         if (auto terminal = make_terminal_presenter(screen, memory))
@@ -127,6 +128,7 @@ Runtime::Runtime()
       canvas_(*this),
       program_name_(this_program_name()) {
     c_attribute = text_.normal_attribute();
+    name_program(memory_.front, program_name_);  // for whoever watches the run
 }
 
 Runtime& Runtime::get() {
@@ -163,6 +165,7 @@ bool Runtime::graphics_available() {
 }
 
 void Runtime::flush() {
+    count_shown(memory_.front);
     presenter_->show(screen());
     if (presenter_->write_failed())
         runtime_error(101);
@@ -173,6 +176,7 @@ void Runtime::finish() {
         return;
     finished_ = true;
     speaker_.no_sound();
+    count_shown(memory_.front);
     presenter_->finish(screen(), record());
 }
 
@@ -248,6 +252,7 @@ Key Runtime::next_key() {
 bool Runtime::run_program(const std::string& path) {
     if (access(path.c_str(), X_OK) != 0)
         return false;
+    count_shown(memory_.front);
     presenter_->before_program(screen());
     if (presenter_->write_failed())
         runtime_error(101);
@@ -282,6 +287,7 @@ bool Runtime::run_program(const std::string& path) {
     }
     sigaction(SIGINT, &saved_interrupt, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);
+    name_program(memory_.front, program_name_);  // drawing again, however the program ended
     presenter_->after_program(screen(), ended_normally);
     return failed == 0;
 }

@@ -111,8 +111,12 @@ TEST(PlayedTerminal, ADumbTerminalIsRefusedWithOneLineAndLeftUntouched) {
             EXPECT_EQ(terminal.wait_for_exit(), 1);
             const std::string& output = terminal.output();
             EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
-            EXPECT_NE(output.find("needs a full-screen terminal"), std::string::npos) << output;
-            EXPECT_NE(output.find("нужен полноэкранный терминал"), std::string::npos);
+            const std::string says =
+                *term != '\0' ? ": нужен полноэкранный терминал (TERM=dumb не подходит) / needs "
+                                "a full-screen terminal, but TERM is dumb"
+                              : ": нужен полноэкранный терминал: не задана переменная TERM / "
+                                "needs a full-screen terminal, but TERM is not set";
+            EXPECT_EQ(output.find(program + says), 0u) << output;
             EXPECT_EQ(output.find('\n'), output.size() - 1) << output;  // one line
         }
     }

@@ -98,6 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{kDecBin, "0.1", "0", "000110011001100110011001100110", true},
         Conversion{kDecBin, "2147483647", std::string(31, '1'), "0", false},
         Conversion{kDecBin, "2147483648", "1" + std::string(31, '0'), "", true},
+        // The longest fractions, as the help gives them: 29 binary digits and 34 hexadecimal
+        // (2^-29 and 16^-34), one more reaches the limit.
+        Conversion{kDecBin, "1.862645149230957e-09", "0", std::string(28, '0') + "1", false},
+        Conversion{kDecBin, "9.313225746154785e-10", "0", std::string(29, '0') + "1", true},
+        Conversion{kDecHex, "1.1479437019748901e-41", "0", std::string(33, '0') + "1", false},
+        Conversion{kDecHex, "7.174648137343064e-43", "0", std::string(34, '0') + "1", true},
+        // About 16 significant digits: 2^53 + 1 is held as 2^53.
+        Conversion{kDecHex, "9007199254740993", "20000000000000", "0", false},
         // Negative numbers: the digits of the magnitude, the minus sign drawn before them.
         Conversion{kDecHex, "-255.5", "-FF", "8", false},
         Conversion{kDecOct, "-5", "-5", "0", false}, Conversion{kDecBin, "-2.5", "-10", "1", false},

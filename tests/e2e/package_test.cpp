@@ -16,8 +16,9 @@ using namespace tutor_test;
 
 // The opening program takes the first key, then the four theory pages one each.
 const std::string kToMainMenu = " " + page_keys(4);
-// help and table: a key for each of their two pages.
-constexpr const char* kCompanionPages = "  ";
+// help and table: a key for each of their pages.
+const std::string kHelpPages = "   ";
+const std::string kTablePages = "  ";
 
 // How each tool is walked through one number in demonstration mode and ended with "n".
 struct ToolCase {
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Package, Tool, testing::ValuesIn(tool_cases()),
 TEST(Package, HelpAndTableFromTheMainMenu) {
     REQUIRE_PROGRAMS("opening", "help", "table");
     for (auto [program, item] : {std::pair<std::string, int>{"help", 1}, {"table", 3}}) {
-        RunResult run = run_headless("tutor", kToMainMenu + choose(1, item) + kCompanionPages);
+        const std::string& pages = program == "help" ? kHelpPages : kTablePages;
+        RunResult run = run_headless("tutor", kToMainMenu + choose(1, item) + pages);
         ASSERT_EQ(run.of(program).size(), 1u) << program << run.error_output;
         const Snapshot& last = *run.of(program)[0];
         EXPECT_FALSE(last.graphics()) << program;
@@ -193,7 +195,7 @@ TEST_P(SectionVisitTest, EveryItemWorksWithTheRealPrograms) {
         }
         expected.push_back(does);
         if (does == "help" || does == "table") {
-            keys += kCompanionPages;
+            keys += does == "help" ? kHelpPages : kTablePages;
         } else {
             for (const ToolCase& tool : tool_cases()) {
                 if (tool.program == does)

@@ -232,8 +232,9 @@ int wait_for_end(HeadlessChild& child, std::string& error_output, int timeout_ms
     return exit_code;
 }
 
-// The snapshots in the folder, in the order they were taken.
-std::vector<Snapshot> snapshots_in(const fs::path& folder) {
+}  // namespace
+
+std::vector<Snapshot> snapshots_in(const std::string& folder) {
     std::vector<fs::path> texts;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".txt")
@@ -246,8 +247,6 @@ std::vector<Snapshot> snapshots_in(const fs::path& folder) {
     return snapshots;
 }
 
-}  // namespace
-
 RunResult run_headless(std::string_view program, std::string_view keys, const RunOptions& options) {
     ::signal(SIGPIPE, SIG_IGN);
     RunResult result;
@@ -257,7 +256,7 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         program.find('/') == std::string_view::npos ? program_path(program) : std::string(program);
     HeadlessChild child = start_headless(path, keys, options, snapshots.string());
     result.exit_code = wait_for_end(child, result.error_output, options.timeout_ms);
-    result.snapshots = snapshots_in(snapshots);
+    result.snapshots = snapshots_in(snapshots.string());
     return result;
 }
 
