@@ -315,7 +315,7 @@ TEST(PlayedTerminal, WhileTheNoticeStandsKeysDoNothingAndTheOpeningWaits) {
     auto start = Clock::now();
     while (milliseconds_since(start) < 10500) {
         terminal.send(" ");
-        terminal.read_until_quiet(500, 1000);
+        ASSERT_TRUE(terminal.still_running_after(500));
     }
     EXPECT_FALSE(shows(terminal, "ТЬМА"));
     terminal.resize(80, 30);
@@ -350,8 +350,8 @@ TEST(PlayedTerminal, CtrlCInAGraphicsToolGivesTheTextScreenBack) {
     ASSERT_TRUE(terminal.read_until([&](std::string_view shown) {
         return shown.find("\x1b_Ga=T", before) != std::string_view::npos;
     })) << "no picture";
-    terminal.read_until_quiet();
-    ASSERT_GE(shown_on(terminal).kitty_images().size(), 1u);
+    ASSERT_TRUE(terminal.read_until(
+        [&](std::string_view) { return !shown_on(terminal).kitty_images().empty(); }));
     terminal.send("\x03");
     ASSERT_TRUE(terminal.read_until([&](std::string_view) {
         TerminalDouble glass = shown_on(terminal);

@@ -63,18 +63,15 @@ void LiveScreen::start(std::string_view program,
     std::string name(program);
     char* argv[] = {name.data(), nullptr};
     started_at_ = std::chrono::steady_clock::now();
-    if (posix_spawn(&child_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-        child_ = -1;
-    }
+    pid_t child = -1;
+    if (posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data()) == 0)
+        child_ = ChildProcess(child);
     posix_spawn_file_actions_destroy(&actions);
     close(keys[0]);
 }
 
 LiveScreen::~LiveScreen() {
-    if (child_ > 0) {
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-    }
+    child_.end();
     if (keys_fd_ >= 0)
         close(keys_fd_);
 }
@@ -128,17 +125,13 @@ void LiveScreen::end_keys() {
 }
 
 int LiveScreen::wait_for_exit(int timeout_ms) {
-    if (child_ <= 0)
+    if (!child_.running())
         return -1;
-    int status = 0;
-    bool ended =
-        eventually([&] { return waitpid(child_, &status, WNOHANG) == child_; }, timeout_ms, 10);
-    if (!ended) {
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-    }
-    child_ = -1;
-    return !ended ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::optional<int> exit_code;
+    eventually([&] { return (exit_code = child_.exit_code_if_ended()).has_value(); }, timeout_ms,
+               10);
+    child_.end();  // one that did not end in time
+    return exit_code.value_or(-1);
 }
 
 std::chrono::milliseconds LiveScreen::running_for() const {

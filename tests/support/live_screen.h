@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/run_memory.h"
+#include "tests/support/child_process.h"
 #include "tests/support/handed_memory.h"
 #include "tests/support/png_read.h"
 
@@ -35,8 +36,8 @@ class LiveScreen {
     LiveScreen(const LiveScreen&) = delete;
     LiveScreen& operator=(const LiveScreen&) = delete;
 
-    bool started() const { return child_ > 0; }
-    pid_t pid() const { return child_; }
+    bool started() const { return child_.running(); }
+    pid_t pid() const { return child_.pid(); }
     const console::Screen& screen() const { return memory_->memory().screen; }
     const console::RunMemory& memory() const { return memory_->memory(); }
 
@@ -64,7 +65,7 @@ class LiveScreen {
 
     std::optional<HandedMemory> memory_;
     int keys_fd_ = -1;
-    pid_t child_ = -1;
+    ChildProcess child_;
     std::chrono::steady_clock::time_point started_at_;
 };
 

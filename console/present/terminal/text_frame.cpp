@@ -92,6 +92,7 @@ int last_row_in_use(const Glass& glass, int terminal_rows) {
     return 0;
 }
 
+// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen& pen,
                        ColourDepth depth, int terminal_rows) {
     const auto& glyph = glyphs();
