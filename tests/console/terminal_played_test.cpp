@@ -518,11 +518,14 @@ TEST(PlayedTerminal, ALateCellSizeAnswerDoesNotBringTheOldCellsBack) {
     })) << terminal.output();
     terminal.resize(80, 30, 16, 32);
     std::size_t before = terminal.output().size();
+    // The whole picture: its last chunk says m=0.
     ASSERT_TRUE(terminal.read_until([&](std::string_view) {
-        return terminal.answered() &&
-               terminal.output().find("\x1b_Ga=T", before) != std::string::npos;
+        std::string_view output = terminal.output();
+        std::size_t picture = output.find("\x1b_Ga=T", before);
+        std::size_t last =
+            output.find("m=0;", picture == std::string::npos ? output.size() : picture);
+        return last != std::string::npos && output.find("\x1b\\", last) != std::string::npos;
     })) << "no picture after the kitty answer";
-    terminal.read_until_quiet();
     TerminalDouble glass = replayed(terminal);
     ASSERT_FALSE(glass.kitty_images().empty());
     // The frame over the 80 x 30 cells of 16 x 32 pixels, enlarged by kitty.

@@ -225,7 +225,6 @@ void TerminalPresenter::show_notice(std::string& out, term::Area needed) {
     input_.drop_keys();
 }
 
-// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void TerminalPresenter::show(Screen& screen) {
     if (writer_.failed() || awaiting_)
         return;
