@@ -9,16 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
+#include "console/present/headless.h"
+#include "console/present/terminal/probe.h"
+#include "console/present/terminal/terminal_presenter.h"
 #include "console/system/default_signals.h"
+#include "console/system/process.h"
 #include "console/system/starter.h"
 
 namespace console {
 namespace {
 
-constexpr int kBreakExitCode = 130;  // Ctrl-C, as a shell reports an interrupted program
+constexpr int kBreakExitCode = 130;    // Ctrl-C, as a shell reports an interrupted program
+constexpr int kNoMemoryExitCode = 71;  // sysexits' EX_OSERR
 
 Runtime* g_runtime = nullptr;  // for the handler that finishes at the exit
 
@@ -28,12 +34,10 @@ void restore_and_die(int signal_number) {
     ::raise(signal_number);
 }
 
-// The program this one waits for, if any: it ends first, so that it never draws on a
-// terminal that has been given back.
-volatile sig_atomic_t g_started_program = 0;
-
 void on_ending_signal(int signal_number) {
-    if (pid_t child = g_started_program; child > 0) {
+    // The program this one waits for ends first, so that it never draws on a terminal that
+    // has been given back.
+    if (pid_t child = started_program(); child > 0) {
         kill(child, signal_number);
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -57,7 +61,10 @@ sigset_t held_while_ending() {
 }
 
 void install_signal_handlers() {
-    ::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, reported as such
+    // A closed output, or a file past the file-size limit, is a failed write, reported as
+    // such.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     struct sigaction ending {};
     ending.sa_handler = on_ending_signal;
     ending.sa_mask = held_while_ending();
@@ -79,9 +86,46 @@ void install_signal_handlers() {
     }
 }
 
+// The exit code of a program refused for a terminal that cannot show a full screen.
+constexpr int kNoTerminalExitCode = 1;
+
+// The presenter for this program: the terminal when standard output is one and no other
+// display is asked for (TUTOR_DISPLAY), otherwise the headless one. A terminal that says it
+// cannot take escape sequences (TERM dumb or unset) is refused: one line on standard error,
+// and the program ends with kNoTerminalExitCode, the terminal untouched.
+std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory) {
+    const char* display = std::getenv("TUTOR_DISPLAY");
+    bool headless = display != nullptr && std::string(display) == "headless";
+    if (!headless && isatty(STDOUT_FILENO)) {
+        if (term::terminal_is_dumb()) {
+            // Nothing is written to the terminal: an editor's shell buffer, say, would show
+            // every escape sequence as text.
+            const char* term = std::getenv("TERM");
+            bool unset = term == nullptr || *term == '\0';
+            std::fprintf(stderr,
+                         "%s: нужен полноэкранный терминал%s / needs a full-screen terminal, "
+                         "but %s\n",
+                         program_invocation_short_name,
+                         unset ? ": не задана переменная TERM" : " (TERM=dumb не подходит)",
+                         unset ? "TERM is not set" : "TERM is dumb");
+            std::exit(kNoTerminalExitCode);
+        }
+        if (auto terminal = make_terminal_presenter(screen, memory))
+            return terminal;
+    }
+    return make_headless_presenter(memory);
+}
+
 std::string this_program_name() {
     const char* name = program_invocation_short_name;
     return name != nullptr && *name != '\0' ? name : "program";
+}
+
+// A program that cannot have the memory to start says so in a line, the terminal as it was.
+[[noreturn]] void out_of_memory_at_start() {
+    restore_device_from_signal();
+    std::fprintf(stderr, "%s: not enough memory to start\n", program_invocation_short_name);
+    std::_Exit(kNoMemoryExitCode);
 }
 
 }  // namespace
@@ -95,6 +139,7 @@ Runtime::Runtime()
       canvas_(*this),
       program_name_(this_program_name()) {
     c_attribute = text_.normal_attribute();
+    name_program(memory_.front, program_name_);  // for whoever watches the run
 }
 
 Runtime& Runtime::get() {
@@ -102,7 +147,12 @@ Runtime& Runtime::get() {
         // First, so that a signal while the presenter takes the terminal (the start-up
         // queries) gives it back too.
         install_signal_handlers();
-        auto* runtime = new Runtime();  // lives until the process ends
+        Runtime* runtime = nullptr;
+        try {
+            runtime = new Runtime();  // lives until the process ends
+        } catch (const std::bad_alloc&) {
+            out_of_memory_at_start();
+        }
         g_runtime = runtime;
         std::atexit([] { g_runtime->finish(); });
         runtime->end_with_starter();
@@ -131,6 +181,7 @@ bool Runtime::graphics_available() {
 }
 
 void Runtime::flush() {
+    count_shown(memory_.front);
     presenter_->show(screen());
     if (presenter_->write_failed())
         runtime_error(101);
@@ -141,6 +192,7 @@ void Runtime::finish() {
         return;
     finished_ = true;
     speaker_.no_sound();
+    count_shown(memory_.front);
     presenter_->finish(screen(), record());
 }
 
@@ -193,6 +245,7 @@ void Runtime::runtime_error(int code) {
 }
 
 Key Runtime::next_key() {
+    waited_for_key_ = true;
     for (;;) {
         flush();
         Key key = keys_.next();
@@ -216,6 +269,7 @@ Key Runtime::next_key() {
 bool Runtime::run_program(const std::string& path) {
     if (access(path.c_str(), X_OK) != 0)
         return false;
+    count_shown(memory_.front);
     presenter_->before_program(screen());
     if (presenter_->write_failed())
         runtime_error(101);
@@ -238,19 +292,27 @@ bool Runtime::run_program(const std::string& path) {
     int failed =
         posix_spawn(&child, path.c_str(), nullptr, DefaultSignals().get(), arguments, environ);
     if (failed == 0)
-        g_started_program = child;
+        set_started_program(child);
     sigprocmask(SIG_SETMASK, &before_spawn, nullptr);
     bool ended_normally = false;
+    int status = 0;
     if (failed == 0) {
-        int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        g_started_program = 0;
+        set_started_program(0);
         ended_normally = WIFEXITED(status);
     }
     sigaction(SIGINT, &saved_interrupt, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);
+    name_program(memory_.front, program_name_);  // drawing again, however the program ended
     presenter_->after_program(screen(), ended_normally);
+    // Ctrl-C in the first program started before this one asked for any key of its own (the
+    // shell's title screen): the learner pressed it to leave, before reaching anything of this
+    // program's. It ends this program too.
+    if (failed == 0 && WIFEXITED(status) && WEXITSTATUS(status) == kBreakExitCode &&
+        !waited_for_key_) {
+        end_by_break();
+    }
     return failed == 0;
 }
 

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "console/input/key_decoder.h"
+#include "console/present/glass/glass.h"
+#include "console/present/glass/typed_ahead.h"
+#include "console/present/questions.h"
 #include "console/present/snapshot.h"
-#include "console/present/terminal/glass.h"
-#include "console/present/terminal/typed_ahead.h"
 #include "console/screen/screen.h"
 
 namespace console {
@@ -21,6 +21,9 @@ struct PresenterMemory {
     // program that shows no graphics never needs (fresh shared memory is zero already).
     Glass glass;
     term::TypedAhead typed_ahead;  // keys read from the terminal, not taken yet
+    term::ProbeState probe;        // the terminal's answers awaited, and one being read
+    // Whether the terminal was given back after the run's first program died (once only).
+    std::uint32_t terminal_given_back = 0;
 };
 
 class Presenter {
@@ -47,6 +50,8 @@ class Presenter {
     // show it does not count, and `seen_changed` is told when the screen goes out of sight
     // and when it is seen again. Keys that arrive meanwhile are kept.
     virtual void pause(Screen& screen, int ms, const std::function<void(bool seen)>& seen_changed);
+    // A line of up to `room` characters is being read, or no longer (0).
+    virtual void reading_line(std::size_t /*room*/) {}
     // Takes Ctrl-C if it is waiting to be read: it ends the program as soon as it is seen.
     virtual bool take_break() { return false; }
     // The program is ending: a last show, and the device left as it was found.
@@ -57,22 +62,5 @@ class Presenter {
     // screen, and the learner's terminal given back as it was at the end.
     virtual void present_as_session() {}
 };
-
-// The exit code of a program refused for a terminal that cannot show a full screen.
-inline constexpr int kNoTerminalExitCode = 1;
-
-// The presenter for this program: the terminal when standard output is one and no other
-// display is asked for (TUTOR_DISPLAY), otherwise the headless one. A terminal that says it
-// cannot take escape sequences (TERM dumb or unset) is refused: one line on standard error,
-// and the program ends with kNoTerminalExitCode, the terminal untouched.
-std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory);
-
-std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory);
-
-// A signal is ending the program: undoes what a presenter has done to the device so far, with
-// async-signal-safe calls only; nothing when it has done nothing (or is being made still).
-void restore_device_from_signal();
-// Null when standard output is not a terminal that can be used.
-std::unique_ptr<Presenter> make_terminal_presenter(Screen& screen, PresenterMemory& memory);
 
 }  // namespace console

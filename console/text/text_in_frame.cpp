@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/screen/fonts.h"
+#include "console/screen/cell_drawing.h"
 
 namespace console {
 
 void paint_cell(Screen& screen, int column, int row) {
-    const Cell& cell = screen.cells[row][column];
-    const auto& glyph = kCellFont[cell.ch];
-    auto foreground = static_cast<std::uint8_t>(cell.attr.foreground());
-    auto background = static_cast<std::uint8_t>(cell.attr.background());
-    for (int y = 0; y < kCellHeight; ++y) {
-        auto& pixels = screen.frame[row * kCellHeight + y];
-        for (int x = 0; x < kCellWidth; ++x) {
-            pixels[column * kCellWidth + x] = (glyph[y] & (0x80 >> x)) ? foreground : background;
-        }
-    }
+    draw_cell(screen.frame, column, row, screen.cells[row][column]);
 }
 
 void scroll_band(Screen& screen, const TextWindow& window, Attribute attribute) {

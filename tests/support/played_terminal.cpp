@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -25,10 +26,6 @@ namespace {
 constexpr std::string_view kLastQuery = "\x1b[c";     // the device attributes
 constexpr std::string_view kSizeRequest = "\x1b[8;";  // "CSI 8 ; rows ; columns t"
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
-
-int exit_code_of(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 winsize size_of(int columns, int rows, int cell_width, int cell_height, bool pixels) {
     winsize size{};
@@ -60,8 +57,8 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
     fcntl(program_side_, F_SETFD, FD_CLOEXEC);
     if (options_.output_held)
         hold_output(true);
-    child_ = fork();
-    if (child_ == 0) {
+    const pid_t child = fork();
+    if (child == 0) {
         if (login_tty(program_side_) != 0)
             _exit(127);
         if (options_.term.empty()) {
@@ -69,22 +66,25 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
         } else {
             setenv("TERM", options_.term.c_str(), 1);
         }
-        for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SNAPSHOT",
-                                 "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "COLORTERM"}) {
+        for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SCREEN_SHM",
+                                 "TUTOR_SNAPSHOT", "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX",
+                                 "STY", "COLORTERM", "XTERM_VERSION", "TERM_PROGRAM"}) {
             unsetenv(name);
+        }
+        for (const auto& [resource, bytes] : options_.limits) {
+            rlimit limit{bytes, bytes};
+            setrlimit(resource, &limit);
         }
         for (const auto& [name, value] : options_.environment)
             setenv(name.c_str(), value.c_str(), 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    child_ = ChildProcess(child);
 }
 
 PlayedTerminal::~PlayedTerminal() {
-    if (child_ > 0) {
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-    }
+    child_.end();
     if (program_side_ >= 0)
         close(program_side_);
     if (master_ >= 0)
@@ -103,19 +103,37 @@ termios PlayedTerminal::mode() const {
     return mode;
 }
 
-bool PlayedTerminal::read_some(int wait_ms) {
-    if (queried_ && !answered_) {
-        // Late answers: the wait ends when they are due.
-        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       answer_at_ - std::chrono::steady_clock::now())
-                       .count();
-        if (due <= 0) {
+int PlayedTerminal::send_due_answers(int wait_ms) {
+    if (!queried_)
+        return wait_ms;
+    // Late answers: the wait ends when they are due.
+    auto due_in = [&](int after_ms) {
+        auto due = answer_at_ - std::chrono::milliseconds(options_.answer_delay_ms) +
+                   std::chrono::milliseconds(after_ms);
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    due - std::chrono::steady_clock::now())
+                                    .count());
+    };
+    if (!answered_) {
+        if (int due = due_in(options_.answer_delay_ms); due <= 0) {
             answered_ = true;
             send(options_.answers);
         } else {
-            wait_ms = std::min(wait_ms, static_cast<int>(due));
+            return std::min(wait_ms, due);
         }
     }
+    while (later_answers_sent_ < options_.later_answers.size()) {
+        const auto& [after_ms, bytes] = options_.later_answers[later_answers_sent_];
+        if (int due = due_in(after_ms); due > 0)
+            return std::min(wait_ms, due);
+        send(bytes);
+        ++later_answers_sent_;
+    }
+    return wait_ms;
+}
+
+bool PlayedTerminal::read_some(int wait_ms) {
+    wait_ms = send_due_answers(wait_ms);
     pollfd waiting{master_, POLLIN, 0};
     int ready = poll(&waiting, 1, wait_ms);
     if (ready < 0)
@@ -172,8 +190,10 @@ void PlayedTerminal::react(std::size_t from) {
         std::string body(text.substr(at + kSizeRequest.size(), end - at - kSizeRequest.size()));
         if (std::sscanf(body.c_str(), "%d;%d", &rows, &columns) == 2) {
             size_requests_.emplace_back(columns, rows);
-            if (options_.honours_resize)
+            if (options_.honours_resize) {
                 resize(columns, rows);
+                window_changes_.back().at = end + 1;  // right after the request
+            }
         }
     }
     scanned_ = output_.size() >= kSizeRequest.size() ? output_.size() - kSizeRequest.size() + 1 : 0;
@@ -198,18 +218,6 @@ bool PlayedTerminal::read_until_text(std::string_view text, int timeout_ms) {
         timeout_ms);
 }
 
-void PlayedTerminal::read_until_quiet(int quiet_ms, int timeout_ms) {
-    Deadline deadline(timeout_ms);
-    while (!deadline.passed()) {
-        std::size_t before = output_.size();
-        bool waiting_to_answer = queried_ && !answered_;
-        if (!read_some(deadline.step_ms(quiet_ms)) ||
-            (output_.size() == before && !waiting_to_answer)) {
-            return;
-        }
-    }
-}
-
 void PlayedTerminal::send(std::string_view bytes) const {
     while (!bytes.empty()) {
         ssize_t written = ::write(master_, bytes.data(), bytes.size());
@@ -224,19 +232,17 @@ void PlayedTerminal::send(std::string_view bytes) const {
 }
 
 int PlayedTerminal::wait_for_exit(int timeout_ms) {
-    if (child_ <= 0)
+    if (!child_.running())
         return -1;
     Deadline deadline(timeout_ms);
     for (;;) {
-        int status = 0;
-        if (waitpid(child_, &status, WNOHANG) == child_) {
-            child_ = -1;
+        if (std::optional<int> exit_code = child_.exit_code_if_ended()) {
             // What it wrote before it ended is all there now.
             std::size_t before = 0;
             do {
                 before = output_.size();
             } while (read_some(0) && output_.size() != before);
-            return exit_code_of(status);
+            return *exit_code;
         }
         if (deadline.passed())
             break;
@@ -244,23 +250,19 @@ int PlayedTerminal::wait_for_exit(int timeout_ms) {
         if (!read_some(deadline.step_ms(20)))
             std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
     }
-    kill(child_, SIGKILL);
-    waitpid(child_, nullptr, 0);
-    child_ = -1;
+    child_.end();
     return -1;
 }
 
 bool PlayedTerminal::still_running_after(int ms) {
     Deadline deadline(ms);
     while (!deadline.passed()) {
-        if (child_ <= 0 || waitpid(child_, nullptr, WNOHANG) == child_) {
-            child_ = -1;
+        if (!child_.running() || child_.exit_code_if_ended())
             return false;
-        }
         if (!read_some(deadline.step_ms(20)))
             std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
     }
-    return child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0;
+    return child_.running() && !child_.exit_code_if_ended();
 }
 
 void PlayedTerminal::resize(int columns, int rows) {
@@ -268,6 +270,7 @@ void PlayedTerminal::resize(int columns, int rows) {
 }
 
 void PlayedTerminal::resize(int columns, int rows, int cell_width, int cell_height) {
+    window_changes_.push_back({output_.size(), columns, rows});
     columns_ = columns;
     rows_ = rows;
     cell_width_ = cell_width;

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "console/graphics/png.h"
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
-#include "console/present/terminal/escapes.h"
 
 namespace console::pictures {
 namespace {

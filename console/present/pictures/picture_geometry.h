@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 #include "console/screen/screen.h"
 
 namespace console::pictures {
@@ -48,6 +48,10 @@ Rect changed_box(const Frame& a, const Frame& b);
 
 // Copies the pixels of `r` from one frame to the other.
 void copy_pixels(Frame& to, const Frame& from, Rect r);
+
+// The widest picture sent, four times the frame's width: as large as a screen of many pixels
+// shows it. Cells larger than a window can show 80 of are no reason to send a larger one.
+inline constexpr int kLargestPictureWidth = 4 * kFrameWidth;
 
 inline bool cell_size_known(const TerminalAbilities& abilities) {
     return abilities.cell_width_px > 0 && abilities.cell_height_px > 0;

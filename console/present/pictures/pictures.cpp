@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numeric>
 
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/cell_rendering.h"
 #include "console/present/pictures/kitty.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/sixel.h"
-#include "console/present/terminal/escapes.h"
 
 namespace console::pictures {
 namespace {
@@ -87,7 +87,9 @@ std::optional<GraphicsLayout> picture_layout(const TerminalAbilities& abilities,
     if (area_columns <= 0 || area_rows <= 0)
         return std::nullopt;
     // The frame's shape, 4 : 3, in whole pixels.
-    int width = std::min(area_columns * cell.width, area_rows * cell.height * 4 / 3) / 4 * 4;
+    int width = std::min({area_columns * cell.width, area_rows * cell.height * 4 / 3,
+                          kLargestPictureWidth}) /
+                4 * 4;
     if (2 * width < kFrameWidth)
         return std::nullopt;
     GraphicsLayout layout;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/escapes.h"
 #include "console/screen/cp866.h"
 
 namespace console::term {
@@ -92,6 +92,7 @@ int last_row_in_use(const Glass& glass, int terminal_rows) {
     return 0;
 }
 
+// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen& pen,
                        ColourDepth depth, int terminal_rows) {
     const auto& glyph = glyphs();
@@ -102,12 +103,13 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
     // terminals differ on whether the next character wraps.
     Place at;
     if (full) {
-        // Plain colours first, so the clear does not paint in a colour left by someone else.
-        out += escapes::kPlainColours;
+        // Cleared in the PC's black, whatever colours someone else left: the rows and columns
+        // of a larger window past the screen's are black too, not the terminal's own colour.
+        pen.reset();
+        append_attribute(out, pen, kNormalAttribute, depth);
         out += escapes::kHideCursor;
         out += escapes::kCursorHome;
         out += escapes::kClearScreen;
-        pen.reset();
         glass.cursor_visible = false;
         glass.first_row = static_cast<std::uint8_t>(first_row);
         at = {0, first_row, true};
