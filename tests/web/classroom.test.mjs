@@ -278,7 +278,7 @@ printf '\\r\\nshown\\r\\n'
 read -r -s -n 1 key
 `;
     await withServerRunning(script, [], async (server) => {
-      const { context, page } = await openPage(browser, server.url);
+      const { context, page, faults } = await openPage(browser, server.url);
       await sessionBegun(page);
       await eventually(async () => (await shown.text(page)).includes('shown'), { ...kStep, what: 'the picture sent' });
       assert.equal((await shown.rows(page))[0].trim(), 'XTVERSION ^P>|tutor-web(1.0.0)^');
@@ -292,6 +292,7 @@ read -r -s -n 1 key
         for (let x = 0; x < 64; ++x)
           assert.deepEqual(seen.rgb(box.left + x, box.top + 17 + y), stripes[x >> 4], `pixel ${x}, ${y}`);
       }
+      assert.deepEqual(faults, [], 'nothing the policy refused');
       await context.close();
     });
   });

@@ -187,7 +187,10 @@ describe('limits', { concurrency: true }, () => {
       })));
       const load = await get(server, '/', { from: '127.0.0.2' });
       assert.equal(load.status, 200);
-      assert.ok(load.ms < 1000, `the page took ${load.ms} ms`);
+      // Under a second on a machine to itself (0.1 s here, where it took 29 before the caps);
+      // twice that for a loaded machine of two cores, or the sanitizers.
+      console.log(`the page loaded in ${load.ms.toFixed(0)} ms behind 1,100 half-open connections`);
+      assert.ok(load.ms < 2000, `the page took ${load.ms} ms`);
       // No more than the cap of one address is let in, and those are dropped after a few
       // seconds without their headers.
       const open = () => sockets.filter((s) => !s.destroyed && !s.readableEnded).length;
