@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { chromium } from 'playwright-core';
 import { eventually, readPng } from './support.mjs';
 
-export const kStep = { timeout: 30000, interval: 50 };
+export const kStep = { timeout: 60000, interval: 50 };
 
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -95,7 +95,7 @@ export function storedSession(page) {
 
 // The session has begun once the server has given it and the notice has gone.
 export async function sessionBegun(page, what = 'the session to begin') {
-  await page.waitForSelector('.xterm-screen');
+  await page.waitForSelector('.xterm-screen', { timeout: 60000 });
   await eventually(async () => (await shown.notice(page)) === null && (await storedSession(page)),
     { ...kStep, what });
 }

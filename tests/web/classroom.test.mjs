@@ -9,7 +9,9 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { kStep, launchBrowser, openPage, screenshot, sessionBegun, shown, storedSession } from './browser.mjs';
-import { eventually, hexColour, kPalette, withRelayedServer, withServer, withServerRunning } from './support.mjs';
+import {
+  eventually, hexColour, kPalette, readPng, withRelayedServer, withServer, withServerRunning,
+} from './support.mjs';
 
 const kNoLink = 'Нет связи с сервером, подключаюсь снова…';
 
@@ -22,11 +24,12 @@ function tutorOf(server) {
   return server.sessionProcesses().find((p) => p.ppid === server.pid)?.pid;
 }
 
-// From the opening (its picture: no text in the terminal's cells) to the first theory page:
-// a key typed ahead waits for the program that reads it.
+// From the opening (its picture: no text in the terminal's cells) to the first theory page,
+// whole: a key typed ahead waits for the program that reads it.
 async function toFirstPage(page, press = () => page.keyboard.press('Space'), what = '') {
   await press();
-  await eventually(async () => (await shown.text(page)).includes('Древней'), { ...kStep, timeout: 60000, what: `the first page${what}` });
+  await eventually(async () => (await shown.text(page)).includes('цатеричная системы счисления.'),
+    { ...kStep, what: `the first page${what}` });
 }
 
 // From the opening to the main menu with its bar on `item`.
@@ -68,7 +71,8 @@ function png(width, height, rgb) {
     chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
 }
 
-describe('a lesson in the browser', { concurrency: true }, () => {
+// Two at a time: a browser and the runs of tutor take a loaded machine of two cores.
+describe('a lesson in the browser', { concurrency: 2 }, () => {
   test('a link that goes silent: the notice, then the same tutor at the same screen', async () => {
     await withRelayedServer([], async (server, relay) => {
       const { page, faults } = await openPage(browser, relay.origin);
@@ -229,38 +233,44 @@ describe('a lesson in the browser', { concurrency: true }, () => {
       // (A letter a hundredth of a pixel off its pixels, as the browser's rounding of sizes
       // leaves some at 150 %, is a unit or a few from its colours; a smoothed one is dozens.)
       const near = (rgb) => palette.some((c) => Math.max(...c.map((v, i) => Math.abs(v - rgb[i]))) <= 10);
-      const screens = [[1280, 720], [1366, 768], [1920, 1080]];
-      const cases = screens.flatMap(([width, height]) => [1, 1.25, 1.5].map((zoom) => ({ width, height, zoom })));
-      await Promise.all(cases.map(async ({ width, height, zoom }) => {
-        const name = `${width} x ${height} at ${zoom * 100} %`;
-        const { context, page } = await openPage(browser, server.url,
-          { viewport: { width: Math.round(width / zoom), height: Math.round(height / zoom) }, deviceScaleFactor: zoom });
-        await sessionBegun(page);
-        await toFirstPage(page, () => page.keyboard.press('Space'), `, ${name}`);
-        const box = await shown.screen(page);
-        // A whole number of screen pixels to each of the terminal's, as many as fit.
-        const pixels = Math.floor(Math.min(width / 640, height / 510));
-        assert.ok(Math.abs(box.width - 8 * pixels) < 0.01 && Math.abs(box.height - 17 * pixels) < 0.01, `${name}: ${JSON.stringify(box)}`);
-        // (The browser lays pages out in 64ths of its pixels: a few hundredths of a screen pixel.)
-        assert.ok(Math.abs(box.left - Math.round(box.left)) < 0.05 && Math.abs(box.top - Math.round(box.top)) < 0.05,
-          `${name}: ${JSON.stringify(box)}`);
-        // The pixels of the letters in the PC's colours, with none of the blends of a smoothed
-        // letter (which has them at every edge, a third of its pixels and more); the browser's
-        // rounding of sizes may leave a pixel or two a quarter off at the end of a long row.
-        const seen = await screenshot(page);
-        let lit = 0;
-        let blended = 0;
-        for (let y = Math.round(box.top); y < Math.round(box.bottom); ++y) {
-          for (let x = Math.round(box.left); x < Math.round(box.right); ++x) {
-            const rgb = seen.rgb(x, y);
-            lit += rgb.some((v) => v > 10) ? 1 : 0;
-            blended += near(rgb) ? 0 : 1;
+      const { context, page } = await openPage(browser, server.url);
+      await sessionBegun(page);
+      await toFirstPage(page);
+      const cdp = await context.newCDPSession(page);
+      for (const [width, height] of [[1280, 720], [1366, 768], [1920, 1080]]) {
+        for (const zoom of [1, 1.25, 1.5]) {
+          const name = `${width} x ${height} at ${zoom * 100} %`;
+          await cdp.send('Emulation.setDeviceMetricsOverride',
+            { width: Math.round(width / zoom), height: Math.round(height / zoom), deviceScaleFactor: zoom, mobile: false });
+          // A whole number of screen pixels to each of the terminal's, as many as fit.
+          const pixels = Math.floor(Math.min(width / 640, height / 510));
+          const box = await eventually(async () => {
+            const [cssWidth, ratio] = await page.evaluate(() => [document.documentElement.clientWidth, devicePixelRatio]);
+            const seen = await shown.screen(page);
+            return cssWidth === Math.round(width / zoom) && ratio === zoom &&
+              Math.abs(seen.width - 8 * pixels) < 0.01 && Math.abs(seen.height - 17 * pixels) < 0.01 && seen;
+          }, { ...kStep, what: `cells of ${pixels} screen pixels to each of their own, ${name}` });
+          // (The browser lays pages out in 64ths of its pixels: a few hundredths of a screen pixel.)
+          assert.ok(Math.abs(box.left - Math.round(box.left)) < 0.05 && Math.abs(box.top - Math.round(box.top)) < 0.05,
+            `${name}: ${JSON.stringify(box)}`);
+          // The pixels of the letters in the PC's colours, with none of the blends of a smoothed
+          // letter (which has them at every edge, a third of its pixels and more); the browser's
+          // rounding of sizes may leave a pixel or two a quarter off at the end of a long row.
+          const seen = readPng(Buffer.from((await cdp.send('Page.captureScreenshot')).data, 'base64'));
+          let lit = 0;
+          let blended = 0;
+          for (let y = Math.round(box.top); y < Math.round(box.bottom); ++y) {
+            for (let x = Math.round(box.left); x < Math.round(box.right); ++x) {
+              const rgb = seen.rgb(x, y);
+              lit += rgb.some((v) => v > 10) ? 1 : 0;
+              blended += near(rgb) ? 0 : 1;
+            }
           }
+          assert.ok(lit > 20000, `${name}: the page's letters (${lit})`);
+          assert.ok(blended <= lit / 10000, `${name}: ${blended} of ${lit} pixels in blended colours`);
         }
-        assert.ok(lit > 20000, `${name}: the page's letters`);
-        assert.ok(blended <= lit / 10000, `${name}: ${blended} of ${lit} pixels in blended colours`);
-        await context.close();
-      }));
+      }
+      await context.close();
     });
   });
 
