@@ -44,10 +44,9 @@ void append_register(std::string& out, int colour) {
     out += percent(kPalette[colour].b);
 }
 
-// A picture of `width` x `height` pixels (colour numbers, row by row), at the cursor. Only the
-// colours it uses are defined.
-void append_sixel(std::string& out, const std::vector<std::uint8_t>& pixels, int width,
-                  int height) {
+}  // namespace
+
+void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int width, int height) {
     out += escapes::kSixelStart;
     out += "\"1;1;";
     out += std::to_string(width);
@@ -95,6 +94,8 @@ void append_sixel(std::string& out, const std::vector<std::uint8_t>& pixels, int
     }
     out += escapes::kStringTerminator;
 }
+
+namespace {
 
 // The pixels of `r`, which may reach past the picture's right and bottom edges into the black
 // it is padded with.

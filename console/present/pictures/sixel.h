@@ -8,6 +8,8 @@
 // is not a multiple of six leaves the rows below it alone.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "console/present/pictures/picture_geometry.h"
@@ -15,6 +17,10 @@
 #include "console/screen/screen.h"
 
 namespace console::pictures {
+
+// A picture of `width` x `height` pixels (colour numbers, row by row), drawn from the cursor's
+// cell. Only the colours it uses are defined.
+void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int width, int height);
 
 // `changed`: the frame's pixels that differ from what the glass shows.
 void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout& layout,
