@@ -330,9 +330,13 @@ void TerminalPresenter::finish(Screen& screen, const ProgramRecord&) {
     if (finished_)
         return;
     finished_ = true;
-    show(screen);
     // A started program whose starter is gone gives the terminal back as the starter would.
     bool giving_back = handover_.gives_back_at_end();
+    // One whose starter goes on leaves its last screen to it: the starter shows the screen
+    // before it waits for anything, so a blank one at a program's end, painted here, would be
+    // painted over at once.
+    if (handover_.first_of_run() || giving_back)
+        show(screen);
     if (giving_back && fit_.notice_shown()) {
         // The last screen could not be shown: the notice in its place is not left standing.
         std::string wipe(escapes::kPlainColours);
