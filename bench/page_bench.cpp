@@ -1,9 +1,7 @@
 // The first theory page after the opening, in bytes, against its minimal encoding: tutor on a
 // pseudo-terminal of 80 x 25 cells that shows no pictures, a key pressed at the title, and
 // everything the package writes until the page stands. The minimal encoding is that of the
-// page's cells (from a headless run's snapshot) on a cleared screen: the screen cleared in
-// the page's background, then each row from its first character to its last, a blank run
-// skipped by a cursor move where that is shorter, each colour said once where it changes.
+// page's cells (from a headless run's snapshot) on a cleared screen (minimal_encoding).
 //
 // Usage: page_bench
 #include <unistd.h>
@@ -65,33 +63,21 @@ bool page_cells(CellGrid& cells) {
     return true;
 }
 
-bool blank_on(const Cell& cell, int background) {
-    return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) &&
-           cell.attr.background() == background;
-}
-
+// Every cell written in its own colours: an erase would leave a blank's foreground to the
+// terminal (tmux and xterm.js reset it), and a blank under the cursor shows its foreground.
+// The screen cleared, the rows one after another from the first column, joined by CR LF, each
+// colour said where it changes.
 std::size_t minimal_encoding(const CellGrid& cells, ColourDepth depth) {
-    const int background = cells[0][0].attr.background();
-    std::string out;
-    term::Pen pen;
-    term::append_attribute(out, pen, cells[0][0].attr, depth);
+    std::string out(escapes::kPlainColours);
     out += escapes::kCursorHome;
     out += escapes::kClearScreen;
+    term::Pen pen;
     for (int y = 0; y < kRows; ++y) {
-        int at = -1;  // the cursor's column on this row, -1 where it is elsewhere
-        for (int x = 0; x < kColumns; ++x) {
-            if (blank_on(cells[y][x], background))
-                continue;
-            if (at != x) {
-                // A short blank run is written over: shorter than a move.
-                if (at >= 0 && x - at <= 4 && pen && pen->background() == background)
-                    out.append(static_cast<std::size_t>(x - at), ' ');
-                else
-                    escapes::append_move(out, y + 1, x + 1);
-            }
-            term::append_attribute(out, pen, cells[y][x].attr, depth);
-            append_utf8(out, kCp866ToUnicode[cells[y][x].ch]);
-            at = x + 1;
+        if (y > 0)
+            out += "\r\n";
+        for (const Cell& cell : cells[y]) {
+            term::append_attribute(out, pen, cell.attr, depth);
+            append_utf8(out, kCp866ToUnicode[cell.ch]);
         }
     }
     return out.size();
