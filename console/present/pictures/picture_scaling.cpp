@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace console::pictures {
 namespace {
@@ -49,19 +50,29 @@ std::uint8_t ScaledFrame::at(int x, int y) {
 }
 
 std::vector<std::uint8_t> ScaledFrame::pixels(Rect r) {
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(r.area()));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(r.area()));
+    const bool enlarged = width_ >= kFrameWidth && height_ >= kFrameHeight;
     for (int y = r.top; y < r.bottom(); ++y) {
+        std::uint8_t* row =
+            &out[static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width)];
         if (same_size()) {
-            out.insert(out.end(), &frame_[y][r.left], &frame_[y][r.left] + r.width);
-            continue;
+            const std::uint8_t* from = &frame_[y][r.left];
+            for (int x = 0; x < r.width; ++x)
+                row[x] = from[x] & 0x0F;
+        } else if (enlarged) {
+            // Each pixel is the one frame pixel under it; rows under one frame row alike.
+            if (y > r.top && first_y_[static_cast<std::size_t>(y)] ==
+                                 first_y_[static_cast<std::size_t>(y - 1)]) {
+                std::memcpy(row, row - r.width, static_cast<std::size_t>(r.width));
+                continue;
+            }
+            const auto& from = frame_[first_y_[static_cast<std::size_t>(y)]];
+            for (int x = 0; x < r.width; ++x)
+                row[x] = from[first_x_[static_cast<std::size_t>(r.left + x)]] & 0x0F;
+        } else {
+            for (int x = 0; x < r.width; ++x)
+                row[x] = at(r.left + x, y);
         }
-        for (int x = r.left; x < r.right(); ++x)
-            out.push_back(at(x, y));
-    }
-    if (same_size()) {
-        for (std::uint8_t& colour : out)
-            colour &= 0x0F;
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -13,19 +14,20 @@
 namespace console::pictures {
 namespace {
 
-// Repeats of four or more are written "!count character".
-void append_run_length(std::string& out, std::string_view sixels) {
-    for (std::size_t i = 0; i < sixels.size();) {
+// Sixel characters '?' + bits[0 .. count), repeats of four or more written "!count character".
+void append_run_length(std::string& out, const std::uint8_t* bits, std::size_t count) {
+    for (std::size_t i = 0; i < count;) {
         std::size_t j = i;
-        while (j < sixels.size() && sixels[j] == sixels[i])
+        while (j < count && bits[j] == bits[i])
             ++j;
         std::size_t length = j - i;
+        char sixel = static_cast<char>('?' + bits[i]);
         if (length > 3) {
             out += '!';
             out += std::to_string(length);
-            out += sixels[i];
+            out += sixel;
         } else {
-            out.append(length, sixels[i]);
+            out.append(length, sixel);
         }
         i = j;
     }
@@ -46,6 +48,85 @@ void append_register(std::string& out, int colour) {
 
 }  // namespace
 
+namespace {
+
+// The bands of six pixel rows of a picture, each as the sixel lines of the colours it has.
+class SixelBands {
+  public:
+    SixelBands(std::span<const std::uint8_t> pixels, int width)
+        : pixels_(pixels), width_(static_cast<std::size_t>(width)) {}
+
+    // The band of `rows` rows from `top`: for each colour it has, in the order of their numbers,
+    // "#n" and the line of its sixels (its empty end left off), "$" between them.
+    void append(std::string& out, int top, int rows) {
+        if (int colour = uniform_colour(top, rows); colour >= 0) {
+            out += '#';
+            out += std::to_string(colour);
+            std::uint8_t all = static_cast<std::uint8_t>((1 << rows) - 1);
+            std::vector<std::uint8_t>& line = line_of(colour);
+            std::fill(line.begin(), line.end(), all);
+            append_run_length(out, line.data(), width_);
+            std::fill(line.begin(), line.end(), 0);
+            return;
+        }
+        unsigned present = 0;
+        for (int k = 0; k < rows; ++k) {
+            const std::uint8_t* row = row_at(top + k);
+            auto bit = static_cast<std::uint8_t>(1 << k);
+            for (std::size_t x = 0; x < width_; ++x) {
+                line_of(row[x])[x] |= bit;
+                present |= 1u << row[x];
+            }
+        }
+        bool first = true;
+        for (int colour = 0; colour < 16; ++colour) {
+            if ((present & (1u << colour)) == 0)
+                continue;
+            if (!first)
+                out += '$';  // back to the band's start for the next colour
+            first = false;
+            out += '#';
+            out += std::to_string(colour);
+            std::vector<std::uint8_t>& line = line_of(colour);
+            std::size_t end = width_;
+            while (end > 0 && line[end - 1] == 0)
+                --end;  // nothing to paint at the end
+            append_run_length(out, line.data(), end);
+            std::fill(line.begin(), line.end(), 0);
+        }
+    }
+
+  private:
+    const std::uint8_t* row_at(int y) const {
+        return &pixels_[static_cast<std::size_t>(y) * width_];
+    }
+
+    std::vector<std::uint8_t>& line_of(int colour) {
+        std::vector<std::uint8_t>& line = lines_[static_cast<std::size_t>(colour)];
+        if (line.empty())
+            line.assign(width_, 0);
+        return line;
+    }
+
+    // The band's one colour, -1 where it has more.
+    int uniform_colour(int top, int rows) const {
+        const std::uint8_t* first = row_at(top);
+        int colour = first[0];
+        if (width_ > 1 && std::memcmp(first, first + 1, width_ - 1) != 0)
+            return -1;  // the first row has more than one colour
+        for (int k = 1; k < rows; ++k)
+            if (std::memcmp(row_at(top + k), first, width_) != 0)
+                return -1;
+        return colour;
+    }
+
+    std::span<const std::uint8_t> pixels_;
+    std::size_t width_;
+    std::array<std::vector<std::uint8_t>, 16> lines_;  // the sixels of each colour's line
+};
+
+}  // namespace
+
 void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int width, int height) {
     out += escapes::kSixelStart;
     out += "\"1;1;";
@@ -58,37 +139,9 @@ void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int wi
     for (int c = 0; c < 16; ++c)
         if (used[c])
             append_register(out, c);
-    auto at = [&](int x, int y) {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    };
-    std::string sixels;
+    SixelBands bands(pixels, width);
     for (int band = 0; band < height; band += 6) {
-        int rows = std::min(6, height - band);
-        std::array<bool, 16> present{};
-        for (int y = band; y < band + rows; ++y)
-            for (int x = 0; x < width; ++x)
-                present[at(x, y)] = true;
-        bool first = true;
-        for (int c = 0; c < 16; ++c) {
-            if (!present[c])
-                continue;
-            if (!first)
-                out += '$';  // back to the band's start for the next colour
-            first = false;
-            out += '#';
-            out += std::to_string(c);
-            sixels.clear();
-            for (int x = 0; x < width; ++x) {
-                int bits = 0;
-                for (int k = 0; k < rows; ++k)
-                    if (at(x, band + k) == c)
-                        bits |= 1 << k;
-                sixels += static_cast<char>('?' + bits);
-            }
-            sixels.erase(sixels.find_last_not_of('?') + 1);  // nothing to paint at the end
-            append_run_length(out, sixels);
-        }
+        bands.append(out, band, std::min(6, height - band));
         if (band + 6 < height)
             out += '-';  // the next band; none after the last, which would add height
     }
