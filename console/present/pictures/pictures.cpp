@@ -170,7 +170,7 @@ void append_graphics(std::string& out, const Screen& screen, Glass& glass,
     } else if (abilities.pixels == PixelProtocol::Kitty) {
         append_kitty(out, screen, glass, layout, changed, full);
     } else {
-        append_sixels(out, screen, layout, changed, full);
+        append_sixels(out, screen, glass, layout, changed, full);
     }
     copy_pixels(glass.frame, screen.frame, changed);  // what the glass shows now
     glass.layout = layout;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/present/pictures/boxes.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
 #include "console/present/terminal/escapes.h"
@@ -13,6 +14,12 @@
 
 namespace console::pictures {
 namespace {
+
+// A picture's escape, size and two colours; each row of eight pixels of the frame in it, of one
+// colour (a run of one character) or of more (a character per column and colour).
+constexpr double kSixelPicture = 60;
+constexpr double kSixelPlainRow = 0.1;
+constexpr double kSixelBusyRow = 2.7;
 
 // Sixel characters '?' + bits[0 .. count), repeats of four or more written "!count character".
 void append_run_length(std::string& out, const std::uint8_t* bits, std::size_t count) {
@@ -54,7 +61,7 @@ namespace {
 class SixelBands {
   public:
     SixelBands(std::span<const std::uint8_t> pixels, int width)
-        : pixels_(pixels), width_(static_cast<std::size_t>(width)) {}
+        : pixels_(pixels), width_(static_cast<std::size_t>(width)), sixels_(16 * width_, 0) {}
 
     // The band of `rows` rows from `top`: for each colour it has, in the order of their numbers,
     // "#n" and the line of its sixels (its empty end left off), "$" between them.
@@ -62,11 +69,10 @@ class SixelBands {
         if (int colour = uniform_colour(top, rows); colour >= 0) {
             out += '#';
             out += std::to_string(colour);
-            std::uint8_t all = static_cast<std::uint8_t>((1 << rows) - 1);
-            std::vector<std::uint8_t>& line = line_of(colour);
-            std::fill(line.begin(), line.end(), all);
-            append_run_length(out, line.data(), width_);
-            std::fill(line.begin(), line.end(), 0);
+            std::uint8_t* line = line_of(colour);
+            std::fill_n(line, width_, static_cast<std::uint8_t>((1 << rows) - 1));
+            append_run_length(out, line, width_);
+            std::fill_n(line, width_, 0);
             return;
         }
         unsigned present = 0;
@@ -74,7 +80,7 @@ class SixelBands {
             const std::uint8_t* row = row_at(top + k);
             auto bit = static_cast<std::uint8_t>(1 << k);
             for (std::size_t x = 0; x < width_; ++x) {
-                line_of(row[x])[x] |= bit;
+                sixels_[row[x] * width_ + x] |= bit;
                 present |= 1u << row[x];
             }
         }
@@ -87,12 +93,12 @@ class SixelBands {
             first = false;
             out += '#';
             out += std::to_string(colour);
-            std::vector<std::uint8_t>& line = line_of(colour);
+            std::uint8_t* line = line_of(colour);
             std::size_t end = width_;
             while (end > 0 && line[end - 1] == 0)
                 --end;  // nothing to paint at the end
-            append_run_length(out, line.data(), end);
-            std::fill(line.begin(), line.end(), 0);
+            append_run_length(out, line, end);
+            std::fill_n(line, width_, 0);
         }
     }
 
@@ -101,11 +107,8 @@ class SixelBands {
         return &pixels_[static_cast<std::size_t>(y) * width_];
     }
 
-    std::vector<std::uint8_t>& line_of(int colour) {
-        std::vector<std::uint8_t>& line = lines_[static_cast<std::size_t>(colour)];
-        if (line.empty())
-            line.assign(width_, 0);
-        return line;
+    std::uint8_t* line_of(int colour) {
+        return &sixels_[static_cast<std::size_t>(colour) * width_];
     }
 
     // The band's one colour, -1 where it has more.
@@ -122,7 +125,7 @@ class SixelBands {
 
     std::span<const std::uint8_t> pixels_;
     std::size_t width_;
-    std::array<std::vector<std::uint8_t>, 16> lines_;  // the sixels of each colour's line
+    std::vector<std::uint8_t> sixels_;  // the line of each colour: the six bits of each column
 };
 
 }  // namespace
@@ -176,8 +179,8 @@ void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& l
 
 }  // namespace
 
-void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout& layout,
-                   Rect changed, bool full) {
+void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
+                   const GraphicsLayout& layout, Rect changed, bool full) {
     ScaledFrame picture(screen.frame, layout.width_px, layout.height_px);
     // Where the cells are known, the picture is padded out to the whole cells it takes, in
     // the black the screen was cleared to: a terminal may fill what a picture leaves of its
@@ -195,18 +198,15 @@ void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout&
         append_part(out, picture, layout, whole);  // cells of unknown size: no part can be placed
         return;
     }
-    Rect part =
-        snapped(picture.covering(changed), layout.cell_width_px, layout.cell_height_px, whole);
-    std::string sent;
-    append_part(sent, picture, layout, part);
-    // A part of much of the picture may come out longer than the whole.
-    if (4 * part.area() >= whole.area()) {
-        std::string again;
-        append_part(again, picture, layout, whole);
-        if (again.size() <= sent.size())
-            sent = std::move(again);
+    // Scaled, a pixel stands for a little more than its block of the frame: the box that its
+    // cells' pixels cost is the frame's box in the picture's scale.
+    const double scale = static_cast<double>(layout.width_px) / kFrameWidth;
+    const BoxPrices prices{kSixelPicture, kSixelPlainRow, kSixelBusyRow * scale};
+    for (Rect box : changed_boxes(screen.frame, glass.frame, changed, prices)) {
+        append_part(
+            out, picture, layout,
+            snapped(picture.covering(box), layout.cell_width_px, layout.cell_height_px, whole));
     }
-    out += sent;
 }
 
 }  // namespace console::pictures

@@ -23,7 +23,7 @@ namespace console::pictures {
 void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int width, int height);
 
 // `changed`: the frame's pixels that differ from what the glass shows.
-void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout& layout,
-                   Rect changed, bool full);
+void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
+                   const GraphicsLayout& layout, Rect changed, bool full);
 
 }  // namespace console::pictures
