@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "console/graphics/lettering.h"
 #include "console/present/pictures/braille.h"
 #include "console/present/terminal/colours.h"
 #include "console/present/terminal/escapes.h"
@@ -53,10 +54,8 @@ class Colours {
 // A mark stands while its box holds at least half the pixels it lit in its colour: the same
 // text drawn over it in black, a cleared console band or other drawing over it makes it fall.
 bool standing(const Frame& frame, const LetteringMark& mark) {
-    std::uint64_t kept = 0;
-    for (int y = mark.top; y <= mark.bottom; ++y)
-        kept += static_cast<std::uint64_t>(
-            std::count(&frame[y][mark.left], &frame[y][mark.right] + 1, mark.colour));
+    std::uint64_t kept =
+        count_colour(frame, InkBox{mark.left, mark.top, mark.right, mark.bottom}, mark.colour);
     return 2 * kept >= mark.lit;
 }
 
