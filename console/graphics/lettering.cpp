@@ -1,7 +1,6 @@
 #include "console/graphics/lettering.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "console/screen/fonts.h"
@@ -220,8 +219,9 @@ std::uint64_t count_colour(const Frame& frame, const InkBox& box, std::uint8_t c
             // A byte of `differs` is 0 exactly where the pixel is `colour`; its top bit then
             // stays clear in `set`, and every other byte's is set.
             std::uint64_t differs = word ^ pattern;
-            std::uint64_t set = ((differs & kLow) + kLow) | differs;
-            count += static_cast<std::uint64_t>(8 - std::popcount(set & ~kLow));
+            std::uint64_t set = (((differs & kLow) + kLow) | differs) & ~kLow;
+            // The top bits summed: each moved to its byte's lowest, the bytes added up.
+            count += 8 - ((set >> 7) * 0x0101010101010101ull >> 56);
         }
         for (; x <= box.right; ++x)
             count += row[x] == colour ? 1 : 0;

@@ -102,6 +102,7 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
     // terminals differ on whether the next character wraps.
     Place at;
     if (full) {
+        out.reserve(out.size() + 2 * kRows * kColumns + 256);  // a cell's character or two
         // Plain colours first, so the clear does not paint in a colour left by someone else.
         out += escapes::kPlainColours;
         out += escapes::kHideCursor;
@@ -141,8 +142,10 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
                     append_move_to(out, at, x, y, first_row);
                 }
             }
-            append_attribute(out, pen, row[x].attr, depth);
-            out += glyph[row[x].ch].view();
+            if (!pen || *pen != row[x].attr)
+                append_attribute(out, pen, row[x].attr, depth);
+            const Glyph& shape = glyph[row[x].ch];
+            out.append(shape.bytes.data(), shape.size);
             shown[x] = row[x];
             at = {x + 1, y, x + 1 < kColumns};
         }
