@@ -126,7 +126,7 @@ void measure_bytes(const Terminal& terminal) {
     program.read_until_quiet(300, 10000);
     program.take_new_bytes();
     const Screen& screen = run.memory()->screen;
-    bench::PicturePixels before = bench::picture_of(screen.frame, layout);
+    bench::PicturePixels before = bench::picture_of(screen, layout);
     std::printf("%s (%d x %d cells of %d x %d pixels; the picture %d x %d)\n", terminal.name,
                 terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height,
                 layout.width_px, layout.height_px);
@@ -137,7 +137,7 @@ void measure_bytes(const Terminal& terminal) {
         program.send(std::string(1, key));
         program.read_until_quiet(150, 10000);
         std::size_t bytes = program.take_new_bytes();
-        bench::PicturePixels after = bench::picture_of(screen.frame, layout);
+        bench::PicturePixels after = bench::picture_of(screen, layout);
         std::vector<bench::PixelBox> boxes;
         std::size_t floor = bench::floor_bytes(before, after, encoding, &boxes);
         std::size_t full = full_repaint_bytes(screen, abilities, layout);

@@ -191,7 +191,7 @@ class FloorSolver {
 
 }  // namespace
 
-PicturePixels picture_of(const console::Frame& frame, const console::GraphicsLayout& layout) {
+PicturePixels picture_of(const console::Screen& screen, const console::GraphicsLayout& layout) {
     PicturePixels picture;
     bool scaled_here = !layout.scaled_by_terminal && (layout.width_px != console::kFrameWidth ||
                                                       layout.height_px != console::kFrameHeight);
@@ -201,7 +201,7 @@ PicturePixels picture_of(const console::Frame& frame, const console::GraphicsLay
         picture.cell_width = layout.cell_width_px;
         picture.cell_height = layout.cell_height_px;
     }
-    console::pictures::ScaledFrame scaled(frame, picture.width, picture.height);
+    console::pictures::ScaledFrame scaled(screen, picture.width, picture.height);
     picture.pixels = scaled.pixels(Rect{0, 0, picture.width, picture.height});
     return picture;
 }

@@ -25,9 +25,9 @@ struct PicturePixels {
     }
 };
 
-// The picture of the frame in `layout`: the frame itself, or scaled as the presenter scales
-// it where the layout's picture is of another size and not scaled by the terminal.
-PicturePixels picture_of(const console::Frame& frame, const console::GraphicsLayout& layout);
+// The picture of the screen's frame in `layout`: the frame itself, or scaled as the presenter
+// scales it where the layout's picture is of another size and not scaled by the terminal.
+PicturePixels picture_of(const console::Screen& screen, const console::GraphicsLayout& layout);
 
 enum class PictureEncoding { KittyPng, Sixel };
 

@@ -156,7 +156,7 @@ int picture_difference(TerminalDouble& glass, const Screen& screen, const Termin
                 wrong += shown.at(x, y) != screen.frame[y][x];
         return wrong;
     }
-    pictures::ScaledFrame scaled(screen.frame, layout.width_px, layout.height_px);
+    pictures::ScaledFrame scaled(screen, layout.width_px, layout.height_px);
     std::vector<std::uint8_t> expected = scaled.pixels({0, 0, layout.width_px, layout.height_px});
     TerminalDouble::KittyPicture shown;
     if (kitty) {

@@ -61,10 +61,11 @@ struct Placement {
 // frame's size, otherwise the frame scaled here to the layout's smaller size.
 class KittySource {
   public:
-    KittySource(const Frame& frame, const GraphicsLayout& layout) : frame_(frame), layout_(layout) {
+    KittySource(const Screen& screen, const GraphicsLayout& layout)
+        : frame_(screen.frame), layout_(layout) {
         if (!layout.scaled_by_terminal &&
             (layout.width_px != kFrameWidth || layout.height_px != kFrameHeight)) {
-            scaled_.emplace(frame, layout.width_px, layout.height_px);
+            scaled_.emplace(screen, layout.width_px, layout.height_px);
         }
     }
 
@@ -144,7 +145,7 @@ void append_kitty(std::string& out, const Screen& screen, Glass& glass,
                   const GraphicsLayout& layout, Rect changed, bool full) {
     if (!full && changed.empty())
         return;
-    KittySource source(screen.frame, layout);
+    KittySource source(screen, layout);
     std::vector<std::pair<Rect, Placement>> parts;
     if (!full) {
         for (Rect box : changed_boxes(screen.frame, glass.frame, changed, kKittyPrices))

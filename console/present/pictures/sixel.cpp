@@ -181,7 +181,7 @@ void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& l
 
 void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
                    const GraphicsLayout& layout, Rect changed, bool full) {
-    ScaledFrame picture(screen.frame, layout.width_px, layout.height_px);
+    ScaledFrame picture(screen, layout.width_px, layout.height_px);
     // Where the cells are known, the picture is padded out to the whole cells it takes, in
     // the black the screen was cleared to: a terminal may fill what a picture leaves of its
     // last cells with its own background (mlterm does, white in its default theme).
