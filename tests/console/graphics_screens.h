@@ -31,6 +31,10 @@ struct ShownScreen : Screen {
 
 TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_height);
 
+// The screen as the headless run of the program leaves it after the keys: its cells and its
+// frame, from its last snapshot.
+std::unique_ptr<Screen> screen_after(const std::string& program, std::string_view keys);
+
 // A terminal: what it can do and its size in cells.
 struct Terminal {
     TerminalAbilities abilities;

@@ -14,6 +14,7 @@
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
 #include "console/screen/cp866.h"
+#include "tests/console/graphics_screens.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/played_terminal.h"
 #include "tests/support/png_read.h"
@@ -435,28 +436,6 @@ void expect_strokes_shown(const TerminalDouble& glass, const Picture& frame,
     }
 }
 
-// The screen as the headless run of the program leaves it after the keys: its cells and its
-// frame.
-std::unique_ptr<console::Screen> screen_after(const std::string& program, std::string_view keys) {
-    auto screen = std::make_unique<console::Screen>();
-    RunResult run = run_headless(program, keys);
-    if (run.snapshots.empty() || !run.last().graphics())
-        return screen;
-    const Snapshot& shot = run.last();
-    Picture picture = read_png(shot.png_path);
-    for (int y = 0; y < Picture::kHeight; ++y)
-        for (int x = 0; x < Picture::kWidth; ++x)
-            screen->frame[y][x] = static_cast<std::uint8_t>(picture.at(x, y));
-    for (int row = 0; row < console::kRows; ++row) {
-        std::string text = console::utf8_to_cp866(shot.rows[static_cast<std::size_t>(row)]);
-        for (int column = 0; column < console::kColumns; ++column) {
-            screen->cells[row][column] = {static_cast<std::uint8_t>(text[column]),
-                                          shot.attrs[row][column]};
-        }
-    }
-    return screen;
-}
-
 // The screen's frame scaled to `width` x `height` as the presenter scales it: its colours row
 // by row.
 std::vector<std::uint8_t> scaled_picture(const console::Screen& screen, int width, int height) {
@@ -527,8 +506,9 @@ TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInI
     EXPECT_EQ(whole.row, 0);
     // The changes came as parts laid over it, and make the picture scaled whole.
     EXPECT_GT(glass.kitty_images().size(), 1u);
-    EXPECT_EQ(scaled_differences(glass, scaled_picture(*screen_after("decbin", kKeys), 540, 400),
-                                 540, 400),
+    EXPECT_EQ(scaled_differences(
+                  glass, scaled_picture(*graphics_test::screen_after("decbin", kKeys), 540, 400),
+                  540, 400),
               0);
 
     // The digits 1 0 1 and 1, and "BIN" of the heading above them, whose I kitty's scaling
@@ -565,8 +545,9 @@ TEST(GraphicsTerminal, SixelInMltermsWindowCoversWholeCellsItsPaddingBlack) {
         glass.feed(painted(terminal));
         EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
         EXPECT_GT(glass.sixel_pictures, 1);
-        EXPECT_EQ(scaled_differences(glass, scaled_picture(*screen_after("dechex", keys), 672, 504),
-                                     672, 504),
+        EXPECT_EQ(scaled_differences(
+                      glass, scaled_picture(*graphics_test::screen_after("dechex", keys), 672, 504),
+                      672, 504),
                   0);
         EXPECT_EQ(sixel_differences(glass, frame, 672, 504, 10, 22), 0);
         int filled = 0;

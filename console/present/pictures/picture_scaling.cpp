@@ -112,6 +112,14 @@ const ScaledGlyph& ScaledFrame::glyph_at(int column, int row) {
     return found->second;
 }
 
+Rect ScaledFrame::cell_pixels(int column, int row) const {
+    auto at = [](const std::vector<std::int16_t>& starts, int i) {
+        return static_cast<int>(starts[static_cast<std::size_t>(i)]);
+    };
+    return {at(cell_x_, column), at(cell_y_, row), at(cell_x_, column + 1) - at(cell_x_, column),
+            at(cell_y_, row + 1) - at(cell_y_, row)};
+}
+
 void ScaledFrame::smaller_row(int y, int left, int width, std::uint8_t* out) {
     const int row = cell_of_y_[static_cast<std::size_t>(y)];
     const int glyph_row = y - cell_y_[static_cast<std::size_t>(row)];

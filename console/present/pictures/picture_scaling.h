@@ -37,6 +37,10 @@ class ScaledFrame {
     // frame's own size.
     Rect covering(Rect r) const;
 
+    // Made smaller: the scaled picture's pixels a cell of the frame (8 x 16 pixels) takes, those
+    // whose blocks' middles lie in it.
+    Rect cell_pixels(int column, int row) const;
+
   private:
     std::uint8_t at(int x, int y);
     // The scaled pixels of row y from column `left` on, `width` of them, made smaller.
