@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/present/pictures/boxes.h"
@@ -171,7 +172,8 @@ std::vector<std::uint8_t> padded_pixels(ScaledFrame& picture, Rect r) {
     return out;
 }
 
-// The part `r` of the scaled picture, put at its cell.
+// The part `r` of the scaled picture, put at its cell. Every pixel of it is painted: not every
+// terminal keeps what is under a pixel a picture leaves unpainted (xterm.js paints it).
 void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& layout, Rect r) {
     escapes::append_move(out, r.top / layout.cell_height_px + 1, r.left / layout.cell_width_px + 1);
     append_sixel(out, padded_pixels(picture, r), r.width, r.height);
@@ -202,11 +204,22 @@ void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
     // cells' pixels cost is the frame's box in the picture's scale.
     const double scale = static_cast<double>(layout.width_px) / kFrameWidth;
     const BoxPrices prices{kSixelPicture, kSixelPlainRow, kSixelBusyRow * scale};
+    std::string sent;
+    int area = 0;
     for (Rect box : changed_boxes(screen.frame, glass.frame, changed, prices)) {
-        append_part(
-            out, picture, layout,
-            snapped(picture.covering(box), layout.cell_width_px, layout.cell_height_px, whole));
+        Rect part =
+            snapped(picture.covering(box), layout.cell_width_px, layout.cell_height_px, whole);
+        append_part(sent, picture, layout, part);
+        area += part.area();
     }
+    // Parts of nearly all of the picture may come out longer than the whole.
+    if (10 * area >= 9 * whole.area()) {
+        std::string again;
+        append_part(again, picture, layout, whole);
+        if (again.size() <= sent.size())
+            sent = std::move(again);
+    }
+    out += sent;
 }
 
 }  // namespace console::pictures
