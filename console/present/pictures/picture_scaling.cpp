@@ -164,25 +164,31 @@ std::vector<std::uint8_t> ScaledFrame::pixels(Rect r) {
     for (int y = r.top; y < r.bottom(); ++y) {
         std::uint8_t* row =
             &out[static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width)];
-        if (same_size()) {
-            const std::uint8_t* from = &frame_[y][r.left];
-            for (int x = 0; x < r.width; ++x)
-                row[x] = from[x] & 0x0F;
-        } else if (enlarged) {
-            // Each pixel is the one frame pixel under it; rows under one frame row alike.
-            if (y > r.top && first_y_[static_cast<std::size_t>(y)] ==
-                                 first_y_[static_cast<std::size_t>(y - 1)]) {
-                std::memcpy(row, row - r.width, static_cast<std::size_t>(r.width));
-                continue;
-            }
-            const auto& from = frame_[first_y_[static_cast<std::size_t>(y)]];
-            for (int x = 0; x < r.width; ++x)
-                row[x] = from[first_x_[static_cast<std::size_t>(r.left + x)]] & 0x0F;
-        } else {
+        if (same_size() || enlarged)
+            pixels_under(y, r, row);
+        else
             smaller_row(y, r.left, r.width, row);
-        }
     }
     return out;
+}
+
+void ScaledFrame::pixels_under(int y, Rect r, std::uint8_t* out) const {
+    // Rows under one frame row alike.
+    const auto frame_row = static_cast<std::size_t>(first_y_[static_cast<std::size_t>(y)]);
+    if (y > r.top && first_y_[static_cast<std::size_t>(y - 1)] == static_cast<int>(frame_row)) {
+        std::memcpy(out, out - r.width, static_cast<std::size_t>(r.width));
+        return;
+    }
+    const std::uint8_t* from = frame_[frame_row].data();
+    const int first = first_x_[static_cast<std::size_t>(r.left)];
+    const int last = last_x_[static_cast<std::size_t>(r.right() - 1)];
+    // A row of one colour at once: most of a picture is black.
+    if (std::memcmp(from + first, from + first + 1, static_cast<std::size_t>(last - first)) == 0) {
+        std::memset(out, from[first] & 0x0F, static_cast<std::size_t>(r.width));
+        return;
+    }
+    for (int x = 0; x < r.width; ++x)
+        out[x] = from[first_x_[static_cast<std::size_t>(r.left + x)]] & 0x0F;
 }
 
 Rect ScaledFrame::covering(Rect r) const {

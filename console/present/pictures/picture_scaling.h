@@ -43,6 +43,9 @@ class ScaledFrame {
 
   private:
     std::uint8_t at(int x, int y);
+    // The scaled pixels of row y in `r`, each the one frame pixel under it: the picture at the
+    // frame's size or enlarged.
+    void pixels_under(int y, Rect r, std::uint8_t* out) const;
     // The scaled pixels of row y from column `left` on, `width` of them, made smaller.
     void smaller_row(int y, int left, int width, std::uint8_t* out);
     // Whether the cell of the band shows just its character, in its colours (painted there by

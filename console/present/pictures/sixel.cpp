@@ -80,6 +80,13 @@ class SixelBands {
         for (int k = 0; k < rows; ++k) {
             const std::uint8_t* row = row_at(top + k);
             auto bit = static_cast<std::uint8_t>(1 << k);
+            if (uniform(row)) {  // a row of one colour: its line at once
+                std::uint8_t* line = line_of(row[0]);
+                for (std::size_t x = 0; x < width_; ++x)
+                    line[x] = static_cast<std::uint8_t>(line[x] | bit);
+                present |= 1u << row[0];
+                continue;
+            }
             for (std::size_t x = 0; x < width_; ++x) {
                 sixels_[row[x] * width_ + x] |= bit;
                 present |= 1u << row[x];
@@ -112,12 +119,16 @@ class SixelBands {
         return &sixels_[static_cast<std::size_t>(colour) * width_];
     }
 
+    bool uniform(const std::uint8_t* row) const {
+        return width_ <= 1 || std::memcmp(row, row + 1, width_ - 1) == 0;
+    }
+
     // The band's one colour, -1 where it has more.
     int uniform_colour(int top, int rows) const {
         const std::uint8_t* first = row_at(top);
         int colour = first[0];
-        if (width_ > 1 && std::memcmp(first, first + 1, width_ - 1) != 0)
-            return -1;  // the first row has more than one colour
+        if (!uniform(first))
+            return -1;
         for (int k = 1; k < rows; ++k)
             if (std::memcmp(row_at(top + k), first, width_) != 0)
                 return -1;
@@ -138,8 +149,16 @@ void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int wi
     out += ';';
     out += std::to_string(height);
     std::array<bool, 16> used{};
-    for (std::uint8_t colour : pixels)
-        used[colour] = true;
+    for (int y = 0; y < height; ++y) {
+        auto row = pixels.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                                  static_cast<std::size_t>(width));
+        if (std::memcmp(row.data(), row.data() + 1, row.size() - 1) == 0) {
+            used[row[0]] = true;
+            continue;
+        }
+        for (std::uint8_t colour : row)
+            used[colour] = true;
+    }
     for (int c = 0; c < 16; ++c)
         if (used[c])
             append_register(out, c);
