@@ -68,6 +68,7 @@ class SixelBands {
     // "#n" and the line of its sixels (its empty end left off), "$" between them.
     void append(std::string& out, int top, int rows) {
         if (int colour = uniform_colour(top, rows); colour >= 0) {
+            used_ |= 1u << colour;
             out += '#';
             out += std::to_string(colour);
             std::uint8_t* line = line_of(colour);
@@ -80,18 +81,20 @@ class SixelBands {
         for (int k = 0; k < rows; ++k) {
             const std::uint8_t* row = row_at(top + k);
             auto bit = static_cast<std::uint8_t>(1 << k);
-            if (uniform(row)) {  // a row of one colour: its line at once
-                std::uint8_t* line = line_of(row[0]);
-                for (std::size_t x = 0; x < width_; ++x)
+            // Run by run: a row is mostly long runs of one colour (and the black it is
+            // padded with).
+            for (std::size_t x = 0; x < width_;) {
+                const std::uint8_t colour = row[x];
+                std::size_t end = x + 1;
+                while (end < width_ && row[end] == colour)
+                    ++end;
+                std::uint8_t* line = line_of(colour);
+                for (; x < end; ++x)
                     line[x] = static_cast<std::uint8_t>(line[x] | bit);
-                present |= 1u << row[0];
-                continue;
-            }
-            for (std::size_t x = 0; x < width_; ++x) {
-                sixels_[row[x] * width_ + x] |= bit;
-                present |= 1u << row[x];
+                present |= 1u << colour;
             }
         }
+        used_ |= present;
         bool first = true;
         for (int colour = 0; colour < 16; ++colour) {
             if ((present & (1u << colour)) == 0)
@@ -109,6 +112,9 @@ class SixelBands {
             std::fill_n(line, width_, 0);
         }
     }
+
+    // The colours of the bands so far, a bit each.
+    unsigned used() const { return used_; }
 
   private:
     const std::uint8_t* row_at(int y) const {
@@ -138,6 +144,7 @@ class SixelBands {
     std::span<const std::uint8_t> pixels_;
     std::size_t width_;
     std::vector<std::uint8_t> sixels_;  // the line of each colour: the six bits of each column
+    unsigned used_ = 0;
 };
 
 }  // namespace
@@ -148,26 +155,18 @@ void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int wi
     out += std::to_string(width);
     out += ';';
     out += std::to_string(height);
-    std::array<bool, 16> used{};
-    for (int y = 0; y < height; ++y) {
-        auto row = pixels.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                                  static_cast<std::size_t>(width));
-        if (std::memcmp(row.data(), row.data() + 1, row.size() - 1) == 0) {
-            used[row[0]] = true;
-            continue;
-        }
-        for (std::uint8_t colour : row)
-            used[colour] = true;
+    // The bands first: the colours they use are defined before them.
+    SixelBands bands(pixels, width);
+    std::string body;
+    for (int band = 0; band < height; band += 6) {
+        bands.append(body, band, std::min(6, height - band));
+        if (band + 6 < height)
+            body += '-';  // the next band; none after the last, which would add height
     }
     for (int c = 0; c < 16; ++c)
-        if (used[c])
+        if ((bands.used() & (1u << c)) != 0)
             append_register(out, c);
-    SixelBands bands(pixels, width);
-    for (int band = 0; band < height; band += 6) {
-        bands.append(out, band, std::min(6, height - band));
-        if (band + 6 < height)
-            out += '-';  // the next band; none after the last, which would add height
-    }
+    out += body;
     out += escapes::kStringTerminator;
 }
 
