@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "console/graphics/checksums.h"
@@ -62,54 +63,79 @@ struct Symbol {
     std::uint16_t value = 0;   // the literal, or the distance
 };
 
+// The hash chains over the last positions of the input: each three bytes' latest position,
+// and for each position the one before it with the same hash.
+class MatchChains {
+  public:
+    explicit MatchChains(std::span<const std::uint8_t> data)
+        : data_(data), n_(static_cast<int>(data.size())) {
+        // A small input gets small tables: setting them up is most of a small tile's work.
+        while (hash_bits_ < kHashBits && (1 << hash_bits_) < n_)
+            ++hash_bits_;
+        window_ = std::min(kWindow, 1 << hash_bits_);
+        head_.assign(std::size_t{1} << hash_bits_, -1);
+        previous_.assign(static_cast<std::size_t>(window_), -1);
+    }
+
+    void insert(int at) {
+        if (at + kMinMatch > n_)
+            return;
+        std::uint32_t h = hash(at);
+        previous_[static_cast<std::size_t>(at & (window_ - 1))] = head_[h];
+        head_[h] = at;
+    }
+
+    // The longest match for the bytes at `at` among the chain's candidates: its length (0 for
+    // none) and distance.
+    std::pair<int, int> longest_match(int at) const {
+        int best_length = 0, best_distance = 0;
+        if (at + kMinMatch > n_)
+            return {0, 0};
+        int longest = std::min(kMaxMatch, n_ - at);
+        int candidate = head_[hash(at)];
+        for (int tries = kMaxChain; candidate >= 0 && at - candidate <= window_ && tries > 0;
+             --tries) {
+            int length = 0;
+            if (data_[candidate + best_length] == data_[at + best_length] || best_length == 0) {
+                while (length < longest && data_[candidate + length] == data_[at + length])
+                    ++length;
+            }
+            if (length > best_length) {
+                best_length = length;
+                best_distance = at - candidate;
+                if (length == longest)
+                    break;
+            }
+            int next = previous_[static_cast<std::size_t>(candidate & (window_ - 1))];
+            if (next >= candidate)
+                break;  // an entry of an older position that the window has passed
+            candidate = next;
+        }
+        return {best_length, best_distance};
+    }
+
+  private:
+    std::uint32_t hash(int at) const {
+        std::uint32_t v = static_cast<std::uint32_t>(data_[at]) |
+                          static_cast<std::uint32_t>(data_[at + 1]) << 8 |
+                          static_cast<std::uint32_t>(data_[at + 2]) << 16;
+        return (v * 2654435761u) >> (32 - hash_bits_);
+    }
+
+    std::span<const std::uint8_t> data_;
+    int n_;
+    int hash_bits_ = 8;
+    int window_ = 0;
+    std::vector<std::int32_t> head_, previous_;
+};
+
 std::vector<Symbol> find_matches(std::span<const std::uint8_t> data) {
     const int n = static_cast<int>(data.size());
     std::vector<Symbol> symbols;
     symbols.reserve(data.size() / 8 + 16);
-    // A small input gets small tables: setting them up is most of a small tile's work.
-    int hash_bits = 8;
-    while (hash_bits < kHashBits && (1 << hash_bits) < n)
-        ++hash_bits;
-    const int window = std::min(kWindow, 1 << hash_bits);
-    std::vector<std::int32_t> head(std::size_t{1} << hash_bits, -1);
-    std::vector<std::int32_t> previous(static_cast<std::size_t>(window), -1);
-    auto hash = [&](int at) {
-        std::uint32_t v = static_cast<std::uint32_t>(data[at]) |
-                          static_cast<std::uint32_t>(data[at + 1]) << 8 |
-                          static_cast<std::uint32_t>(data[at + 2]) << 16;
-        return (v * 2654435761u) >> (32 - hash_bits);
-    };
-    auto insert = [&](int at) {
-        if (at + kMinMatch > n)
-            return;
-        std::uint32_t h = hash(at);
-        previous[static_cast<std::size_t>(at & (window - 1))] = head[h];
-        head[h] = at;
-    };
+    MatchChains chains(data);
     for (int at = 0; at < n;) {
-        int best_length = 0, best_distance = 0;
-        if (at + kMinMatch <= n) {
-            int longest = std::min(kMaxMatch, n - at);
-            int candidate = head[hash(at)];
-            for (int tries = kMaxChain; candidate >= 0 && at - candidate <= window && tries > 0;
-                 --tries) {
-                int length = 0;
-                if (data[candidate + best_length] == data[at + best_length] || best_length == 0) {
-                    while (length < longest && data[candidate + length] == data[at + length])
-                        ++length;
-                }
-                if (length > best_length) {
-                    best_length = length;
-                    best_distance = at - candidate;
-                    if (length == longest)
-                        break;
-                }
-                int next = previous[static_cast<std::size_t>(candidate & (window - 1))];
-                if (next >= candidate)
-                    break;  // an entry of an older position that the window has passed
-                candidate = next;
-            }
-        }
+        auto [best_length, best_distance] = chains.longest_match(at);
         if (best_length >= kMinMatch) {
             symbols.push_back({static_cast<std::uint16_t>(best_length),
                                static_cast<std::uint16_t>(best_distance)});
@@ -117,13 +143,13 @@ std::vector<Symbol> find_matches(std::span<const std::uint8_t> data) {
             // already: only its last few go into the chains.
             int from = best_length > kMaxInsertedMatch ? best_length - kMinMatch : 0;
             if (from > 0)
-                insert(at);
+                chains.insert(at);
             for (int k = from; k < best_length; ++k)
-                insert(at + k);
+                chains.insert(at + k);
             at += best_length;
         } else {
             symbols.push_back({0, data[at]});
-            insert(at);
+            chains.insert(at);
             ++at;
         }
     }
