@@ -89,7 +89,8 @@ TEST(ScaledText, TheOpeningsLettersStayTheLettersTheyAre) {
                 if (kAlphabet.find(static_cast<char>(cell.ch)) == std::string::npos)
                     continue;
                 ++letters;
-                const std::string letter = console::cp866_to_utf8(std::string(1, cell.ch));
+                const std::string letter =
+                    console::cp866_to_utf8(std::string(1, static_cast<char>(cell.ch)));
                 SCOPED_TRACE(letter + " at column " + std::to_string(column + 1) + ", row " +
                              std::to_string(row + 1));
                 console::pictures::Rect r = scaled.cell_pixels(column, row);
