@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "console/graphics/png.h"
 #include "console/present/pictures/picture_scaling.h"
@@ -135,28 +136,36 @@ class FloorSolver {
         return counts_.in(x, t.top, x + 1, t.top + t.height) == 0;
     }
 
-    // Each run of empty rows (columns) inside the box cuts it in two.
+    // Each run of empty rows (columns) inside the box cuts it in two: `empty(i)` says whether
+    // line i is, `cut(i, end)` the two parts either side of lines [i, end).
+    template <typename Empty, typename Cut>
+    void try_cuts_along(int first, int past, Empty empty, Cut cut, Choice& best) {
+        for (int i = first + 1; i < past; ++i) {
+            if (!empty(i) || empty(i - 1))
+                continue;
+            int end = i;
+            while (empty(end))
+                ++end;
+            auto [one, other] = cut(i, end);
+            consider(one, other, best);
+        }
+    }
+
     void try_cuts(const PixelBox& t, Choice& best) {
-        for (int y = t.top + 1; y < t.top + t.height; ++y) {
-            if (!row_empty(t, y) || row_empty(t, y - 1))
-                continue;
-            int end = y;
-            while (row_empty(t, end))
-                ++end;
-            PixelBox above{t.left, t.top, t.width, y - t.top};
-            PixelBox below{t.left, end, t.width, t.top + t.height - end};
-            consider(above, below, best);
-        }
-        for (int x = t.left + 1; x < t.left + t.width; ++x) {
-            if (!column_empty(t, x) || column_empty(t, x - 1))
-                continue;
-            int end = x;
-            while (column_empty(t, end))
-                ++end;
-            PixelBox left{t.left, t.top, x - t.left, t.height};
-            PixelBox right{end, t.top, t.left + t.width - end, t.height};
-            consider(left, right, best);
-        }
+        try_cuts_along(
+            t.top, t.top + t.height, [&](int y) { return row_empty(t, y); },
+            [&](int y, int end) {
+                return std::pair{PixelBox{t.left, t.top, t.width, y - t.top},
+                                 PixelBox{t.left, end, t.width, t.top + t.height - end}};
+            },
+            best);
+        try_cuts_along(
+            t.left, t.left + t.width, [&](int x) { return column_empty(t, x); },
+            [&](int x, int end) {
+                return std::pair{PixelBox{t.left, t.top, x - t.left, t.height},
+                                 PixelBox{end, t.top, t.left + t.width - end, t.height}};
+            },
+            best);
     }
 
     void consider(const PixelBox& first, const PixelBox& second, Choice& best) {

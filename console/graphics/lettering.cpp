@@ -30,6 +30,31 @@ long long scaled(long long units, int size) {
     return floor_div(units * size * kScaleNumerator * 2 + kScaleDenominator, 2 * kScaleDenominator);
 }
 
+// Bresenham's line from (x0, y0) to (x1, y1), both ends included, so that strokes sharing a
+// point join: visit(x, y) for each of its pixels.
+template <typename T, typename Visit>
+void walk_line(T x0, T y0, T x1, T y1, Visit visit) {
+    T dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    T dy = y1 > y0 ? y0 - y1 : y1 - y0;  // negative
+    T sx = x0 < x1 ? 1 : -1;
+    T sy = y0 < y1 ? 1 : -1;
+    T error = dx + dy;
+    for (;;) {
+        visit(x0, y0);
+        if (x0 == x1 && y0 == y1)
+            return;
+        T twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
 // Plots into the frame and keeps the box of the pixels it lit.
 class Pen {
   public:
@@ -42,8 +67,7 @@ class Pen {
         take_in(static_cast<int>(x), static_cast<int>(y));
     }
 
-    // Bresenham's line, both ends included, so that strokes sharing a point join. A line
-    // wholly on the frame is drawn without a test at each pixel.
+    // A line (walk_line), wholly on the frame drawn without a test at each pixel.
     void line(long long x0, long long y0, long long x1, long long y1) {
         if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= kFrameWidth && x1 >= kFrameWidth) ||
             (y0 >= kFrameHeight && y1 >= kFrameHeight)) {
@@ -54,25 +78,7 @@ class Pen {
                           static_cast<int>(y1));
             return;
         }
-        long long dx = x1 > x0 ? x1 - x0 : x0 - x1;
-        long long dy = y1 > y0 ? y0 - y1 : y1 - y0;  // negative
-        long long sx = x0 < x1 ? 1 : -1;
-        long long sy = y0 < y1 ? 1 : -1;
-        long long error = dx + dy;
-        for (;;) {
-            plot(x0, y0);
-            if (x0 == x1 && y0 == y1)
-                return;
-            long long twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x0 += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y0 += sy;
-            }
-        }
+        walk_line(x0, y0, x1, y1, [&](long long x, long long y) { plot(x, y); });
     }
 
     void block(long long x, long long y, int side) {
@@ -92,25 +98,9 @@ class Pen {
     void line_on_frame(int x0, int y0, int x1, int y1) {
         take_in(x0, y0);
         take_in(x1, y1);
-        int dx = x1 > x0 ? x1 - x0 : x0 - x1;
-        int dy = y1 > y0 ? y0 - y1 : y1 - y0;  // negative
-        int sx = x0 < x1 ? 1 : -1;
-        int sy = y0 < y1 ? 1 : -1;
-        int error = dx + dy;
-        for (;;) {
-            frame_[static_cast<std::size_t>(y0)][static_cast<std::size_t>(x0)] = colour_;
-            if (x0 == x1 && y0 == y1)
-                return;
-            int twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x0 += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y0 += sy;
-            }
-        }
+        walk_line(x0, y0, x1, y1, [&](int x, int y) {
+            frame_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour_;
+        });
     }
 
     // The lit box grown to hold (x, y).

@@ -22,19 +22,25 @@ constexpr double kSixelPicture = 60;
 constexpr double kSixelPlainRow = 0.1;
 constexpr double kSixelBusyRow = 2.7;
 
+// One past the run of bytes like bytes[from] that starts there, among the first `count`;
+// eight at a time along a long one.
+std::size_t run_end(const std::uint8_t* bytes, std::size_t from, std::size_t count) {
+    const std::uint64_t repeated = bytes[from] * 0x0101010101010101ull;
+    std::size_t end = from + 1;
+    for (std::uint64_t word = 0; end + 8 <= count; end += 8) {
+        std::memcpy(&word, bytes + end, sizeof word);
+        if (word != repeated)
+            break;
+    }
+    while (end < count && bytes[end] == bytes[from])
+        ++end;
+    return end;
+}
+
 // Sixel characters '?' + bits[0 .. count), repeats of four or more written "!count character".
 void append_run_length(std::string& out, const std::uint8_t* bits, std::size_t count) {
     for (std::size_t i = 0; i < count;) {
-        std::size_t j = i + 1;
-        // Eight at a time along a long run.
-        const std::uint64_t repeated = bits[i] * 0x0101010101010101ull;
-        for (std::uint64_t word = 0; j + 8 <= count; j += 8) {
-            std::memcpy(&word, bits + j, sizeof word);
-            if (word != repeated)
-                break;
-        }
-        while (j < count && bits[j] == bits[i])
-            ++j;
+        std::size_t j = run_end(bits, i, count);
         std::size_t length = j - i;
         char sixel = static_cast<char>('?' + bits[i]);
         if (length > 3) {
@@ -92,7 +98,7 @@ class SixelBands {
             // padded with).
             for (std::size_t x = 0; x < width_;) {
                 const std::uint8_t colour = row[x];
-                std::size_t end = run_end(row, x);
+                std::size_t end = run_end(row, x, width_);
                 std::uint8_t* line = line_of(colour);
                 for (; x < end; ++x)
                     line[x] = static_cast<std::uint8_t>(line[x] | bit);
@@ -128,20 +134,6 @@ class SixelBands {
 
     std::uint8_t* line_of(int colour) {
         return &sixels_[static_cast<std::size_t>(colour) * width_];
-    }
-
-    // One past the run of pixels of row[x]'s colour from x, eight at a time where it is long.
-    std::size_t run_end(const std::uint8_t* row, std::size_t x) const {
-        const std::uint64_t repeated = row[x] * 0x0101010101010101ull;
-        std::size_t end = x + 1;
-        for (std::uint64_t word = 0; end + 8 <= width_; end += 8) {
-            std::memcpy(&word, row + end, sizeof word);
-            if (word != repeated)
-                break;
-        }
-        while (end < width_ && row[end] == row[x])
-            ++end;
-        return end;
     }
 
     bool uniform(const std::uint8_t* row) const {
