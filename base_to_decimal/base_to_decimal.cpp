@@ -3,7 +3,7 @@
 // is worked out by hand. In practice mode the learner works it out first and types the answer,
 // then compares it with the tool's result.
 //
-// One source for the three tools: RADIX picks the tool's row of the profile table.
+// One routine for the three tools: each tool's main runs it with its row of the profile table.
 #include <string>
 #include <string_view>
 
@@ -13,8 +13,9 @@
 #include "console/console.h"
 #include "tools/yes_no.h"
 
+namespace base_to_decimal {
+
 using namespace console;
-using namespace base_to_decimal;
 
 namespace {
 
@@ -46,6 +47,8 @@ bool read_part(const RadixProfile& profile, std::string_view prompt, std::string
     ReadKey();
     return false;
 }
+
+}  // namespace
 
 int run(const RadixProfile& profile) {
     TextMode(3);
@@ -109,8 +112,4 @@ int run(const RadixProfile& profile) {
     }
 }
 
-}  // namespace
-
-int main() {
-    return run(profile_for_base(RADIX));
-}
+}  // namespace base_to_decimal

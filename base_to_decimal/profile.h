@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/colours.h"
-#include "console/screen/cp866.h"
+#include "console/console.h"
 
 namespace base_to_decimal {
 
@@ -80,10 +80,6 @@ static_assert(kHexDec.title[2] == 'p' && kOctDec.title[2] == 'p' && kBinDec.titl
 static_assert(kHexDec.digits.size() == 16 && kOctDec.digits.size() == 8 &&
               kBinDec.digits.size() == 2);
 
-constexpr const RadixProfile& profile_for_base(int base) {
-    return base == 16 ? kHexDec : base == 8 ? kOctDec : kBinDec;
-}
-
 struct Texts {
     std::string_view mode_question;
     std::string_view practice_prompt;
@@ -108,5 +104,9 @@ inline constexpr Texts kTexts{
 
 // The longest part, and the longest answer, a line holds.
 inline constexpr std::size_t kPartCapacity = 30;
+
+// Runs the tool of a row of the table until the learner declines to go on; returns the exit
+// code.
+int run(const RadixProfile& profile);
 
 }  // namespace base_to_decimal

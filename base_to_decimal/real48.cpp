@@ -143,54 +143,74 @@ std::strong_ordering operator<=>(const Real48& a, const Real48& b) {
     return sign_a < 0 ? magnitude(b) <=> magnitude(a) : magnitude(a) <=> magnitude(b);
 }
 
-std::string exponent_form(Real48 x) {
-    constexpr int kDigitsRead = 12;
-    constexpr int kSignificantDigits = kExponentFormWidth - 6;
-    const Real48 ten = Real48::from_integer(10);
+namespace {
 
-    std::array<int, kDigitsRead> digit{};
+constexpr int kDigitsRead = 12;
+constexpr int kSignificantDigits = kExponentFormWidth - 6;
+using Digits = std::array<int, kDigitsRead>;
+
+// Nonzero `x` scaled by a power of ten to a magnitude from 1 to 10, and that power, `k`:
+// x = scaled * 10^k.
+Real48 scaled_to_units(Real48 x, int& k) {
+    const Real48 ten = Real48::from_integer(10);
+    // The decimal exponent, estimated from the binary one: 77/256 is log10(2) in a byte.
+    const auto binary = static_cast<std::int8_t>(x.exponent() - 128);
+    k = static_cast<std::int16_t>(binary * 77 + 5) >> 8;
+    if (k == -39)
+        k = -38;  // 10^39 lies beyond the format; 10^38 scales the smallest values well
+
+    const int n = std::abs(k);
+    Real48 power = kTenThousandPowers[static_cast<std::size_t>(n / 4)];
+    for (int i = 0; i < n % 4; ++i)
+        power = power * ten;
+    Real48 scaled = k <= 0 ? x * power : x / power;
+    if (scaled.exponent() < kBias) {  // below 1 in magnitude
+        scaled = scaled * ten;
+        --k;
+    }
+    return scaled;
+}
+
+// The first decimal digits of a magnitude from 1 to 10, from its units on.
+Digits decimal_digits(Real48 scaled) {
+    // Fixed point with 40 bits below the units: multiplying by 10 is exact, and the units are
+    // the next digit.
+    constexpr int kFractionBits = 40;
+    constexpr std::uint64_t kFractionMask = (1ull << kFractionBits) - 1;
+    std::uint64_t fixed = scaled.significand();
+    const int shift = kFractionBits + scale_of(scaled);
+    fixed = shift >= 0 ? fixed << shift : fixed >> -shift;
+    Digits digit{};
+    for (int& d : digit) {
+        d = static_cast<int>(fixed >> kFractionBits);
+        fixed = (fixed & kFractionMask) * 10;
+    }
+    return digit;
+}
+
+// Rounds at the twelfth digit; a carry out of the first gives 1 and a larger exponent `k`.
+void round_digits(Digits& digit, int& k) {
+    if (digit[kSignificantDigits] < 5)
+        return;
+    int i = kSignificantDigits - 1;
+    while (i >= 0 && digit[static_cast<std::size_t>(i)] == 9)
+        digit[static_cast<std::size_t>(i--)] = 0;
+    if (i >= 0) {
+        ++digit[static_cast<std::size_t>(i)];
+    } else {
+        digit[0] = 1;
+        ++k;
+    }
+}
+
+}  // namespace
+
+std::string exponent_form(Real48 x) {
+    Digits digit{};
     int k = 0;
     if (!x.is_zero()) {
-        // The decimal exponent, estimated from the binary one: 77/256 is log10(2) in a byte.
-        const auto binary = static_cast<std::int8_t>(x.exponent() - 128);
-        k = static_cast<std::int16_t>(binary * 77 + 5) >> 8;
-        if (k == -39)
-            k = -38;  // 10^39 lies beyond the format; 10^38 scales the smallest values well
-
-        const int n = std::abs(k);
-        Real48 power = kTenThousandPowers[static_cast<std::size_t>(n / 4)];
-        for (int i = 0; i < n % 4; ++i)
-            power = power * ten;
-        Real48 scaled = k <= 0 ? x * power : x / power;
-        if (scaled.exponent() < kBias) {  // below 1 in magnitude
-            scaled = scaled * ten;
-            --k;
-        }
-
-        // Fixed point with 40 bits below the units: multiplying by 10 is exact, and the units
-        // are the next digit.
-        constexpr int kFractionBits = 40;
-        constexpr std::uint64_t kFractionMask = (1ull << kFractionBits) - 1;
-        std::uint64_t fixed = scaled.significand();
-        const int shift = kFractionBits + scale_of(scaled);
-        fixed = shift >= 0 ? fixed << shift : fixed >> -shift;
-        for (int& d : digit) {
-            d = static_cast<int>(fixed >> kFractionBits);
-            fixed = (fixed & kFractionMask) * 10;
-        }
-
-        // Round at the twelfth digit; a carry out of the first gives 1 and a larger exponent.
-        if (digit[kSignificantDigits] >= 5) {
-            int i = kSignificantDigits - 1;
-            while (i >= 0 && digit[static_cast<std::size_t>(i)] == 9)
-                digit[static_cast<std::size_t>(i--)] = 0;
-            if (i >= 0) {
-                ++digit[static_cast<std::size_t>(i)];
-            } else {
-                digit[0] = 1;
-                ++k;
-            }
-        }
+        digit = decimal_digits(scaled_to_units(x, k));
+        round_digits(digit, k);
     }
 
     std::string field;

@@ -13,20 +13,14 @@
 #include "console/present/pictures/pictures.h"
 #include "console/screen/cp866.h"
 #include "console/text/text_in_frame.h"
+#include "tests/support/terminal_abilities.h"
 
 namespace {
 
 using namespace console;
 using namespace console::literals;
 
-TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_height) {
-    TerminalAbilities abilities;
-    abilities.probed = true;
-    abilities.pixels = pixels;
-    abilities.cell_width_px = static_cast<std::uint16_t>(cell_width);
-    abilities.cell_height_px = static_cast<std::uint16_t>(cell_height);
-    return abilities;
-}
+using tutor_test::abilities_of;
 
 // A screen and what the terminal shows of it.
 struct ShownScreen : Screen {

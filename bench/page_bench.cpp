@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/program_run.h"
-#include "console/present/terminal/colours.h"
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/colours.h"
+#include "console/present/glass/escapes.h"
 #include "console/screen/cp866.h"
 #include "console/screen/screen.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 #include "console/screen/screen.h"
 
 namespace bench {

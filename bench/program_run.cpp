@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include "tests/support/deadline.h"
 
 namespace bench {
 namespace {
@@ -44,12 +47,6 @@ double cpu_ms_of(const rusage& usage) {
     _exit(127);
 }
 
-int exit_code_of(int status) {
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
-
 double median(std::vector<double> values) {
     if (values.empty())
         return 0;
@@ -65,11 +62,11 @@ std::string program_path(std::string_view name) {
 }
 
 RunTimes run_headless(const std::vector<std::string>& argv, std::string_view keys,
-                      const Environment& environment) {
+                      const Environment& environment, const std::function<void(pid_t)>& started) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
         return {};
-    auto started = Clock::now();
+    auto began = Clock::now();
     pid_t child = fork();
     if (child == 0) {
         dup2(pipe_ends[0], STDIN_FILENO);
@@ -84,6 +81,8 @@ RunTimes run_headless(const std::vector<std::string>& argv, std::string_view key
     }
     close(pipe_ends[0]);
     signal(SIGPIPE, SIG_IGN);
+    if (started)
+        started(child);
     if (!keys.empty() && write(pipe_ends[1], keys.data(), keys.size()) < 0) {
         // The program ended before it read its keys: its time is still measured.
     }
@@ -92,9 +91,9 @@ RunTimes run_headless(const std::vector<std::string>& argv, std::string_view key
     rusage usage{};
     wait4(child, &status, 0, &usage);
     RunTimes times;
-    times.wall_ms = milliseconds(Clock::now() - started);
+    times.wall_ms = milliseconds(Clock::now() - began);
     times.cpu_ms = cpu_ms_of(usage);
-    times.exit_code = exit_code_of(status);
+    times.exit_code = tutor_test::exit_code_of(status);
     return times;
 }
 
@@ -105,27 +104,25 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, int columns, int ro
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
     size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (child_ == 0) {
+    const pid_t child = forkpty(&master_, nullptr, nullptr, &size);
+    if (child == 0) {
         Environment terminal = environment;
         terminal.emplace_back("TERM", "xterm-256color");
         exec_child(argv, terminal);
     }
+    child_ = tutor_test::ChildProcess(child);
 }
 
 PtyProgram::~PtyProgram() {
-    if (child_ > 0) {
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-    }
+    child_.end();
     if (master_ >= 0)
         close(master_);
 }
 
 bool PtyProgram::read_until(std::string_view text, int quiet_ms, int limit_ms) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+    tutor_test::Deadline deadline(limit_ms);
     std::size_t searched = output_.size();
-    while (Clock::now() < deadline) {
+    while (!deadline.passed()) {
         pollfd waiting{master_, POLLIN, 0};
         if (poll(&waiting, 1, quiet_ms) <= 0)
             return false;
@@ -155,15 +152,13 @@ void PtyProgram::send(std::string_view bytes) const {
 }
 
 int PtyProgram::wait_for_exit(int limit_ms) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
-    while (Clock::now() < deadline) {
+    tutor_test::Deadline deadline(limit_ms);
+    while (!deadline.passed()) {
         read_until_quiet(10, 10);
-        int status = 0;
         rusage usage{};
-        if (wait4(child_, &status, WNOHANG, &usage) == child_) {
-            child_ = -1;
+        if (std::optional<int> exit_code = child_.exit_code_if_ended(&usage)) {
             cpu_ms_ = cpu_ms_of(usage);
-            return exit_code_of(status);
+            return *exit_code;
         }
     }
     return -1;

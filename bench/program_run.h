@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace bench {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -26,8 +28,10 @@ struct RunTimes {
 };
 
 // Runs argv headless: `keys` on standard input, then its end; standard output thrown away.
+// `started` is told the program's process id before the keys are sent.
 RunTimes run_headless(const std::vector<std::string>& argv, std::string_view keys,
-                      const Environment& environment = {});
+                      const Environment& environment = {},
+                      const std::function<void(pid_t)>& started = {});
 
 // A program on a pseudo-terminal of the given size.
 class PtyProgram {
@@ -38,7 +42,7 @@ class PtyProgram {
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
 
-    bool started() const { return child_ > 0; }
+    bool started() const { return child_.running(); }
     // Reads what the program writes until `text` has come (true), or nothing more came for
     // `quiet_ms`, or `limit_ms` passed. The start-up queries are answered with `answers` when
     // their last one arrives.
@@ -57,7 +61,7 @@ class PtyProgram {
   private:
     std::string answers_;
     int master_ = -1;
-    pid_t child_ = -1;
+    tutor_test::ChildProcess child_;
     std::string output_;
     std::size_t counted_ = 0;
     bool answered_ = false;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "console/present/presenter.h"
+#include "console/present/terminal/terminal_presenter.h"
 #include "console/present/terminal/text_frame.h"
 
 using namespace console;

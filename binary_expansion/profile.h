@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/colours.h"
-#include "console/screen/cp866.h"
+#include "console/console.h"
 
 namespace binary_expansion {
 

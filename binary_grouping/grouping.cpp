@@ -55,11 +55,90 @@ char digit_of(std::string_view group, std::span<const GroupRow> table) {
     return '?';
 }
 
+// In practice mode the learner answers first, and compares the answer with the result by eye.
+void take_answer(const GroupingProfile& profile) {
+    TextColor(kCyan);
+    WriteLn(profile.practice_prompt);
+    TextColor(kLightGreen);
+    [[maybe_unused]] const std::string Y = ReadLn(kLineCapacity);
+    TextColor(kLightCyan);
+    WriteLn(kTexts.practice_remark);
+    WriteLn();
+}
+
+// The integer part cut into groups from its right end, the last one padded on the left, and
+// written most significant first. Returns the groups' digits, the least significant first:
+// QQ[0] and Z[0] belong to the least significant group.
+std::string write_integer_groups(const GroupingProfile& profile, std::string T) {
+    const std::size_t group_size = profile.group_size;
+    TextColor(kCyan);
+    WriteLn(profile.integer_heading);
+    TextColor(kLightGreen);
+    std::vector<std::string> QQ;
+    std::string Z;
+    do {
+        if (T.size() < group_size)
+            T.insert(0, group_size - T.size(), '0');
+        QQ.push_back(T.substr(T.size() - group_size));
+        T.erase(T.size() - group_size);
+        Z += digit_of(QQ.back(), profile.groups);
+    } while (!T.empty());
+    for (std::size_t J = QQ.size(); J >= 1; --J) {
+        Write(' ');
+        Write(QQ[J - 1]);
+    }
+    TextColor(kCyan);
+    WriteLn();
+    return Z;
+}
+
+// The fraction part cut into groups from its left end, the last one padded on the right, and
+// written in order. Returns the groups' digits in the same order.
+std::string write_fraction_groups(const GroupingProfile& profile, std::string U) {
+    const std::size_t group_size = profile.group_size;
+    WriteLn(profile.fraction_heading);
+    TextColor(kLightGreen);
+    std::vector<std::string> QQ;
+    std::string W;
+    do {
+        if (U.size() < group_size)
+            U.append(group_size - U.size(), '0');
+        QQ.push_back(U.substr(0, group_size));
+        U.erase(0, group_size);
+        W += digit_of(QQ.back(), profile.groups);
+    } while (!U.empty());
+    for (const std::string& group : QQ) {
+        Write(' ');
+        Write(group);
+    }
+    WriteLn();
+    WriteLn();
+    WriteLn();
+    return W;
+}
+
+// The number in the new base: the integer digits `Z` (least significant first) and the
+// fraction digits `W`.
+void write_result(std::string_view Z, std::string_view W) {
+    TextColor(kCyan);
+    Write(kTexts.result_label);
+    TextColor(kLightGreen);
+    for (std::size_t J = Z.size(); J >= 1; --J) {
+        Write(' ');
+        Write(Z[J - 1]);
+    }
+    Write('.');
+    for (char digit : W) {
+        Write(' ');
+        Write(digit);
+    }
+    TextColor(kLightCyan);
+    WriteLn();
+}
+
 }  // namespace
 
 int run(const GroupingProfile& profile) {
-    const std::size_t group_size = profile.group_size;
-
     TextMode(3);
     TextBackground(0);
     TextColor(kYellow);
@@ -83,74 +162,12 @@ int run(const GroupingProfile& profile) {
         Write('.');
         WriteLn(U);
         WriteLn();
+        if (G == 'y')
+            take_answer(profile);
 
-        if (G == 'y') {
-            TextColor(kCyan);
-            WriteLn(profile.practice_prompt);
-            TextColor(kLightGreen);
-            // The learner compares the answer with the result by eye.
-            [[maybe_unused]] const std::string Y = ReadLn(kLineCapacity);
-            TextColor(kLightCyan);
-            WriteLn(kTexts.practice_remark);
-            WriteLn();
-        }
-
-        // Integer part: groups come off the right end; the last one is padded on the left.
-        // QQ[0] and Z[0] belong to the least significant group.
-        TextColor(kCyan);
-        WriteLn(profile.integer_heading);
-        TextColor(kLightGreen);
-        std::vector<std::string> QQ;
-        std::string Z;
-        do {
-            if (T.size() < group_size)
-                T.insert(0, group_size - T.size(), '0');
-            QQ.push_back(T.substr(T.size() - group_size));
-            T.erase(T.size() - group_size);
-            Z += digit_of(QQ.back(), profile.groups);
-        } while (!T.empty());
-        const std::size_t Q = QQ.size();
-        for (std::size_t J = Q; J >= 1; --J) {
-            Write(' ');
-            Write(QQ[J - 1]);
-        }
-        TextColor(kCyan);
-        WriteLn();
-
-        // Fraction part: groups come off the left end; the last one is padded on the right.
-        WriteLn(profile.fraction_heading);
-        TextColor(kLightGreen);
-        QQ.clear();
-        std::string W;
-        do {
-            if (U.size() < group_size)
-                U.append(group_size - U.size(), '0');
-            QQ.push_back(U.substr(0, group_size));
-            U.erase(0, group_size);
-            W += digit_of(QQ.back(), profile.groups);
-        } while (!U.empty());
-        for (const std::string& group : QQ) {
-            Write(' ');
-            Write(group);
-        }
-        WriteLn();
-        WriteLn();
-        WriteLn();
-
-        TextColor(kCyan);
-        Write(kTexts.result_label);
-        TextColor(kLightGreen);
-        for (std::size_t J = Q; J >= 1; --J) {
-            Write(' ');
-            Write(Z[J - 1]);
-        }
-        Write('.');
-        for (char digit : W) {
-            Write(' ');
-            Write(digit);
-        }
-        TextColor(kLightCyan);
-        WriteLn();
+        const std::string Z = write_integer_groups(profile, T);
+        const std::string W = write_fraction_groups(profile, U);
+        write_result(Z, W);
 
         if (ask_yes_no(kTexts.continue_question) == 'n')
             return 0;

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/screen/attribute.h"
+#include "console/colours.h"
 
 namespace companions {
 
@@ -27,6 +27,11 @@ struct PlacedText {
     console::Attribute colours;
     std::string_view text;  // code page 866
 };
+
+// The row of a page's last line: its footer. A page keeps to rows 1 to 24 and leaves row 25
+// blank, with the cursor on this row, so that a terminal of 24 rows shows it whole, title and
+// footer; one of 25 shows it as it is.
+inline constexpr int kFooterRow = 24;
 
 // 80 x 25 colour text, cleared to black, the cursor hidden.
 void begin_text_screen();

@@ -13,6 +13,7 @@
 namespace {
 
 using companions::colours;
+using companions::kFooterRow;
 using companions::PlacedText;
 using companions::set_colours;
 using namespace console::literals;
@@ -28,15 +29,15 @@ constexpr auto kFirstPageTexts = std::to_array<PlacedText>({
      "                   СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел (1 из 2)                    "_cp866},
     {2, 4, kCaption, "Числа от 0 до 31 в системах с основаниями 2, 8, 10 и 16"_cp866},
     {2, 64, kCaption, "Степени двойки"_cp866},
-    {25, 22, kFooter, "Нажмите любую клавишу для продолжения"_cp866},
+    {kFooterRow, 22, kFooter, "Нажмите любую клавишу для продолжения"_cp866},
 });
 
 constexpr auto kSecondPageTexts = std::to_array<PlacedText>({
     {1, 1, kTitle,
      "                   СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел (2 из 2)                    "_cp866},
-    {2, 4, kCaption, "Триады и тетрады: цифры 8-ной и 16-ной систем"_cp866},
+    {2, 4, kCaption, "Триады и тетрады - группы из 3 и 4 двоичных цифр"_cp866},
     {2, 64, kCaption, "Степени двойки"_cp866},
-    {25, 30, kFooter, "Нажмите любую клавишу"_cp866},
+    {kFooterRow, 30, kFooter, "Нажмите любую клавишу"_cp866},
 });
 
 // A column of numbers: its heading, the base its numbers are written in, its width between

@@ -1,6 +1,9 @@
 // The 16 colours of the text palette by name, for TextColor and TextBackground (a background
-// takes the first eight) and for the graphics screen.
+// takes the first eight) and for the graphics screen; and the colours of a text cell, a
+// foreground on a background (Attribute).
 #pragma once
+
+#include "console/screen/attribute.h"
 
 namespace console::colours {
 

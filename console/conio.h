@@ -2,10 +2,13 @@
 //
 // Text written with printf is unbuffered and in the console's own colours (the normal
 // attribute), whatever textcolor and textbackground say; those two set the colours that
-// clrscr clears with and that getche echoes in.
+// clrscr clears with and that getche echoes in. Texts are code page 866 bytes (the _cp866
+// literal).
 #pragma once
 
 #include <span>
+
+#include "console/screen/cp866.h"
 
 namespace console::conio {
 

@@ -1,6 +1,8 @@
 // The calls of graph.h, each on the program's one canvas.
 #include "console/graph.h"
 
+#include <optional>
+
 #include "console/runtime.h"
 
 namespace console::graph {
@@ -14,7 +16,15 @@ std::int16_t graphresult() {
 }
 
 std::string grapherrormsg(std::int16_t code, const OwnErrorTexts& own) {
-    return Canvas::error_message(code, own);
+    if (std::optional<std::string> known = Canvas::error_message(code))
+        return *known;
+    for (const OwnErrorTexts::Text& text : own.texts) {
+        if (text.code == code)
+            return std::string(text.text);
+    }
+    std::string number = own.code_as_unsigned ? std::to_string(static_cast<std::uint16_t>(code))
+                                              : std::to_string(code);
+    return "Graphics error (" + number + ")";
 }
 
 void setcolor(int colour) {

@@ -1,15 +1,29 @@
 // The graphics canvas of the running program, in the calls the programs are written in: the
-// 640 x 480, 16-colour screen with stroked lettering (see console/graphics/canvas.h).
+// 640 x 480, 16-colour screen with stroked lettering.
 //
 // While graphics is on, console text keeps being drawn into pixel rows 0..399 (80 x 25 cells
 // of 8 x 16 pixels), and clearing the console clears that band, drawn text included.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "console/graphics/canvas.h"
+namespace console {
+
+// A program's texts for the error codes the canvas has none for (those past -14), and how
+// it writes a code it has no text for either: "Graphics error (" code ")".
+struct OwnErrorTexts {
+    struct Text {
+        std::int16_t code;
+        std::string_view text;
+    };
+    std::span<const Text> texts;
+    bool code_as_unsigned = false;  // as an unsigned 16-bit number, else signed
+};
+
+}  // namespace console
 
 namespace console::graph {
 

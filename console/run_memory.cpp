@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "console/screen/screen_fault.h"
 #include "console/system/shared_memory.h"
 
 namespace console {
@@ -17,44 +17,6 @@ namespace {
 constexpr const char* kMemoryVariable = "TUTOR_SCREEN_FD";
 // A program refuses a damaged memory and does not start, as sysexits' EX_DATAERR says.
 constexpr int kDamagedMemoryExitCode = 65;
-
-// A bool read from memory another program wrote: any byte but 0 or 1 is no bool at all.
-bool sound_bool(const bool& flag) {
-    std::uint8_t byte = 0;
-    std::memcpy(&byte, &flag, 1);
-    return byte <= 1;
-}
-
-std::string at(int x, int y) {
-    return "column " + std::to_string(x + 1) + ", row " + std::to_string(y + 1);
-}
-
-std::string screen_fault(const Screen& screen) {
-    if (screen.cursor_x >= kColumns || screen.cursor_y >= kRows)
-        return "the cursor at " + at(screen.cursor_x, screen.cursor_y);
-    if (!sound_bool(screen.cursor_visible))
-        return "the cursor neither shown nor hidden";
-    if (screen.mode != VideoMode::Text && screen.mode != VideoMode::Graphics)
-        return "video mode " + std::to_string(static_cast<int>(screen.mode));
-    const LetteringMarks& lettering = screen.lettering;
-    if (lettering.next >= LetteringMarks::kCount)
-        return "lettering mark " + std::to_string(lettering.next) + " taken next";
-    for (std::size_t i = 0; i < LetteringMarks::kCount; ++i) {
-        const LetteringMark& mark = lettering.marks[i];
-        if (mark.length == 0)
-            continue;  // unused: nothing else of it is read
-        std::string which = "lettering mark " + std::to_string(i);
-        if (mark.length > LetteringMark::kMaxText)
-            return which + " of " + std::to_string(mark.length) + " characters";
-        if (mark.colour > 15)
-            return which + " in colour " + std::to_string(mark.colour);
-        if (mark.left < 0 || mark.left > mark.right || mark.right >= kFrameWidth || mark.top < 0 ||
-            mark.top > mark.bottom || mark.bottom >= kFrameHeight) {
-            return which + " in a box off the frame";
-        }
-    }
-    return "";
-}
 
 std::string presenter_fault(const PresenterMemory& presenter) {
     const TerminalAbilities& terminal = presenter.terminal;
@@ -84,7 +46,7 @@ std::string presenter_fault(const PresenterMemory& presenter) {
         return "the queue of typed keys";
     // Past the last column is where the writing of a whole row leaves the cursor.
     if (glass.cursor_x > kColumns || glass.cursor_y >= kRows)
-        return "the terminal's cursor at " + at(glass.cursor_x, glass.cursor_y);
+        return "the terminal's cursor at " + cell_at(glass.cursor_x, glass.cursor_y);
     for (const auto& row : glass.lettering) {
         for (const LetteringCell& cell : row) {
             if (cell.colour > 15)
@@ -109,8 +71,8 @@ RunMemory* attach_inherited() {
     if (block == nullptr)
         return nullptr;
     auto* memory = static_cast<RunMemory*>(block);
-    if (memory->magic != RunMemory::kMagic || memory->version != RunMemory::kVersion ||
-        memory->size != sizeof(RunMemory)) {
+    if (memory->front.magic != RunFront::kMagic || memory->front.version != RunFront::kVersion ||
+        memory->front.size != sizeof(RunMemory)) {
         unmap_block(block, sizeof(RunMemory));
         return nullptr;
     }
@@ -143,6 +105,8 @@ const Attached& attached() {
 }  // namespace
 
 std::string run_memory_fault(const RunMemory& memory) {
+    if (std::string fault = run_front_fault(memory.front); !fault.empty())
+        return fault;
     if (std::string fault = screen_fault(memory.screen); !fault.empty())
         return fault;
     return presenter_fault(memory.presentation);

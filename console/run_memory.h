@@ -4,25 +4,24 @@
 // from what is really on the terminal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "console/present/presenter.h"
+#include "console/screen/run_front.h"
 #include "console/screen/screen.h"
 
 namespace console {
 
+// A change of its layout, in any part, is a new RunFront::kVersion.
 struct RunMemory {
-    static constexpr std::uint32_t kMagic = 0x53594E54;  // "TNYS"
-    // 5: the graphics layout in the glass; 6: the queue of typed keys
-    static constexpr std::uint32_t kVersion = 6;
-    std::uint32_t magic = kMagic;
-    std::uint32_t version = kVersion;
-    std::uint32_t size = sizeof(RunMemory);
-
+    RunFront front{.size = sizeof(RunMemory)};
     Screen screen;
     PresenterMemory presentation;
 };
+// It begins as an onlooker reads it.
+static_assert(offsetof(RunMemory, screen) == offsetof(SharedScreen, screen));
 
 // The memory of this run: inherited from the starting program when there is one, otherwise
 // created here and handed down to every program this one starts. Never fails: when shared
@@ -35,8 +34,8 @@ bool run_memory_inherited();
 
 // What is wrong with a run's memory handed down from another program: a field that no program
 // of the package writes (a cursor off the screen, an unknown mode, a lettering box off the
-// frame, a bool that is neither), said for a learner's eyes; "" when nothing is. The pixels of
-// the frames are not looked at: every use takes them modulo 16.
+// frame, a bool that is neither, a program's name that is none), said for a learner's eyes; ""
+// when nothing is. The pixels of the frames are not looked at: every use takes them modulo 16.
 std::string run_memory_fault(const RunMemory& memory);
 
 }  // namespace console

@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "console/present/headless.h"
+#include "console/present/terminal/probe.h"
+#include "console/present/terminal/terminal_presenter.h"
 #include "console/system/default_signals.h"
 #include "console/system/starter.h"
 
@@ -79,6 +82,36 @@ void install_signal_handlers() {
     }
 }
 
+// The exit code of a program refused for a terminal that cannot show a full screen.
+constexpr int kNoTerminalExitCode = 1;
+
+// The presenter for this program: the terminal when standard output is one and no other
+// display is asked for (TUTOR_DISPLAY), otherwise the headless one. A terminal that says it
+// cannot take escape sequences (TERM dumb or unset) is refused: one line on standard error,
+// and the program ends with kNoTerminalExitCode, the terminal untouched.
+std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory) {
+    const char* display = std::getenv("TUTOR_DISPLAY");
+    bool headless = display != nullptr && std::string(display) == "headless";
+    if (!headless && isatty(STDOUT_FILENO)) {
+        if (term::terminal_is_dumb()) {
+            // Nothing is written to the terminal: an editor's shell buffer, say, would show
+            // every escape sequence as text.
+            const char* term = std::getenv("TERM");
+            bool unset = term == nullptr || *term == '\0';
+            std::fprintf(stderr,
+                         "%s: нужен полноэкранный терминал%s / needs a full-screen terminal, "
+                         "but %s\n",
+                         program_invocation_short_name,
+                         unset ? ": не задана переменная TERM" : " (TERM=dumb не подходит)",
+                         unset ? "TERM is not set" : "TERM is dumb");
+            std::exit(kNoTerminalExitCode);
+        }
+        if (auto terminal = make_terminal_presenter(screen, memory))
+            return terminal;
+    }
+    return make_headless_presenter(memory);
+}
+
 std::string this_program_name() {
     const char* name = program_invocation_short_name;
     return name != nullptr && *name != '\0' ? name : "program";
@@ -95,6 +128,7 @@ Runtime::Runtime()
       canvas_(*this),
       program_name_(this_program_name()) {
     c_attribute = text_.normal_attribute();
+    name_program(memory_.front, program_name_);  // for whoever watches the run
 }
 
 Runtime& Runtime::get() {
@@ -131,6 +165,7 @@ bool Runtime::graphics_available() {
 }
 
 void Runtime::flush() {
+    count_shown(memory_.front);
     presenter_->show(screen());
     if (presenter_->write_failed())
         runtime_error(101);
@@ -141,6 +176,7 @@ void Runtime::finish() {
         return;
     finished_ = true;
     speaker_.no_sound();
+    count_shown(memory_.front);
     presenter_->finish(screen(), record());
 }
 
@@ -216,6 +252,7 @@ Key Runtime::next_key() {
 bool Runtime::run_program(const std::string& path) {
     if (access(path.c_str(), X_OK) != 0)
         return false;
+    count_shown(memory_.front);
     presenter_->before_program(screen());
     if (presenter_->write_failed())
         runtime_error(101);
@@ -250,6 +287,7 @@ bool Runtime::run_program(const std::string& path) {
     }
     sigaction(SIGINT, &saved_interrupt, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);
+    name_program(memory_.front, program_name_);  // drawing again, however the program ended
     presenter_->after_program(screen(), ended_normally);
     return failed == 0;
 }

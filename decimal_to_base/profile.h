@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "console/conio.h"
 #include "console/graph.h"
-#include "console/screen/cp866.h"
 
 namespace decimal_to_base {
 
@@ -135,15 +135,6 @@ inline constexpr TargetBaseProfile kBinary{
     .fraction_counter_ceiling = 30,
 };
 
-// The row of the tool for a base: 16, 8 or 2.
-constexpr const TargetBaseProfile& profile_for_base(int base) {
-    return base == 16 ? kHexadecimal : base == 8 ? kOctal : kBinary;
-}
-
-}  // namespace decimal_to_base
-
-namespace decimal_to_base {
-
 // The tools' texts for the graphics error codes past those the canvas knows, and any other
 // code written as an unsigned 16-bit number.
 inline constexpr console::OwnErrorTexts::Text kGraphicsErrorCodeTexts[] = {
@@ -174,5 +165,9 @@ inline constexpr SharedTexts kSharedTexts{
     .fraction_answer_prompt = "Введите дробную часть переведенного числа :"_cp866,
     .continue_question = "Convert another ?"_cp866,
 };
+
+// Runs the tool of a row of the table until the learner declines another number; returns the
+// exit code.
+int run(const TargetBaseProfile& profile);
 
 }  // namespace decimal_to_base

@@ -25,7 +25,7 @@ int main() {
         console::WriteLn();
     }
 
-    StartProgram(programs::kOpening);
+    StartProgram(program("opening"));
 
     std::uint8_t SelectedItem = 1;
     for (;;) {
@@ -39,15 +39,15 @@ int main() {
             RunMenu(MainMenuItems, kMainMenuColumn, SelectedItem);
             switch (SelectedItem) {
                 case 1:
-                    StartProgram(programs::kHelp);
+                    StartProgram(program("help"));
                     break;
                 case 2:
                     theory_again = true;
                     break;
                 case 3:
-                    StartProgram(programs::kTable);
+                    StartProgram(program("table"));
                     break;
-                // A section is left only by its item 7, so the menu comes back on "Выход".
+                // A section is left only by its last item, so the menu comes back on "Выход".
                 case 4:
                     FromDecimalSection(SelectedItem);
                     break;

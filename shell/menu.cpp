@@ -1,5 +1,7 @@
-// The menu engine: one seven-item list, drawn over whatever is on screen, driven by the arrow
+// The menu engine: one list of items, drawn over whatever is on screen, driven by the arrow
 // keys and chosen with Enter.
+#include <algorithm>
+
 #include "console/colours.h"
 #include "console/console.h"
 #include "shell/shell.h"
@@ -8,21 +10,23 @@ namespace shell {
 
 using console::literals::operator""_cp866;
 
-const MenuItems MainMenuItems = {
+namespace {
+
+constexpr std::string_view kMainMenu[] = {
     "         Помощь          "_cp866, "         Начало          "_cp866,
     "         Таблица         "_cp866, "  Перевод из десятичной  "_cp866,
     "  Перевод в десятичную   "_cp866, "  2-8-16-ричные переводы "_cp866,
     "          Выход          "_cp866,
 };
 
-const MenuItems FromDecimalItems = {
+constexpr std::string_view kFromDecimalMenu[] = {
     "         Помощь          "_cp866, "         Начало          "_cp866,
     "         Таблица         "_cp866, "    Из 10-ной в 2-ную    "_cp866,
     "    Из 10-ной в 8-ную    "_cp866, "    Из 10-ной в 16-ную   "_cp866,
     "          Выход          "_cp866,
 };
 
-const MenuItems ToDecimalItems = {
+constexpr std::string_view kToDecimalMenu[] = {
     "         Помощь          "_cp866, "         Начало          "_cp866,
     "         Таблица         "_cp866, "    Из 2-ной в 10-ную    "_cp866,
     "    Из 8-ной в 10-ную    "_cp866, "    Из 16-ной в 10-ную   "_cp866,
@@ -30,12 +34,19 @@ const MenuItems ToDecimalItems = {
 };
 
 // No "Начало" here, and item 7 stands one column further left than in the other menus.
-const MenuItems BinaryOctHexItems = {
+constexpr std::string_view kBinaryOctHexMenu[] = {
     "         Помощь          "_cp866, "         Таблица         "_cp866,
     "    Из 2-ной в 8-ную     "_cp866, "    Из 2-ной  16-ную     "_cp866,
     "    Из 8-ной  в 2-ную    "_cp866, "    Из 16-ной в 2-ную    "_cp866,
     "         Выход           "_cp866,
 };
+
+}  // namespace
+
+const MenuItems MainMenuItems = kMainMenu;
+const MenuItems FromDecimalItems = kFromDecimalMenu;
+const MenuItems ToDecimalItems = kToDecimalMenu;
+const MenuItems BinaryOctHexItems = kBinaryOctHexMenu;
 
 namespace {
 
@@ -44,8 +55,9 @@ constexpr unsigned char kEnter = 13;
 constexpr unsigned char kExtendedKey = 0;
 constexpr unsigned char kUpArrow = 72, kDownArrow = 80;
 
-void draw_menu(const MenuItems& items, int column, std::uint8_t SelectedItem) {
-    for (int n = 1; n <= 7; ++n) {
+void draw_menu(MenuItems items, int column, std::uint8_t SelectedItem) {
+    constexpr int kFirstRow = 4;
+    for (int n = 1; n <= static_cast<int>(items.size()); ++n) {
         if (n == SelectedItem) {
             console::TextBackground(kBlue);
             console::TextColor(kYellow);
@@ -53,7 +65,7 @@ void draw_menu(const MenuItems& items, int column, std::uint8_t SelectedItem) {
             console::TextBackground(kGreen);
             console::TextColor(kBlue);
         }
-        console::GotoXY(column, n + 3);
+        console::GotoXY(column, kFirstRow + n - 1);
         console::Write(items[static_cast<std::size_t>(n - 1)]);
     }
     console::HIDECURSOR();
@@ -75,7 +87,11 @@ void ResetScreen() {
     console::TextColor(kYellow);
 }
 
-void RunMenu(const MenuItems& items, int column, std::uint8_t& SelectedItem) {
+void RunMenu(MenuItems items, int column, std::uint8_t& SelectedItem) {
+    const auto last = static_cast<std::uint8_t>(items.size());
+    // The one highlighted item of all the menus: past the end of a shorter menu, it is that
+    // menu's last ("Выход"), as after a section left by its last item.
+    SelectedItem = std::clamp<std::uint8_t>(SelectedItem, 1, last);
     draw_menu(items, column, SelectedItem);
     for (;;) {
         unsigned char key = console::ReadKey();
@@ -88,9 +104,9 @@ void RunMenu(const MenuItems& items, int column, std::uint8_t& SelectedItem) {
             continue;  // letters, digits, Escape: only the click
         unsigned char scan = console::ReadKey();
         if (scan == kUpArrow) {
-            SelectedItem = SelectedItem <= 1 ? 7 : static_cast<std::uint8_t>(SelectedItem - 1);
+            SelectedItem = SelectedItem <= 1 ? last : static_cast<std::uint8_t>(SelectedItem - 1);
         } else if (scan == kDownArrow) {
-            SelectedItem = SelectedItem >= 7 ? 1 : static_cast<std::uint8_t>(SelectedItem + 1);
+            SelectedItem = SelectedItem >= last ? 1 : static_cast<std::uint8_t>(SelectedItem + 1);
         } else {
             continue;
         }

@@ -1,6 +1,6 @@
 // The three sections: each shows its pages, then its menu, whose items start the tools of the
 // section, `help` or `table`, show the pages again, or lead back to the main menu.
-#include <array>
+#include <cstdlib>
 #include <span>
 
 #include "shell/shell.h"
@@ -15,20 +15,23 @@ struct SectionAction {
     std::string_view program{};  // for Start
 };
 
-constexpr SectionAction start(std::string_view program) {
-    return {SectionAction::Start, program};
+// Starts a program of the package: any other name does not compile.
+consteval SectionAction start(std::string_view name) {
+    return {SectionAction::Start, program(name)};
 }
 constexpr SectionAction kPagesAgain{SectionAction::ShowPagesAgain};
 constexpr SectionAction kLeave{SectionAction::BackToMainMenu};
 
 struct Section {
     std::span<const Page> pages;
-    const MenuItems& items;
-    std::array<SectionAction, 7> actions;  // by item, 1 to 7
+    MenuItems items;
+    std::span<const SectionAction> actions;  // by item, from 1
 };
 
 // Every section runs this one flow; the sections differ only in their tables.
 void run_section(const Section& section, std::uint8_t& SelectedItem) {
+    if (section.actions.size() != section.items.size())
+        std::abort();  // a table out of step with its menu: every test of the section ends here
     for (;;) {
         for (Page page : section.pages)
             ShowPage(page);
@@ -38,7 +41,7 @@ void run_section(const Section& section, std::uint8_t& SelectedItem) {
             const SectionAction& action =
                 section.actions[static_cast<std::size_t>(SelectedItem - 1)];
             if (action.kind == SectionAction::BackToMainMenu)
-                return;  // SelectedItem stays 7
+                return;  // SelectedItem stays on the last item
             if (action.kind == SectionAction::ShowPagesAgain)
                 break;
             // The menu comes back over whatever the program left, the same item highlighted.
@@ -50,31 +53,26 @@ void run_section(const Section& section, std::uint8_t& SelectedItem) {
 }  // namespace
 
 void FromDecimalSection(std::uint8_t& SelectedItem) {
-    using namespace programs;
-    const Section section{FromDecimalPages,
-                          FromDecimalItems,
-                          {start(kHelp), kPagesAgain, start(kTable), start(kDecBin), start(kDecOct),
-                           start(kDecHex), kLeave}};
-    run_section(section, SelectedItem);
+    static constexpr SectionAction kActions[] = {start("help"),   kPagesAgain,     start("table"),
+                                                 start("decbin"), start("decoct"), start("dechex"),
+                                                 kLeave};
+    run_section({FromDecimalPages, FromDecimalItems, kActions}, SelectedItem);
 }
 
 void ToDecimalSection(std::uint8_t& SelectedItem) {
-    using namespace programs;
-    const Section section{std::span<const Page>(&ToDecimalPage, 1),
-                          ToDecimalItems,
-                          {start(kHelp), kPagesAgain, start(kTable), start(kBinDec), start(kOctDec),
-                           start(kHexDec), kLeave}};
-    run_section(section, SelectedItem);
+    static constexpr SectionAction kActions[] = {start("help"),   kPagesAgain,     start("table"),
+                                                 start("bindec"), start("octdec"), start("hexdec"),
+                                                 kLeave};
+    run_section({std::span<const Page>(&ToDecimalPage, 1), ToDecimalItems, kActions}, SelectedItem);
 }
 
 // No item shows this section's page again: only entering the section anew does.
 void BinaryOctHexSection(std::uint8_t& SelectedItem) {
-    using namespace programs;
-    const Section section{std::span<const Page>(&BinaryOctHexPage, 1),
-                          BinaryOctHexItems,
-                          {start(kHelp), start(kTable), start(kBinOct), start(kBinHex),
-                           start(kOctBin), start(kHexBin), kLeave}};
-    run_section(section, SelectedItem);
+    static constexpr SectionAction kActions[] = {start("help"),   start("table"),  start("binoct"),
+                                                 start("binhex"), start("octbin"), start("hexbin"),
+                                                 kLeave};
+    run_section({std::span<const Page>(&BinaryOctHexPage, 1), BinaryOctHexItems, kActions},
+                SelectedItem);
 }
 
 }  // namespace shell

@@ -3,18 +3,19 @@
 // handed to every menu by reference: one highlighted item for all four menus.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "console/graph.h"
 #include "shell/pages.h"
+#include "shell/programs.h"
 
 namespace shell {
 
-// Seven items of exactly 25 characters each (the label centred in blanks), code page 866.
-using MenuItems = std::array<std::string_view, 7>;
+// A menu's items, each of exactly 25 characters (the label centred in blanks), code page 866,
+// drawn one a row; the last one leaves the menu.
+using MenuItems = std::span<const std::string_view>;
 
 extern const MenuItems MainMenuItems;
 extern const MenuItems FromDecimalItems;
@@ -35,38 +36,23 @@ inline constexpr int kSectionMenuColumn = 35;
 // 80 x 25 colour text, cleared, cursor shown at the top left, yellow on black.
 void ResetScreen();
 
-// Draws the menu over whatever is on screen at rows 4..10 from `column`, moves the highlight
-// with the arrow keys and returns on Enter with the screen reset. Every key clicks.
-void RunMenu(const MenuItems& items, int column, std::uint8_t& SelectedItem);
+// Draws the menu over whatever is on screen from row 4 down (rows 4..10 for seven items) at
+// `column`, the highlight on `SelectedItem` (on the last item when it is past the end), moves
+// the highlight with the arrow keys and returns on Enter with the screen reset. Every key
+// clicks.
+void RunMenu(MenuItems items, int column, std::uint8_t& SelectedItem);
 
 // Writes the page from the top of the screen, over the one before, and waits for one key.
 void ShowPage(Page page);
 
-// The file names of the programs the shell starts: bare names, looked up beside `tutor`.
-namespace programs {
-inline constexpr std::string_view kOpening = "opening";
-inline constexpr std::string_view kHelp = "help";
-inline constexpr std::string_view kTable = "table";
-inline constexpr std::string_view kDecBin = "decbin";
-inline constexpr std::string_view kDecOct = "decoct";
-inline constexpr std::string_view kDecHex = "dechex";
-inline constexpr std::string_view kBinDec = "bindec";
-inline constexpr std::string_view kOctDec = "octdec";
-inline constexpr std::string_view kHexDec = "hexdec";
-inline constexpr std::string_view kBinOct = "binoct";
-inline constexpr std::string_view kBinHex = "binhex";
-inline constexpr std::string_view kOctBin = "octbin";
-inline constexpr std::string_view kHexBin = "hexbin";
-}  // namespace programs
-
-// Starts the program of that name from the folder `tutor` itself was started from (never the
-// current folder, where anyone may have put a file of that name) and waits for it. A program
-// that is not there is passed over; its exit code is not looked at. The screen is neither
+// Starts the program of that name (one of kPrograms) from the folder `tutor` itself was started
+// from (never the current folder, where anyone may have put a file of that name) and waits for it.
+// A program that is not there is passed over; its exit code is not looked at. The screen is neither
 // cleared nor redrawn.
 void StartProgram(std::string_view name);
 
-// The three sections: their pages, then their menu until its item 7, which leaves
-// `SelectedItem` at 7.
+// The three sections: their pages, then their menu until its last item, which leaves
+// `SelectedItem` on it (7).
 void FromDecimalSection(std::uint8_t& SelectedItem);
 void ToDecimalSection(std::uint8_t& SelectedItem);
 void BinaryOctHexSection(std::uint8_t& SelectedItem);

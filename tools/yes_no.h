@@ -4,7 +4,7 @@
 // nothing, as before.
 #pragma once
 
-#include "console/screen/cp866.h"
+#include "console/console.h"
 
 namespace tools {
 

@@ -109,7 +109,7 @@ std::int16_t Canvas::take_result() {
     return result;
 }
 
-std::string Canvas::error_message(std::int16_t code, const OwnErrorTexts& own) {
+std::optional<std::string> Canvas::error_message(std::int16_t code) {
     switch (code) {
         case 0:
             return "No error";
@@ -142,15 +142,8 @@ std::string Canvas::error_message(std::int16_t code, const OwnErrorTexts& own) {
         case -14:
             return "Invalid font number";
         default:
-            break;
+            return std::nullopt;
     }
-    for (const OwnErrorTexts::Text& text : own.texts) {
-        if (text.code == code)
-            return std::string(text.text);
-    }
-    std::string number = own.code_as_unsigned ? std::to_string(static_cast<std::uint16_t>(code))
-                                              : std::to_string(code);
-    return "Graphics error (" + number + ")";
 }
 
 void Canvas::set_colour(int colour) {

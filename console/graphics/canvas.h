@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,17 +27,6 @@ class CanvasHost {
 
   protected:
     ~CanvasHost() = default;
-};
-
-// A program's texts for the error codes the canvas has none for (those past -14), and how
-// it writes a code it has no text for either: "Graphics error (" code ")".
-struct OwnErrorTexts {
-    struct Text {
-        std::int16_t code;
-        std::string_view text;
-    };
-    std::span<const Text> texts;
-    bool code_as_unsigned = false;  // as an unsigned 16-bit number, else signed
 };
 
 class Canvas {
@@ -61,8 +50,8 @@ class Canvas {
     // Back to the text mode in force before open; after a failed open, nothing.
     void close();
 
-    // The English text for an error code.
-    static std::string error_message(std::int16_t code, const OwnErrorTexts& own);
+    // The English text for an error code the canvas knows (0 to -14); none for another.
+    static std::optional<std::string> error_message(std::int16_t code);
 
   private:
     struct TextStyle {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <vector>
 
 #include "console/graphics/checksums.h"
@@ -63,8 +62,13 @@ struct Symbol {
     std::uint16_t value = 0;   // the literal, or the distance
 };
 
-// The hash chains over the last positions of the input: each three bytes' latest position,
-// and for each position the one before it with the same hash.
+struct Match {
+    int length = 0;  // 0: none
+    int distance = 0;
+};
+
+// The positions of the input by the hash of their first three bytes, each hash's latest first,
+// as far back as the window reaches.
 class MatchChains {
   public:
     explicit MatchChains(std::span<const std::uint8_t> data)
@@ -85,24 +89,22 @@ class MatchChains {
         head_[h] = at;
     }
 
-    // The longest match for the bytes at `at` among the chain's candidates: its length (0 for
-    // none) and distance.
-    std::pair<int, int> longest_match(int at) const {
-        int best_length = 0, best_distance = 0;
+    // The longest match for the bytes at `at` among the positions in the chains.
+    Match longest(int at) const {
+        Match best;
         if (at + kMinMatch > n_)
-            return {0, 0};
+            return best;
         int longest = std::min(kMaxMatch, n_ - at);
         int candidate = head_[hash(at)];
         for (int tries = kMaxChain; candidate >= 0 && at - candidate <= window_ && tries > 0;
              --tries) {
             int length = 0;
-            if (data_[candidate + best_length] == data_[at + best_length] || best_length == 0) {
+            if (data_[candidate + best.length] == data_[at + best.length] || best.length == 0) {
                 while (length < longest && data_[candidate + length] == data_[at + length])
                     ++length;
             }
-            if (length > best_length) {
-                best_length = length;
-                best_distance = at - candidate;
+            if (length > best.length) {
+                best = {length, at - candidate};
                 if (length == longest)
                     break;
             }
@@ -111,7 +113,7 @@ class MatchChains {
                 break;  // an entry of an older position that the window has passed
             candidate = next;
         }
-        return {best_length, best_distance};
+        return best;
     }
 
   private:
@@ -126,7 +128,8 @@ class MatchChains {
     int n_;
     int hash_bits_ = 8;
     int window_ = 0;
-    std::vector<std::int32_t> head_, previous_;
+    std::vector<std::int32_t> head_;
+    std::vector<std::int32_t> previous_;
 };
 
 std::vector<Symbol> find_matches(std::span<const std::uint8_t> data) {
@@ -135,18 +138,18 @@ std::vector<Symbol> find_matches(std::span<const std::uint8_t> data) {
     symbols.reserve(data.size() / 8 + 16);
     MatchChains chains(data);
     for (int at = 0; at < n;) {
-        auto [best_length, best_distance] = chains.longest_match(at);
-        if (best_length >= kMinMatch) {
-            symbols.push_back({static_cast<std::uint16_t>(best_length),
-                               static_cast<std::uint16_t>(best_distance)});
+        const Match best = chains.longest(at);
+        if (best.length >= kMinMatch) {
+            symbols.push_back({static_cast<std::uint16_t>(best.length),
+                               static_cast<std::uint16_t>(best.distance)});
             // The positions inside a long match are mostly a run whose start is known
             // already: only its last few go into the chains.
-            int from = best_length > kMaxInsertedMatch ? best_length - kMinMatch : 0;
+            int from = best.length > kMaxInsertedMatch ? best.length - kMinMatch : 0;
             if (from > 0)
                 chains.insert(at);
-            for (int k = from; k < best_length; ++k)
+            for (int k = from; k < best.length; ++k)
                 chains.insert(at + k);
-            at += best_length;
+            at += best.length;
         } else {
             symbols.push_back({0, data[at]});
             chains.insert(at);

@@ -72,55 +72,68 @@ void pack_row(const std::uint8_t* pixels, int width, int bits, const std::array<
         *packed = static_cast<std::uint8_t>(byte << (bits * (per_byte - filled)));
 }
 
+// The colours a picture is written with, and each colour number's index among them.
+struct PngColours {
+    std::array<int, 16> index{};
+    std::vector<int> colours;
+    int bits = 4;  // of a pixel
+};
+
+template <typename RowOf>
+PngColours colours_of(int width, int height, PngPalette palette, RowOf row_of) {
+    PngColours png;
+    if (palette == PngPalette::Numbered) {
+        for (int c = 0; c < 16; ++c) {
+            png.index[c] = c;
+            png.colours.push_back(c);
+        }
+        return png;
+    }
+    std::array<bool, 16> used{};
+    for (int y = 0; y < height; ++y)
+        mark_used(row_of(y), width, used);
+    for (int c = 0; c < 16; ++c) {
+        if (used[c]) {
+            png.index[c] = static_cast<int>(png.colours.size());
+            png.colours.push_back(c);
+        }
+    }
+    png.bits = png.colours.size() <= 2 ? 1 : png.colours.size() <= 4 ? 2 : 4;
+    return png;
+}
+
+// The rows, each behind its filter byte (0: none, as suits a palette picture).
+template <typename RowOf>
+std::vector<std::uint8_t> raw_rows(int width, int height, const PngColours& png, RowOf row_of) {
+    const std::size_t row_bytes = static_cast<std::size_t>((width * png.bits + 7) / 8);
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (row_bytes + 1), 0);
+    for (int y = 0; y < height; ++y)
+        pack_row(row_of(y), width, png.bits, png.index,
+                 &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1]);
+    return raw;
+}
+
 // The PNG bytes of a picture of `width` x `height` pixels whose row y starts at row(y), each
 // pixel a colour number in its low four bits.
 template <typename RowOf>
 std::string encode(int width, int height, PngPalette palette, RowOf row_of) {
-    // The palette, and each colour's index in it.
-    std::array<int, 16> index{};
-    std::vector<int> colours;
-    if (palette == PngPalette::Numbered) {
-        for (int c = 0; c < 16; ++c) {
-            index[c] = c;
-            colours.push_back(c);
-        }
-    } else {
-        std::array<bool, 16> used{};
-        for (int y = 0; y < height; ++y)
-            mark_used(row_of(y), width, used);
-        for (int c = 0; c < 16; ++c) {
-            if (used[c]) {
-                index[c] = static_cast<int>(colours.size());
-                colours.push_back(c);
-            }
-        }
-    }
-    const int bits = colours.size() <= 2 ? 1 : colours.size() <= 4 ? 2 : 4;
-
-    // The rows, each behind its filter byte (0: none, as suits a palette picture).
-    const std::size_t row_bytes = static_cast<std::size_t>((width * bits + 7) / 8);
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (row_bytes + 1), 0);
-    for (int y = 0; y < height; ++y) {
-        pack_row(row_of(y), width, bits, index,
-                 &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1]);
-    }
-
+    const PngColours png = colours_of(width, height, palette, row_of);
     std::string out = "\x89PNG\r\n\x1a\n";
     std::string header;
     append_big_endian(header, static_cast<std::uint32_t>(width));
     append_big_endian(header, static_cast<std::uint32_t>(height));
-    header += static_cast<char>(bits);
+    header += static_cast<char>(png.bits);
     header += static_cast<char>(3);  // colour type: palette
     header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
     append_chunk(out, "IHDR", header);
     std::string entries;
-    for (int c : colours) {
+    for (int c : png.colours) {
         entries += static_cast<char>(kPalette[c].r);
         entries += static_cast<char>(kPalette[c].g);
         entries += static_cast<char>(kPalette[c].b);
     }
     append_chunk(out, "PLTE", entries);
-    append_chunk(out, "IDAT", zlib_compress(raw));
+    append_chunk(out, "IDAT", zlib_compress(raw_rows(width, height, png, row_of)));
     append_chunk(out, "IEND", "");
     return out;
 }

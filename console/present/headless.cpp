@@ -1,20 +1,19 @@
 // The headless presenter: no device. Keys are the bytes of standard input, decoded as a
 // terminal's would be, and with TUTOR_SNAPSHOT=DIR the screen is written to files whenever a
 // key is wanted after the input has ended, and when the program ends.
+#include "console/present/headless.h"
+
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "console/present/presenter.h"
 #include "console/present/snapshot.h"
-#include "console/present/terminal/probe.h"
 
 namespace console {
 namespace {
@@ -96,28 +95,6 @@ void Presenter::pause(Screen& /*screen*/, int ms,
 
 std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory) {
     return std::make_unique<HeadlessPresenter>(memory);
-}
-
-std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory) {
-    const char* display = std::getenv("TUTOR_DISPLAY");
-    bool headless = display != nullptr && std::string(display) == "headless";
-    if (!headless && isatty(STDOUT_FILENO)) {
-        if (term::terminal_is_dumb()) {
-            // Nothing is written to the terminal: an editor's shell buffer, say, would show
-            // every escape sequence as text.
-            const char* term = std::getenv("TERM");
-            bool unset = term == nullptr || *term == '\0';
-            std::fprintf(stderr,
-                         "%s: нужен полноэкранный терминал, а %s / needs a full-screen "
-                         "terminal, and %s\n",
-                         program_invocation_short_name, unset ? "TERM не задан" : "TERM=dumb",
-                         unset ? "TERM is not set" : "TERM=dumb");
-            std::exit(kNoTerminalExitCode);
-        }
-        if (auto terminal = make_terminal_presenter(screen, memory))
-            return terminal;
-    }
-    return make_headless_presenter(memory);
 }
 
 }  // namespace console

@@ -3,12 +3,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "console/input/key_decoder.h"
+#include "console/present/glass/glass.h"
+#include "console/present/glass/typed_ahead.h"
 #include "console/present/snapshot.h"
-#include "console/present/terminal/glass.h"
-#include "console/present/terminal/typed_ahead.h"
 #include "console/screen/screen.h"
 
 namespace console {
@@ -57,22 +56,5 @@ class Presenter {
     // screen, and the learner's terminal given back as it was at the end.
     virtual void present_as_session() {}
 };
-
-// The exit code of a program refused for a terminal that cannot show a full screen.
-inline constexpr int kNoTerminalExitCode = 1;
-
-// The presenter for this program: the terminal when standard output is one and no other
-// display is asked for (TUTOR_DISPLAY), otherwise the headless one. A terminal that says it
-// cannot take escape sequences (TERM dumb or unset) is refused: one line on standard error,
-// and the program ends with kNoTerminalExitCode, the terminal untouched.
-std::unique_ptr<Presenter> make_presenter(Screen& screen, PresenterMemory& memory);
-
-std::unique_ptr<Presenter> make_headless_presenter(PresenterMemory& memory);
-
-// A signal is ending the program: undoes what a presenter has done to the device so far, with
-// async-signal-safe calls only; nothing when it has done nothing (or is being made still).
-void restore_device_from_signal();
-// Null when standard output is not a terminal that can be used.
-std::unique_ptr<Presenter> make_terminal_presenter(Screen& screen, PresenterMemory& memory);
 
 }  // namespace console

@@ -1,11 +1,11 @@
-// Every companion ends on any one key a page (help and table have two, opening one), and
+// Every companion ends on any one key a page (help has three, table two, opening one), and
 // leaves the screen in 80 x 25 colour text mode for the shell to draw its menu over.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/companions/live_screen.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/live_screen.h"
 
 using namespace tutor_test;
 
@@ -13,7 +13,7 @@ namespace {
 
 // The pages a companion shows, each ended by one key.
 int pages_of(std::string_view program) {
-    return program == "opening" ? 1 : 2;
+    return program == "opening" ? 1 : program == "help" ? 3 : 2;
 }
 
 }  // namespace
@@ -48,13 +48,18 @@ TEST(Companions, HelpAndTableLeaveTextModeWhateverModeTheyFind) {
                        [](console::Screen& screen) { screen.mode = console::VideoMode::Graphics; });
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.wait_until(
-            [](const LiveScreen& s) { return s.row(25).find("Нажмите") != std::string::npos; },
+            [](const LiveScreen& s) { return s.row(24).find("Нажмите") != std::string::npos; },
             5000));
         EXPECT_EQ(run.screen().mode, console::VideoMode::Text);
-        run.press("x");
-        ASSERT_TRUE(run.wait_until(
-            [](const LiveScreen& s) { return s.row(1).find("(2 из 2)") != std::string::npos; },
-            5000));
+        const int pages = pages_of(program);
+        for (int page = 2; page <= pages; ++page) {
+            run.press("x");
+            const std::string title =
+                "(" + std::to_string(page) + " из " + std::to_string(pages) + ")";
+            ASSERT_TRUE(run.wait_until(
+                [&](const LiveScreen& s) { return s.row(1).find(title) != std::string::npos; },
+                5000));
+        }
         run.press("x");
         EXPECT_EQ(run.wait_for_exit(2000), 0);
         EXPECT_EQ(run.screen().mode, console::VideoMode::Text);

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "tests/companions/live_screen.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/live_screen.h"
 #include "tests/support/tmux_session.h"
 
 using namespace tutor_test;

@@ -128,7 +128,7 @@ ExpectedScreen first_page() {
     for (unsigned n = 0; n <= 16; ++n)
         powers.push_back({written(n, 10), written(1ul << n, 10)});
     framed_table(screen, 63, {{"n", 4, kPower}, {"2^n", 8, kBinary}}, powers);
-    screen.put(22, 25, "Нажмите любую клавишу для продолжения", kFooter);
+    screen.put(22, 24, "Нажмите любую клавишу для продолжения", kFooter);
     return screen;
 }
 
@@ -137,7 +137,7 @@ ExpectedScreen second_page() {
     screen.put(1, 1,
                "                   СИСТЕМЫ СЧИСЛЕНИЯ: таблица чисел (2 из 2)                    ",
                kTitle);
-    screen.put(4, 2, "Триады и тетрады: цифры 8-ной и 16-ной систем", kCaption);
+    screen.put(4, 2, "Триады и тетрады - группы из 3 и 4 двоичных цифр", kCaption);
     screen.put(64, 2, "Степени двойки", kCaption);
     std::vector<std::vector<std::string>> triads, tetrads;
     for (unsigned digit = 0; digit < 8; ++digit)
@@ -149,7 +149,7 @@ ExpectedScreen second_page() {
     // The fractions stand with their points one under another.
     framed_table(screen, 63, {{"n", 4, kPower}, {"2^n", 8, kBinary}},
                  {{"-1", "0.5   "}, {"-2", "0.25  "}, {"-3", "0.125 "}, {"-4", "0.0625"}});
-    screen.put(30, 25, "Нажмите любую клавишу", kFooter);
+    screen.put(30, 24, "Нажмите любую клавишу", kFooter);
     return screen;
 }
 

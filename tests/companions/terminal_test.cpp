@@ -1,6 +1,8 @@
 // The companions in a real terminal, as a learner's terminal shows them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/headless_run.h"
 #include "tests/support/tmux_session.h"
 
@@ -49,4 +51,47 @@ TEST(CompanionsInATerminal, OpeningEndsOnAKeyPressedWhileItsTitleIsShown) {
     EXPECT_EQ(pane.attr(9, 28), 0x02);
     tmux.send_text("q");
     EXPECT_EQ(tmux.wait_for_exit(3000), 0) << tmux.capture().text();
+}
+
+// A terminal of 24 rows, the size most open at, shows every page of help and table whole:
+// its title on the first row, its footer on the last, every row between as the screen has
+// it, in its colours.
+TEST(CompanionsInATerminal, HelpAndTableShowEveryPageWholeOn24Rows) {
+    struct Companion {
+        std::string program;
+        int pages;
+    };
+    for (const Companion& companion : {Companion{"help", 3}, Companion{"table", 2}}) {
+        SCOPED_TRACE(companion.program);
+        TmuxOptions options;
+        options.rows = 24;
+        TmuxSession tmux(program_path(companion.program), options);
+        ASSERT_TRUE(tmux.started());
+        for (int page = 1; page <= companion.pages; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            const std::string keys(static_cast<std::size_t>(page - 1), ' ');
+            const Snapshot screen = run_headless(companion.program, keys).last();
+            PaneCapture pane;
+            const auto shows_rows_1_to_24 = [&] {
+                pane = tmux.capture();
+                for (int row = 1; row <= 24; ++row) {
+                    if (pane.row(row) != screen.row(row))
+                        return false;
+                }
+                return true;
+            };
+            ASSERT_TRUE(eventually(shows_rows_1_to_24)) << pane.text();
+            EXPECT_NE(pane.row(1).find("(" + std::to_string(page) + " из "), std::string::npos);
+            EXPECT_NE(pane.row(24).find("Нажмите любую клавишу"), std::string::npos);
+            for (int row = 1; row <= 24; ++row) {
+                for (int x = 1; x <= 80; ++x) {
+                    if (pane.cell(x, row).text != " ") {
+                        EXPECT_EQ(pane.attr(x, row), screen.attr(x, row)) << x << ", " << row;
+                    }
+                }
+            }
+            tmux.send_text(" ");
+        }
+        EXPECT_EQ(tmux.wait_for_exit(), 0);
+    }
 }

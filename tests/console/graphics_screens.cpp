@@ -16,15 +16,6 @@
 namespace graphics_test {
 using namespace console;
 
-TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_height) {
-    TerminalAbilities abilities;
-    abilities.probed = true;
-    abilities.pixels = pixels;
-    abilities.cell_width_px = static_cast<std::uint16_t>(cell_width);
-    abilities.cell_height_px = static_cast<std::uint16_t>(cell_height);
-    return abilities;
-}
-
 GraphicsLayout Terminal::layout() const {
     auto layout = pictures::graphics_layout(abilities, columns, rows);
     EXPECT_TRUE(layout.has_value()) << columns << " x " << rows;

@@ -12,6 +12,7 @@
 #include "console/present/pictures/pictures.h"
 #include "console/screen/screen.h"
 #include "tests/console/graphics_terminal.h"
+#include "tests/support/terminal_abilities.h"
 
 namespace graphics_test {
 
@@ -29,7 +30,7 @@ struct ShownScreen : Screen {
     Glass glass{};
 };
 
-TerminalAbilities abilities_of(PixelProtocol pixels, int cell_width, int cell_height);
+using tutor_test::abilities_of;
 
 // The screen as the headless run of the program leaves it after the keys: its cells and its
 // frame, from its last snapshot.

@@ -54,6 +54,23 @@ std::string unbase64(std::string_view text) {
     return out;
 }
 
+// The keys of a kitty graphics command ("a=T,f=100,..."), by name.
+TerminalDouble::KittyKeys kitty_keys_of(std::string_view keys) {
+    TerminalDouble::KittyKeys key;
+    std::size_t start = 0;
+    while (start < keys.size()) {
+        std::size_t end = keys.find(',', start);
+        std::string_view pair = keys.substr(start, end - start);
+        std::size_t eq = pair.find('=');
+        key[std::string(pair.substr(0, eq))] =
+            eq == std::string_view::npos ? "" : std::string(pair.substr(eq + 1));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return key;
+}
+
 }  // namespace
 
 TerminalDouble::TerminalDouble(int columns, int rows, int cell_width_px, int cell_height_px)
@@ -272,19 +289,7 @@ void TerminalDouble::apc(std::string_view body) {
         body.substr(1, semicolon == std::string_view::npos ? body.size() - 1 : semicolon - 1);
     std::string_view payload =
         semicolon == std::string_view::npos ? std::string_view{} : body.substr(semicolon + 1);
-    std::map<std::string, std::string> key;
-    std::size_t start = 0;
-    while (start < keys.size()) {
-        std::size_t end = keys.find(',', start);
-        std::string_view pair = keys.substr(start, end - start);
-        std::size_t eq = pair.find('=');
-        key[std::string(pair.substr(0, eq))] =
-            eq == std::string_view::npos ? "" : std::string(pair.substr(eq + 1));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    bool more = key["m"] == "1";
+    bool more = kitty_keys_of(keys)["m"] == "1";
     if (kitty_receiving_) {
         kitty_payload_ += payload;
         if (more)
@@ -299,17 +304,10 @@ void TerminalDouble::apc(std::string_view body) {
         }
     }
     // The whole command is in: its keys are those of its first chunk.
-    std::map<std::string, std::string> first;
-    start = 0;
-    while (start < kitty_keys_.size()) {
-        std::size_t end = kitty_keys_.find(',', start);
-        std::string pair = kitty_keys_.substr(start, end - start);
-        std::size_t eq = pair.find('=');
-        first[pair.substr(0, eq)] = eq == std::string::npos ? "" : pair.substr(eq + 1);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    kitty_command(kitty_keys_of(kitty_keys_));
+}
+
+void TerminalDouble::kitty_command(KittyKeys first) {
     if (first["q"] != "2")
         problems.push_back("a kitty command that will be answered");
     std::string action = first.count("a") ? first["a"] : "t";
@@ -351,6 +349,111 @@ void TerminalDouble::apc(std::string_view body) {
     ++kitty_pictures;
 }
 
+namespace {
+
+// A sixel picture's body after its 'q', painted into the glass's pixels from the picture's
+// top-left corner (x0, y0) on.
+class SixelPainter {
+  public:
+    SixelPainter(std::vector<int>& glass, int width_px, int height_px, int x0, int y0,
+                 std::vector<std::string>& problems)
+        : glass_(glass),
+          width_px_(width_px),
+          height_px_(height_px),
+          x0_(x0),
+          y0_(y0),
+          problems_(problems) {}
+
+    void paint(std::string_view body) {
+        std::size_t i = 0;
+        while (i < body.size()) {
+            char c = body[i++];
+            if (c == '"') {
+                raster(numbers_at(body, i));
+            } else if (c == '#') {
+                colour_command(numbers_at(body, i));
+            } else if (c == '!') {
+                int count = numbers_at(body, i)[0];
+                sixel(body[i++], count);
+            } else if (c == '$') {
+                x_ = 0;
+            } else if (c == '-') {
+                x_ = 0;
+                ++band_;
+            } else if (c >= '?' && c <= '~') {
+                sixel(c, 1);
+            } else {
+                problems_.push_back(std::string("sixel byte ") + c);
+            }
+        }
+    }
+
+    // The size the picture says it has, and the one its sixels painted.
+    int declared_width = 0, declared_height = 0, lowest = 0, widest = 0;
+
+  private:
+    std::vector<int> numbers_at(std::string_view body, std::size_t& k) {
+        std::size_t start = k;
+        while (k < body.size() && ((body[k] >= '0' && body[k] <= '9') || body[k] == ';'))
+            ++k;
+        return numbers(body.substr(start, k - start), ';');
+    }
+
+    void raster(const std::vector<int>& raster) {
+        if (raster.size() < 4 || raster[0] != 1 || raster[1] != 1)
+            problems_.push_back("sixel pixels that are not square");
+        if (raster.size() >= 4) {
+            declared_width = raster[2];
+            declared_height = raster[3];
+        }
+    }
+
+    void colour_command(const std::vector<int>& command) {
+        colour_ = command[0];
+        if (command.size() != 5 || command[1] != 2)
+            return;
+        // Percentages: matched to the palette colour they round from.
+        int best = -2;
+        for (int pc = 0; pc < 16; ++pc) {
+            auto percent = [](int v) { return (v * 100 + 127) / 255; };
+            if (percent(console::kPalette[pc].r) == command[2] &&
+                percent(console::kPalette[pc].g) == command[3] &&
+                percent(console::kPalette[pc].b) == command[4]) {
+                best = pc;
+            }
+        }
+        registers_[colour_] = best;
+    }
+
+    void sixel(char sixel, int count) {
+        int bits = sixel - '?';
+        for (int n = 0; n < count; ++n, ++x_) {
+            for (int k = 0; k < 6; ++k) {
+                if (!(bits & (1 << k)))
+                    continue;
+                int px = x0_ + x_, py = y0_ + band_ * 6 + k;
+                lowest = std::max(lowest, band_ * 6 + k + 1);
+                widest = std::max(widest, x_ + 1);
+                if (px >= width_px_ || py >= height_px_) {
+                    problems_.push_back("a sixel pixel off the glass");
+                    return;
+                }
+                auto found = registers_.find(colour_);
+                glass_[static_cast<std::size_t>(py * width_px_ + px)] =
+                    found == registers_.end() ? -2 : found->second;
+            }
+        }
+    }
+
+    std::vector<int>& glass_;
+    int width_px_, height_px_, x0_, y0_;
+    std::vector<std::string>& problems_;
+    int x_ = 0, band_ = 0, colour_ = 0;
+    std::map<int, int> registers_;  // sixel colour register -> PC colour
+};
+
+}  // namespace
+
 void TerminalDouble::dcs(std::string_view body) {
     std::size_t q = body.find('q');
     if (q == std::string_view::npos) {
@@ -364,88 +467,12 @@ void TerminalDouble::dcs(std::string_view body) {
     int width_px = columns_ * cell_width_;
     int height_px = rows_ * cell_height_;
     int x0 = column_ * cell_width_, y0 = row_ * cell_height_;
-    int x = 0, band = 0, colour = 0, declared_width = 0, declared_height = 0, lowest = 0,
-        widest = 0;
-    std::map<int, int> registers;  // sixel colour register -> PC colour
-    std::size_t i = q + 1;
-    auto number_at = [&](std::size_t& k) {
-        std::size_t start = k;
-        while (k < body.size() && ((body[k] >= '0' && body[k] <= '9') || body[k] == ';'))
-            ++k;
-        return numbers(body.substr(start, k - start), ';');
-    };
-    auto paint = [&](char sixel, int count) {
-        int bits = sixel - '?';
-        for (int n = 0; n < count; ++n, ++x) {
-            for (int k = 0; k < 6; ++k) {
-                if (!(bits & (1 << k)))
-                    continue;
-                int px = x0 + x, py = y0 + band * 6 + k;
-                lowest = std::max(lowest, band * 6 + k + 1);
-                widest = std::max(widest, x + 1);
-                if (px >= width_px || py >= height_px) {
-                    problems.push_back("a sixel pixel off the glass");
-                    return;
-                }
-                auto found = registers.find(colour);
-                sixel_pixels_[static_cast<std::size_t>(py * width_px + px)] =
-                    found == registers.end() ? -2 : found->second;
-            }
-        }
-    };
-    while (i < body.size()) {
-        char c = body[i];
-        if (c == '"') {
-            ++i;
-            std::vector<int> raster = number_at(i);
-            if (raster.size() < 4 || raster[0] != 1 || raster[1] != 1) {
-                problems.push_back("sixel pixels that are not square");
-            }
-            if (raster.size() >= 4) {
-                declared_width = raster[2];
-                declared_height = raster[3];
-            }
-        } else if (c == '#') {
-            ++i;
-            std::vector<int> colour_command = number_at(i);
-            colour = colour_command[0];
-            if (colour_command.size() == 5 && colour_command[1] == 2) {
-                // Percentages: matched to the palette colour they round from.
-                int best = -2;
-                for (int pc = 0; pc < 16; ++pc) {
-                    auto percent = [](int v) { return (v * 100 + 127) / 255; };
-                    if (percent(console::kPalette[pc].r) == colour_command[2] &&
-                        percent(console::kPalette[pc].g) == colour_command[3] &&
-                        percent(console::kPalette[pc].b) == colour_command[4]) {
-                        best = pc;
-                    }
-                }
-                registers[colour] = best;
-            }
-        } else if (c == '!') {
-            ++i;
-            int count = number_at(i)[0];
-            paint(body[i], count);
-            ++i;
-        } else if (c == '$') {
-            x = 0;
-            ++i;
-        } else if (c == '-') {
-            x = 0;
-            ++band;
-            ++i;
-        } else if (c >= '?' && c <= '~') {
-            paint(c, 1);
-            ++i;
-        } else {
-            problems.push_back(std::string("sixel byte ") + c);
-            ++i;
-        }
-    }
+    SixelPainter picture(sixel_pixels_, width_px, height_px, x0, y0, problems);
+    picture.paint(body.substr(q + 1));
     ++sixel_pictures;
-    int height = std::max(declared_height, lowest);
+    int height = std::max(picture.declared_height, picture.lowest);
     if (fills_cells_past_sixels) {
-        int width = std::max(declared_width, widest);
+        int width = std::max(picture.declared_width, picture.widest);
         int right = std::min((x0 + width + cell_width_ - 1) / cell_width_ * cell_width_, width_px);
         int bottom =
             std::min((y0 + height + cell_height_ - 1) / cell_height_ * cell_height_, height_px);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,12 +77,15 @@ class TerminalDouble {
     int kitty_pictures = 0;
     std::vector<std::string> problems;
 
+    using KittyKeys = std::map<std::string, std::string>;
+
   private:
     // The kitty images, the lowest first.
     std::vector<const KittyImage*> images_by_depth() const;
     void csi(std::string_view body, char final);
     void sgr(std::string_view parameters);
     void apc(std::string_view body);
+    void kitty_command(KittyKeys first);
     void dcs(std::string_view body);
     void put(std::string_view character);
     void line_feed();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -347,21 +348,33 @@ PlayedTerminalOptions played_as(std::string_view answers, int columns, int rows,
     return options;
 }
 
-// Once the start-up queries are answered, types `keys` ahead (each key's change is shown
-// before the next) and reads until the program is quiet.
-void type_after_answers(PlayedTerminal& terminal, std::string_view keys) {
-    terminal.read_until_quiet();
-    ASSERT_TRUE(terminal.answered()) << "no start-up queries came";
-    terminal.send(keys);
-    terminal.read_until_quiet(500, 15000);
-}
-
 // What the program painted from its first clear of the screen on: a tool started on its own
 // first makes room below the shell's last lines, scrolling them up.
 std::string_view painted(const PlayedTerminal& terminal) {
     std::string_view shown = terminal.shown();
     std::size_t clear = shown.find("\x1b[2J");
     return clear == std::string_view::npos ? shown : shown.substr(clear);
+}
+
+// Reads until `blank`, a terminal double fed what the program has painted, passes `shows`.
+bool read_until_glass(PlayedTerminal& terminal, const TerminalDouble& blank,
+                      const std::function<bool(const TerminalDouble&)>& shows) {
+    return terminal.read_until([&](std::string_view) {
+        TerminalDouble glass = blank;
+        glass.feed(painted(terminal));
+        return shows(glass);
+    });
+}
+
+// Once the start-up queries are answered, types `keys` ahead (each key's change is shown
+// before the next) and reads until the glass shows what `shows` expects of the keys' screen.
+void type_after_answers(PlayedTerminal& terminal, std::string_view keys,
+                        const TerminalDouble& blank,
+                        const std::function<bool(const TerminalDouble&)>& shows) {
+    ASSERT_TRUE(terminal.read_until([&](std::string_view) { return terminal.answered(); }))
+        << "no start-up queries came";
+    terminal.send(keys);
+    ASSERT_TRUE(read_until_glass(terminal, blank, shows)) << "the screen after " << keys;
 }
 
 // dechex's demonstration over 255.5 up to its fraction digit, and its screen then, as the
@@ -453,6 +466,16 @@ int scaled_differences(const TerminalDouble& glass, const std::vector<std::uint8
     return wrong;
 }
 
+// Whether a glass shows the screen's frame scaled to `width` x `height` from its top-left
+// corner.
+std::function<bool(const TerminalDouble&)> shows_scaled(const console::Screen& screen, int width,
+                                                        int height) {
+    return [expected = scaled_picture(screen, width, height), width,
+            height](const TerminalDouble& glass) {
+        return scaled_differences(glass, expected, width, height) == 0;
+    };
+}
+
 }  // namespace
 
 TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeInItsPlace) {
@@ -462,7 +485,9 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
     PlayedTerminal terminal(program_path("dechex"),
                             played_as("\x1b[6;13;6t\x1b[?62;4;22c", 80, 30, 6, 13));
     ASSERT_TRUE(terminal.started());
-    ASSERT_NO_FATAL_FAILURE(type_after_answers(terminal, kToTheFraction));
+    ASSERT_NO_FATAL_FAILURE(type_after_answers(
+        terminal, kToTheFraction, TerminalDouble(80, 30, 6, 13),
+        shows_scaled(*graphics_test::screen_after("dechex", kToTheFraction), 480, 360)));
     TerminalDouble glass(80, 30, 6, 13);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
@@ -492,7 +517,9 @@ TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInI
         program_path("decbin"),
         played_as("\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;22c", 71, 20, 9, 20));
     ASSERT_TRUE(terminal.started());
-    ASSERT_NO_FATAL_FAILURE(type_after_answers(terminal, kKeys));
+    ASSERT_NO_FATAL_FAILURE(
+        type_after_answers(terminal, kKeys, TerminalDouble(71, 20, 9, 20),
+                           shows_scaled(*graphics_test::screen_after("decbin", kKeys), 540, 400)));
     TerminalDouble glass(71, 20, 9, 20);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
@@ -539,9 +566,11 @@ TEST(GraphicsTerminal, SixelInMltermsWindowCoversWholeCellsItsPaddingBlack) {
         PlayedTerminal terminal(program_path("dechex"),
                                 played_as("\x1b[6;22;10t\x1b[?62;4;22c", 80, 24, 10, 22));
         ASSERT_TRUE(terminal.started());
-        ASSERT_NO_FATAL_FAILURE(type_after_answers(terminal, keys));
         TerminalDouble glass(80, 24, 10, 22);
         glass.fills_cells_past_sixels = true;
+        ASSERT_NO_FATAL_FAILURE(type_after_answers(
+            terminal, keys, glass,
+            shows_scaled(*graphics_test::screen_after("dechex", keys), 672, 504)));
         glass.feed(painted(terminal));
         EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
         EXPECT_GT(glass.sixel_pictures, 1);
@@ -577,22 +606,29 @@ std::vector<std::string> shown_rows(const TerminalDouble& glass) {
 TEST(GraphicsTerminal, APlainTerminalOf80x24ShowsADechexPassInCellsWithNoNotice) {
     PlayedTerminal terminal(program_path("dechex"), played_as("\x1b[?62;22c", 80, 24, 8, 16));
     ASSERT_TRUE(terminal.started());
-    terminal.read_until_quiet();
-    terminal.send("n255.5\rxxxx");  // typed ahead: each key's change is shown before the next
-    terminal.read_until_quiet(500, 15000);
+    const std::vector<std::string> pass = {
+        "Целая и дробная части числа 255.500000 - 255.000000 и 0.500000",
+        "0.500000 * 16 =   8.000000 Целая часть + Остаток= 0.0000000000",
+        "The whole part of Hex. number is",
+        std::string(77, ' ') + "FF",
+        "The fractional part of Hex. number is",
+        "    8",
+        "Convertion is over"};
+    auto rows_are = [](const std::vector<std::string>& rows) {
+        return [rows](const TerminalDouble& glass) { return shown_rows(glass) == rows; };
+    };
+    // Typed ahead: each key's change is shown before the next.
+    ASSERT_NO_FATAL_FAILURE(
+        type_after_answers(terminal, "n255.5\rxxxx", TerminalDouble(80, 24), rows_are(pass)));
     TerminalDouble glass(80, 24);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
-    EXPECT_EQ(shown_rows(glass),
-              (std::vector<std::string>{
-                  "Целая и дробная части числа 255.500000 - 255.000000 и 0.500000",
-                  "0.500000 * 16 =   8.000000 Целая часть + Остаток= 0.0000000000",
-                  "The whole part of Hex. number is", std::string(77, ' ') + "FF",
-                  "The fractional part of Hex. number is", "    8", "Convertion is over"}));
+    EXPECT_EQ(shown_rows(glass), pass);
 
     // The band cleared to green and the question below it, on a row of the 24.
     terminal.send("x");
-    terminal.read_until_quiet(500, 15000);
+    ASSERT_TRUE(
+        read_until_glass(terminal, TerminalDouble(80, 24), rows_are({"Convert another ?"})));
     TerminalDouble end(80, 24);
     end.feed(painted(terminal));
     EXPECT_TRUE(end.problems.empty()) << end.problems.front();

@@ -31,6 +31,8 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
+    {"program drawing", [](RunMemory& m) { m.front.program.fill('\x7f'); },
+     "the program drawing named with bytes no name has"},
     {"cursor column", [](RunMemory& m) { m.screen.cursor_x = 80; }, "the cursor at column 81"},
     {"cursor row", [](RunMemory& m) { m.screen.cursor_y = 200; }, "row 201"},
     {"cursor shown", [](RunMemory& m) { set_byte(m.screen.cursor_visible, 2); }, "cursor"},

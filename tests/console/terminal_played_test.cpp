@@ -111,8 +111,12 @@ TEST(PlayedTerminal, ADumbTerminalIsRefusedWithOneLineAndLeftUntouched) {
             EXPECT_EQ(terminal.wait_for_exit(), 1);
             const std::string& output = terminal.output();
             EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
-            EXPECT_NE(output.find("needs a full-screen terminal"), std::string::npos) << output;
-            EXPECT_NE(output.find("нужен полноэкранный терминал"), std::string::npos);
+            const std::string says =
+                *term != '\0' ? ": нужен полноэкранный терминал (TERM=dumb не подходит) / needs "
+                                "a full-screen terminal, but TERM is dumb"
+                              : ": нужен полноэкранный терминал: не задана переменная TERM / "
+                                "needs a full-screen terminal, but TERM is not set";
+            EXPECT_EQ(output.find(program + says), 0u) << output;
             EXPECT_EQ(output.find('\n'), output.size() - 1) << output;  // one line
         }
     }
@@ -255,7 +259,7 @@ TEST(PlayedTerminal, WhileTheNoticeStandsKeysDoNothingAndTheOpeningWaits) {
     auto start = Clock::now();
     while (milliseconds_since(start) < 10500) {
         terminal.send(" ");
-        terminal.read_until_quiet(500, 1000);
+        ASSERT_TRUE(terminal.still_running_after(500));
     }
     EXPECT_FALSE(shows(terminal, "ТЬМА"));
     terminal.resize(80, 30);
@@ -290,8 +294,8 @@ TEST(PlayedTerminal, CtrlCInAGraphicsToolGivesTheTextScreenBack) {
     ASSERT_TRUE(terminal.read_until([&](std::string_view shown) {
         return shown.find("\x1b_Ga=T", before) != std::string_view::npos;
     })) << "no picture";
-    terminal.read_until_quiet();
-    ASSERT_GE(shown_on(terminal).kitty_images().size(), 1u);
+    ASSERT_TRUE(terminal.read_until(
+        [&](std::string_view) { return !shown_on(terminal).kitty_images().empty(); }));
     terminal.send("\x03");
     ASSERT_TRUE(terminal.read_until([&](std::string_view) {
         TerminalDouble glass = shown_on(terminal);

@@ -13,7 +13,7 @@ using namespace tutor_test;
 using namespace decimal_to_base_test;
 
 struct Conversion {
-    std::string tool;
+    const ToolTexts& tool;
     std::string number;  // as typed
     // As they read, most significant first; the integer digits drawn right to left from
     // x = 620, the fraction digits left to right from x = 25. No fraction digits: the integer
@@ -24,7 +24,7 @@ struct Conversion {
 };
 
 void PrintTo(const Conversion& c, std::ostream* out) {
-    *out << c.tool << " \"" << c.number << "\"";
+    *out << c.tool.tool << " \"" << c.number << "\"";
 }
 
 std::string drawn(int x, int y, int colour, int font, const std::string& text) {
@@ -34,7 +34,7 @@ std::string drawn(int x, int y, int colour, int font, const std::string& text) {
 
 // Everything the first pass draws, in order, for a conversion.
 std::vector<std::string> expected_drawing(const Conversion& c) {
-    const ToolTexts& texts = texts_of(c.tool);
+    const ToolTexts& texts = c.tool;
     std::vector<std::string> lines = {drawn(5, 160, 14, 1, texts.integer_heading)};
     for (std::size_t k = 1; k <= c.integer_digits.size(); ++k) {
         char digit = c.integer_digits[c.integer_digits.size() - k];
@@ -53,7 +53,7 @@ std::vector<std::string> expected_drawing(const Conversion& c) {
         lines.push_back(drawn(5, 350, 12, 1, texts.end_message));
     }
     // The continue question, in the style left by the message in decbin.
-    int question_font = c.tool == "decbin" && c.limit ? 3 : 1;
+    int question_font = &c.tool == &kDecBin && c.limit ? 3 : 1;
     lines.push_back(drawn(5, 400, 12, question_font, "Convert another ?"));
     return lines;
 }
@@ -63,7 +63,7 @@ class DrawsTheDigits : public testing::TestWithParam<Conversion> {};
 TEST_P(DrawsTheDigits, InPracticeMode) {
     const Conversion& c = GetParam();
     // Answers to both questions, a key after the integer digits and one after the result.
-    RunResult run = run_headless(c.tool, "y" + c.number + "\r\rx\rx");
+    RunResult run = run_headless(c.tool.tool, "y" + c.number + "\r\rx\rx");
     ASSERT_FALSE(run.snapshots.empty()) << run.error_output;
     EXPECT_EQ(first_pass_drawing(run.last()), expected_drawing(c));
 }
@@ -71,7 +71,7 @@ TEST_P(DrawsTheDigits, InPracticeMode) {
 TEST_P(DrawsTheDigits, InDemonstrationMode) {
     const Conversion& c = GetParam();
     // More keys than the waits of the pass: the rest go to the passes after it.
-    RunResult run = run_headless(c.tool, "n" + c.number + "\r" + std::string(100, 'x'));
+    RunResult run = run_headless(c.tool.tool, "n" + c.number + "\r" + std::string(100, 'x'));
     ASSERT_FALSE(run.snapshots.empty()) << run.error_output;
     EXPECT_EQ(first_pass_drawing(run.last()), expected_drawing(c));
 }
@@ -79,32 +79,39 @@ TEST_P(DrawsTheDigits, InDemonstrationMode) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, DrawsTheDigits,
     testing::Values(
-        Conversion{"dechex", "255.5", "FF", "8", false},
-        Conversion{"dechex", "10", "A", "0", false}, Conversion{"dechex", "15", "F", "0", false},
-        Conversion{"dechex", "0.1", "0", "1999999999999A", false},
-        Conversion{"dechex", "0", "0", "0", false}, Conversion{"dechex", "", "0", "0", false},
-        Conversion{"dechex", "abc", "0", "0", false}, Conversion{"dechex", "1,5", "1", "0", false},
-        Conversion{"dechex", "1E43", "72CB5BD86321E40000000000000000000000", "0", false},
-        Conversion{"dechex", "1E44", "47BF19673DF53000000000000000000000000", "", true},
-        Conversion{"dechex", "1e300", std::string(37, '0'), "", true},
-        Conversion{"decoct", "10", "12", "0", false},
-        Conversion{"decoct", "255.5", "377", "4", false},
-        Conversion{"decoct", "0.1", "0", "0631463146314631464", false},
-        Conversion{"decoct", "1E32", "235613266501267027000000000000000000", "0", false},
-        Conversion{"decoct", "1E33", "3051561442215446340000000000000000000", "", true},
-        Conversion{"decbin", "10", "1010", "0", false},
-        Conversion{"decbin", "255.5", "11111111", "1", false},
-        Conversion{"decbin", "0.75", "0", "11", false}, Conversion{"decbin", "0", "0", "0", false},
-        Conversion{"decbin", "0.1", "0", "000110011001100110011001100110", true},
-        Conversion{"decbin", "2147483647", std::string(31, '1'), "0", false},
-        Conversion{"decbin", "2147483648", "1" + std::string(31, '0'), "", true},
+        Conversion{kDecHex, "255.5", "FF", "8", false}, Conversion{kDecHex, "10", "A", "0", false},
+        Conversion{kDecHex, "15", "F", "0", false},
+        Conversion{kDecHex, "0.1", "0", "1999999999999A", false},
+        Conversion{kDecHex, "0", "0", "0", false}, Conversion{kDecHex, "", "0", "0", false},
+        Conversion{kDecHex, "abc", "0", "0", false}, Conversion{kDecHex, "1,5", "1", "0", false},
+        Conversion{kDecHex, "1E43", "72CB5BD86321E40000000000000000000000", "0", false},
+        Conversion{kDecHex, "1E44", "47BF19673DF53000000000000000000000000", "", true},
+        Conversion{kDecHex, "1e300", std::string(37, '0'), "", true},
+        Conversion{kDecOct, "10", "12", "0", false},
+        Conversion{kDecOct, "255.5", "377", "4", false},
+        Conversion{kDecOct, "0.1", "0", "0631463146314631464", false},
+        Conversion{kDecOct, "1E32", "235613266501267027000000000000000000", "0", false},
+        Conversion{kDecOct, "1E33", "3051561442215446340000000000000000000", "", true},
+        Conversion{kDecBin, "10", "1010", "0", false},
+        Conversion{kDecBin, "255.5", "11111111", "1", false},
+        Conversion{kDecBin, "0.75", "0", "11", false}, Conversion{kDecBin, "0", "0", "0", false},
+        Conversion{kDecBin, "0.1", "0", "000110011001100110011001100110", true},
+        Conversion{kDecBin, "2147483647", std::string(31, '1'), "0", false},
+        Conversion{kDecBin, "2147483648", "1" + std::string(31, '0'), "", true},
+        // The longest fractions, as the help gives them: 29 binary digits and 34 hexadecimal
+        // (2^-29 and 16^-34), one more reaches the limit.
+        Conversion{kDecBin, "1.862645149230957e-09", "0", std::string(28, '0') + "1", false},
+        Conversion{kDecBin, "9.313225746154785e-10", "0", std::string(29, '0') + "1", true},
+        Conversion{kDecHex, "1.1479437019748901e-41", "0", std::string(33, '0') + "1", false},
+        Conversion{kDecHex, "7.174648137343064e-43", "0", std::string(34, '0') + "1", true},
+        // About 16 significant digits: 2^53 + 1 is held as 2^53.
+        Conversion{kDecHex, "9007199254740993", "20000000000000", "0", false},
         // Negative numbers: the digits of the magnitude, the minus sign drawn before them.
-        Conversion{"dechex", "-255.5", "-FF", "8", false},
-        Conversion{"decoct", "-5", "-5", "0", false},
-        Conversion{"decbin", "-2.5", "-10", "1", false},
-        Conversion{"dechex", "-0.5", "-0", "8", false},
+        Conversion{kDecHex, "-255.5", "-FF", "8", false},
+        Conversion{kDecOct, "-5", "-5", "0", false}, Conversion{kDecBin, "-2.5", "-10", "1", false},
+        Conversion{kDecHex, "-0.5", "-0", "8", false},
         // Beyond the range of a double: no digits, the limit message.
-        Conversion{"dechex", "1e400", "", "", true}, Conversion{"decbin", "-1e400", "", "", true}));
+        Conversion{kDecHex, "1e400", "", "", true}, Conversion{kDecBin, "-1e400", "", "", true}));
 
 // A working line overwrites the one before from the start of the console's second line;
 // a shorter one leaves the end of the longer one standing.
@@ -160,32 +167,32 @@ INSTANTIATE_TEST_SUITE_P(
 // In demonstration mode the digit that reaches the limit is followed by the limit message at
 // once: with one key for each wait before it, the message is already drawn.
 struct LimitInDemonstration {
-    std::string tool;
+    const ToolTexts& tool;
     std::string number;
     int waits;  // keys the pass waits for before the digit that reaches the limit
 };
 
 void PrintTo(const LimitInDemonstration& l, std::ostream* out) {
-    *out << l.tool << " " << l.number;
+    *out << l.tool.tool << " " << l.number;
 }
 
 class ReachesTheLimit : public testing::TestWithParam<LimitInDemonstration> {};
 
 TEST_P(ReachesTheLimit, WithoutWaitingAfterTheLastDigit) {
     const LimitInDemonstration& l = GetParam();
-    RunResult run = run_headless(l.tool, "n" + l.number + "\r" + std::string(l.waits, 'x'));
+    RunResult run = run_headless(l.tool.tool, "n" + l.number + "\r" + std::string(l.waits, 'x'));
     ASSERT_EQ(run.exit_code, 100) << run.error_output;
     const std::vector<std::string>& drawing = run.last().drawing;
     ASSERT_FALSE(drawing.empty());
-    EXPECT_EQ(drawing.back(), "5 300 12 3 4 " + texts_of(l.tool).limit_message);
+    EXPECT_EQ(drawing.back(), "5 300 12 3 4 " + l.tool.limit_message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ReachesTheLimit,
-                         testing::Values(LimitInDemonstration{"dechex", "1E44", 36},
-                                         LimitInDemonstration{"decoct", "1E33", 36},
-                                         LimitInDemonstration{"decbin", "2147483648", 31},
+                         testing::Values(LimitInDemonstration{kDecHex, "1E44", 36},
+                                         LimitInDemonstration{kDecOct, "1E33", 36},
+                                         LimitInDemonstration{kDecBin, "2147483648", 31},
                                          // One integer digit, the key after it, 29 fraction digits.
-                                         LimitInDemonstration{"decbin", "0.1", 31}));
+                                         LimitInDemonstration{kDecBin, "0.1", 31}));
 
 // A key without a character reaches the tool as two keys: at a wait it lets two steps pass.
 TEST(DigitWaits, AnArrowKeyLetsTwoStepsPass) {

@@ -85,27 +85,28 @@ TEST(DemonstrationMode, ShowsTheSplitLineAndTheLastWorkingLine) {
 
 TEST(PracticeMode, AsksForBothAnswersAndDrawsWithoutStopping) {
     struct Case {
-        std::string tool;
+        const ToolTexts& texts;
         int fraction_prompt_row;
     };
-    for (const Case& c : {Case{"dechex", 6}, Case{"decoct", 5}, Case{"decbin", 5}}) {
-        RunResult run = run_headless(c.tool, "y255.5\rFF\rx0.8\r");
-        ASSERT_EQ(run.exit_code, 100) << c.tool << run.error_output;
+    for (const Case& c : {Case{kDecHex, 6}, Case{kDecOct, 5}, Case{kDecBin, 5}}) {
+        const std::string& tool = c.texts.tool;
+        RunResult run = run_headless(tool, "y255.5\rFF\rx0.8\r");
+        ASSERT_EQ(run.exit_code, 100) << tool << run.error_output;
         const Snapshot& s = run.last();
         EXPECT_EQ(s.row(1), padded("Целая и дробная части числа 255.500000 " +
-                                   texts_of(c.tool).split_separator + " 255.000000 и 0.500000"))
-            << c.tool;
-        EXPECT_EQ(s.row_trimmed(2), "Введите целую часть переведенного числа :FF") << c.tool;
-        EXPECT_EQ(s.row_trimmed(3), "Сравните с моим результатом...") << c.tool;
+                                   c.texts.split_separator + " 255.000000 и 0.500000"))
+            << tool;
+        EXPECT_EQ(s.row_trimmed(2), "Введите целую часть переведенного числа :FF") << tool;
+        EXPECT_EQ(s.row_trimmed(3), "Сравните с моим результатом...") << tool;
         for (int r = 4; r < c.fraction_prompt_row; ++r)
-            EXPECT_EQ(s.row_trimmed(r), "") << c.tool;
+            EXPECT_EQ(s.row_trimmed(r), "") << tool;
         EXPECT_EQ(s.row_trimmed(c.fraction_prompt_row),
                   "Введите дробную часть переведенного числа :0.8")
-            << c.tool;
+            << tool;
         EXPECT_EQ(s.row_trimmed(c.fraction_prompt_row + 1), "Сравните с моим результатом...")
-            << c.tool;
-        EXPECT_EQ(blank_rows(s, c.fraction_prompt_row + 2), "") << c.tool;
-        EXPECT_EQ(s.drawing.back(), "5 350 12 1 4 " + texts_of(c.tool).end_message) << c.tool;
+            << tool;
+        EXPECT_EQ(blank_rows(s, c.fraction_prompt_row + 2), "") << tool;
+        EXPECT_EQ(s.drawing.back(), "5 350 12 1 4 " + c.texts.end_message) << tool;
     }
 }
 

@@ -18,21 +18,25 @@ struct ToolTexts {
     std::string split_separator;  // between the number and its integer part
 };
 
-inline const ToolTexts& texts_of(const std::string& tool) {
-    static const std::vector<ToolTexts> kAll = {
-        {"dechex", "The whole part of Hex. number is", "The fractional part of Hex. number is",
-         "Convertion is over", "Sorry, I can`t convert this number...", "-"},
-        {"decoct", "The whole part of Octal number is", "The fractional part of Octal number is",
-         "The convertion is over", "Sorry,I can`t convert this number...", "-->"},
-        {"decbin", "The whole part of BIN number is", "The fractional part of BIN number is",
-         "The convertion is over", "Sorry,I can`t convert this number...", "-->"},
-    };
-    for (const ToolTexts& texts : kAll) {
-        if (texts.tool == tool)
-            return texts;
-    }
-    return kAll.front();
-}
+// A tool the tests know by these texts: another one is no name at all, and does not build.
+inline const ToolTexts kDecHex{"dechex",
+                               "The whole part of Hex. number is",
+                               "The fractional part of Hex. number is",
+                               "Convertion is over",
+                               "Sorry, I can`t convert this number...",
+                               "-"};
+inline const ToolTexts kDecOct{"decoct",
+                               "The whole part of Octal number is",
+                               "The fractional part of Octal number is",
+                               "The convertion is over",
+                               "Sorry,I can`t convert this number...",
+                               "-->"};
+inline const ToolTexts kDecBin{"decbin",
+                               "The whole part of BIN number is",
+                               "The fractional part of BIN number is",
+                               "The convertion is over",
+                               "Sorry,I can`t convert this number...",
+                               "-->"};
 
 // The drawing of the first pass: from the first text drawn in colour, up to and including
 // the continue question drawn at its end (or to the end of the log).

@@ -16,8 +16,9 @@ using namespace tutor_test;
 
 // The opening program takes the first key, then the four theory pages one each.
 const std::string kToMainMenu = " " + page_keys(4);
-// help and table: a key for each of their two pages.
-constexpr const char* kCompanionPages = "  ";
+// help and table: a key for each of their pages.
+const std::string kHelpPages = "   ";
+const std::string kTablePages = "  ";
 
 // How each tool is walked through one number in demonstration mode and ended with "n".
 struct ToolCase {
@@ -52,10 +53,11 @@ void PrintTo(const ToolCase& tool, std::ostream* out) {
     *out << tool.program;
 }
 
-// Whether `screen` shows `program`'s last screen everywhere but under the menu block.
-testing::AssertionResult stands_over(const Snapshot& screen, const Snapshot& program, int column) {
+// Whether `screen` shows `program`'s last screen everywhere but under the menu's block.
+testing::AssertionResult stands_over(const Snapshot& screen, const Snapshot& program,
+                                     const MenuLabels& menu, int column) {
     for (int row = 1; row <= 25; ++row) {
-        bool menu_row = row >= 4 && row <= 10;
+        bool menu_row = row >= kMenuTop && row <= menu_bottom(menu);
         std::string shown = menu_row ? columns(screen.row(row), 1, column - 1) +
                                            columns(screen.row(row), column + 25, 80)
                                      : screen.row(row);
@@ -94,7 +96,7 @@ TEST(Package, TheRoadOfOneConversion) {
     // Back in the section: its menu over the tool's last screen, the same item highlighted.
     ASSERT_EQ(run.last().program, "tutor");
     EXPECT_TRUE(shows_menu(run.last(), kToDecimalMenu, kSectionColumn, 6));
-    EXPECT_TRUE(stands_over(run.last(), hexdec, kSectionColumn));
+    EXPECT_TRUE(stands_over(run.last(), hexdec, kToDecimalMenu, kSectionColumn));
 
     // "Выход": the main menu with its item 7 on a blank screen, and Enter ends the shell.
     RunResult left = run_headless("tutor", to_tool + conversion + choose(6, 7));
@@ -112,7 +114,7 @@ TEST(Package, CtrlCEndsTheToolAndTheMenuComesBack) {
     RunResult run = run_headless("tutor", to_tool + "n1a\x03");
     ASSERT_EQ(run.of("hexdec").size(), 1u) << run.error_output;
     EXPECT_TRUE(shows_menu(run.last(), kToDecimalMenu, kSectionColumn, 6));
-    EXPECT_TRUE(stands_over(run.last(), *run.of("hexdec")[0], kSectionColumn));
+    EXPECT_TRUE(stands_over(run.last(), *run.of("hexdec")[0], kToDecimalMenu, kSectionColumn));
     EXPECT_EQ(run_headless("tutor", kToMainMenu + "\x03").exit_code, 130);
 }
 
@@ -130,7 +132,7 @@ TEST_P(Tool, StartsFromItsItemAndTheMenuComesBackOverIt) {
     const Snapshot& last = *run.of(tool.program)[0];
     EXPECT_FALSE(last.graphics()) << "a tool is to end in text mode";
     EXPECT_TRUE(shows_menu(run.last(), *tool.menu, kSectionColumn, tool.item));
-    EXPECT_TRUE(stands_over(run.last(), last, kSectionColumn));
+    EXPECT_TRUE(stands_over(run.last(), last, *tool.menu, kSectionColumn));
 }
 
 INSTANTIATE_TEST_SUITE_P(Package, Tool, testing::ValuesIn(tool_cases()),
@@ -139,12 +141,13 @@ INSTANTIATE_TEST_SUITE_P(Package, Tool, testing::ValuesIn(tool_cases()),
 TEST(Package, HelpAndTableFromTheMainMenu) {
     REQUIRE_PROGRAMS("opening", "help", "table");
     for (auto [program, item] : {std::pair<std::string, int>{"help", 1}, {"table", 3}}) {
-        RunResult run = run_headless("tutor", kToMainMenu + choose(1, item) + kCompanionPages);
+        const std::string& pages = program == "help" ? kHelpPages : kTablePages;
+        RunResult run = run_headless("tutor", kToMainMenu + choose(1, item) + pages);
         ASSERT_EQ(run.of(program).size(), 1u) << program << run.error_output;
         const Snapshot& last = *run.of(program)[0];
         EXPECT_FALSE(last.graphics()) << program;
         EXPECT_TRUE(shows_menu(run.last(), kMainMenu, kMainColumn, item)) << program;
-        EXPECT_TRUE(stands_over(run.last(), last, kMainColumn)) << program;
+        EXPECT_TRUE(stands_over(run.last(), last, kMainMenu, kMainColumn)) << program;
     }
 }
 
@@ -161,7 +164,7 @@ struct SectionVisit {
     std::string name;
     int main_item;
     int pages;
-    std::vector<std::string> items;  // by item 1..6: a program, or "pages"
+    std::vector<std::string> items;  // by item, all but the last ("Выход"): a program, or "pages"
 };
 
 void PrintTo(const SectionVisit& visit, std::ostream* out) {
@@ -180,9 +183,10 @@ TEST_P(SectionVisitTest, EveryItemWorksWithTheRealPrograms) {
     std::string keys = kToMainMenu + choose(1, visit.main_item) + page_keys(visit.pages);
     std::vector<std::string> expected = {"opening"};
     int highlighted = 1;
-    for (int item = 1; item <= 6; ++item) {
+    const int last = static_cast<int>(visit.items.size()) + 1;
+    for (int item = 1; item < last; ++item) {
         const std::string& does = visit.items[static_cast<std::size_t>(item - 1)];
-        keys += choose(highlighted, item);
+        keys += choose(highlighted, item, last);
         highlighted = item;
         if (does == "pages") {
             keys += page_keys(visit.pages);
@@ -191,7 +195,7 @@ TEST_P(SectionVisitTest, EveryItemWorksWithTheRealPrograms) {
         }
         expected.push_back(does);
         if (does == "help" || does == "table") {
-            keys += kCompanionPages;
+            keys += does == "help" ? kHelpPages : kTablePages;
         } else {
             for (const ToolCase& tool : tool_cases()) {
                 if (tool.program == does)
@@ -199,7 +203,7 @@ TEST_P(SectionVisitTest, EveryItemWorksWithTheRealPrograms) {
             }
         }
     }
-    keys += choose(highlighted, 7) + "\r";  // "Выход", then "Выход" of the main menu
+    keys += choose(highlighted, last, last) + "\r";  // "Выход", then "Выход" of the main menu
     expected.push_back("tutor");
 
     RunResult run = run_headless("tutor", keys);

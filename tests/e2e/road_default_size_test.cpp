@@ -148,7 +148,7 @@ Check menu_over(const MenuLabels& menu, int column, int item, std::vector<RowTex
         if (auto shown = shows_menu(seen, menu, column, item); !shown)
             return shown;
         auto outside_block = [&](const std::string& row, int r) {
-            if (r < 4 || r > 10)
+            if (r < kMenuTop || r > menu_bottom(menu))
                 return row;
             return columns(row, 1, column - 1) + columns(row, column + 25, kColumns);
         };
@@ -230,18 +230,17 @@ struct Step {
     int first_row = 1;  // the screen's row on the terminal's first
 };
 
-std::vector<Step> the_road() {
+// From the start up to the decimal-to-base section's menu.
+void into_the_first_section(std::vector<Step>& road) {
     const std::string enter(keys::kEnter);
-    std::vector<Step> road = {
-        // The opening's title, its lettering as text; the rows without anything are left out
-        // from the bottom, so its last two rows come up to the terminal's last two.
-        {"the opening", "",
-         rows_are({{3, blanks(22) + "NUMBER SYSTEMS"},
-                   {6, blanks(31) + "СИСТЕМЫ СЧИСЛЕНИЯ"},
-                   {10, blanks(20) + "DEC           173.625"},
-                   {23, blanks(29) + "Нажмите любую клавишу"},
-                   {24, blanks(8) + "0 1 2 3 4 5 6 7 8 9 A B C D E F"}})},
-    };
+    // The opening's title, its lettering as text; the rows without anything are left out from
+    // the bottom, so its last two rows come up to the terminal's last two.
+    road.push_back({"the opening", "",
+                    rows_are({{3, blanks(22) + "NUMBER SYSTEMS"},
+                              {6, blanks(31) + "СИСТЕМЫ СЧИСЛЕНИЯ"},
+                              {10, blanks(20) + "DEC           173.625"},
+                              {23, blanks(29) + "Нажмите любую клавишу"},
+                              {24, blanks(8) + "0 1 2 3 4 5 6 7 8 9 A B C D E F"}})});
     // The opening's key, then a key for each theory page. Pages 3 and 4 have 24 lines below a
     // blank first row, and leave the cursor on row 25: the terminal shows rows 2..25, and goes
     // on showing them under the main menu.
@@ -259,7 +258,12 @@ std::vector<Step> the_road() {
     road.push_back(
         {"the section menu, item 6", " " + downs(5),
          menu_over_page(kFromDecimalMenu, kSectionColumn, 6, shell::FromDecimalPages[1])});
+}
 
+// dechex through one number, on its graphics screen in demonstration mode, and the section
+// menu back over it.
+void through_dechex(std::vector<Step>& road) {
+    const std::string enter(keys::kEnter);
     // dechex on its graphics screen, in demonstration mode.
     road.push_back({"dechex's question", enter,
                     screen_is({{1, "Будете переводить сами ? (y/n):"}}, {{1, 1, 0x07}})});
@@ -303,7 +307,11 @@ std::vector<Step> the_road() {
          })});
     road.push_back(
         {"the section menu back", "n", menu_over(kFromDecimalMenu, kSectionColumn, 6, {})});
+}
 
+// On to the to-decimal section, hexdec through one number, and the main menu back.
+void through_hexdec(std::vector<Step>& road) {
+    const std::string enter(keys::kEnter);
     // "Выход", then the to-decimal section.
     road.push_back(
         {"the main menu back, item 7", downs(1) + enter, menu_over(kMainMenu, kMainColumn, 7, {})});
@@ -336,6 +344,13 @@ std::vector<Step> the_road() {
                     menu_over(kToDecimalMenu, kSectionColumn, 6, kHexdecEnd)});
     road.push_back(
         {"the main menu, item 7", downs(1) + enter, menu_over(kMainMenu, kMainColumn, 7, {})});
+}
+
+std::vector<Step> the_road() {
+    std::vector<Step> road;
+    into_the_first_section(road);
+    through_dechex(road);
+    through_hexdec(road);
     return road;
 }
 

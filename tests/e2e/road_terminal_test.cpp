@@ -60,7 +60,7 @@ TEST(RoadTerminal, OneConversionFromTheShell) {
     ASSERT_TRUE(menu_is(kToDecimalMenu, kSectionColumn, 6)) << tmux.capture().text();
     PaneCapture back = tmux.capture();
     for (int row = 1; row <= 25; ++row) {
-        if (row >= 4 && row <= 10) {
+        if (row >= kMenuTop && row <= menu_bottom(kToDecimalMenu)) {
             EXPECT_EQ(columns(back.row(row), 1, 34), columns(tool.row(row), 1, 34)) << row;
         } else {
             EXPECT_EQ(back.row(row), tool.row(row)) << row;

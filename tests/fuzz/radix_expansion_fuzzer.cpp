@@ -41,9 +41,10 @@ void check(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    constexpr int kBases[] = {2, 8, 16};
-    const int base = kBases[data[0] % 3];
-    const RadixProfile& profile = base_to_decimal::profile_for_base(base);
+    const RadixProfile* const kProfiles[] = {&base_to_decimal::kBinDec, &base_to_decimal::kOctDec,
+                                             &base_to_decimal::kHexDec};
+    const RadixProfile& profile = *kProfiles[data[0] % 3];
+    const int base = profile.base;
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::size_t point = text.find('.');
     std::string_view T = text.substr(0, point);

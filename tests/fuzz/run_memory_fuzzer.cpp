@@ -13,6 +13,7 @@
 #include "console/present/terminal/text_frame.h"
 #include "console/run_memory.h"
 #include "console/text/text_console.h"
+#include "tests/fuzz/stretches.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ struct NoKeys final : console::KeySupply {
 // longer and read nothing more of the memory). The
 // fields that index and choose come first, then the lettering, then the cells: a short input
 // reaches what matters most.
-struct Stretch {
-    std::size_t begin, end;
-};
+using tutor_fuzz::Stretch;
 constexpr std::size_t kScreen = offsetof(RunMemory, screen);
 constexpr std::size_t kPresentation = offsetof(RunMemory, presentation);
 constexpr std::size_t kGlass = kPresentation + offsetof(console::PresenterMemory, glass);
@@ -47,13 +46,7 @@ constexpr Stretch kFilled[] = {
 };
 
 void fill(RunMemory& memory, const std::uint8_t* data, std::size_t size) {
-    auto* bytes = reinterpret_cast<unsigned char*>(&memory);
-    std::size_t taken = 0;
-    for (Stretch s : kFilled) {
-        std::size_t n = std::min(s.end - s.begin, size - taken);
-        std::memcpy(bytes + s.begin, data + taken, n);
-        taken += n;
-    }
+    tutor_fuzz::fill_stretches(&memory, kFilled, data, size);
     for (console::Frame* frame : {&memory.screen.frame, &memory.presentation.glass.frame}) {
         for (std::size_t y = 0; y < frame->size(); ++y)
             for (std::size_t x = 0; x < (*frame)[y].size(); x += 97)

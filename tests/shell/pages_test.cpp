@@ -188,8 +188,17 @@ constexpr ProseText kProseTexts[] = {
     {Theory2, 8, Holds::Beginning, "E(i) - "},   // the digits are E(i)
     {Theory2, 16, Holds::Somewhere, "173,625"},  // the number of row 18's example
     {Theory3, 9, Holds::Beginning, "0,1,2,3,4,5,6,7. "},
-    {From1, 12, Holds::Somewhere, "частное не станет меньше"},  // the quotient, not the rest
+    {Theory4, 11, Holds::Beginning, "десятичном коде."},  // a code, not a number system
+    {From1, 12, Holds::Somewhere, "нацело (с остатком)"},
+    {From1, 12, Holds::End, "очередное частное"},  // the quotient, not the rest, becomes less
+    {From1, 13, Holds::Beginning, "не станет меньше"},
+    // Where the multiplying stops, and so where an infinite fraction is cut.
+    {From2, 8, Holds::Somewhere, "не станет равной нулю или не будет получено нужное число цифр."},
+    {From2, 11, Holds::Somewhere, "бесконечную (0.1 в двоичной) обрывают."},
+    {From2, 21, Holds::Somewhere, "разделяют запятой (в программах - точкой)."},
     {Binary, 5, Holds::End, "8=2^3; 16=2^4."},
+    {Binary, 7, Holds::Somewhere, "на триады (тетрады) - группы по три"},
+    {Binary, 17, Holds::Beginning, "целой части и в конце дробной при этом можно отбросить."},
 };
 
 // Short words that a line must not end on: they belong with the word after them.
@@ -287,9 +296,10 @@ TEST(Pages, EveryRowIsProseAnExactRowOrBlank) {
 
 // A paragraph's first line begins with its indent, the others in column 1; every line but
 // the last is evened out to the full width with single or double blanks between words; the
-// last is left-aligned with single blanks. A line ends in a hyphen only inside a word broken
-// there, never leaving or carrying a single letter, and never on a short word that belongs
-// with the next one ("не" before its verb, a preposition before its noun).
+// last is left-aligned with single blanks; a dash between words keeps single blanks. A line
+// ends in a hyphen only inside a word broken there, never leaving or carrying a single letter,
+// and never on a short word that belongs with the next one ("не" before its verb, a
+// preposition before its noun).
 TEST(Pages, ProseIsIndentedEvenedOutAndBrokenOnlyInsideWords) {
     for (const Paragraph& paragraph : kParagraphs) {
         for (std::size_t row = paragraph.first; row <= paragraph.last; ++row) {
@@ -302,6 +312,8 @@ TEST(Pages, ProseIsIndentedEvenedOutAndBrokenOnlyInsideWords) {
             ASSERT_GT(text.size(), indent) << where;
             EXPECT_EQ(text.find_first_not_of(' '), indent) << where;
             EXPECT_NE(text[indent], '-') << where << " (a dash starts the line)";
+            EXPECT_EQ(text.find("  - "), std::string_view::npos) << where << " (a wide dash)";
+            EXPECT_EQ(text.find(" -  "), std::string_view::npos) << where << " (a wide dash)";
 
             std::set<std::size_t> gaps = gaps_between_words(text);
             if (last) {

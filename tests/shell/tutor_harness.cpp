@@ -46,7 +46,7 @@ testing::AssertionResult shows_only_menu(const Snapshot& screen, const MenuLabel
         return menu_shown;
     for (int row = 1; row <= 25; ++row) {
         for (int x = 1; x <= 80; ++x) {
-            if (row >= 4 && row <= 10 && x >= column && x < column + 25)
+            if (row >= kMenuTop && row <= menu_bottom(menu) && x >= column && x < column + 25)
                 continue;
             if (columns(screen.row(row), x, 1) != " ") {
                 return testing::AssertionFailure()
@@ -98,9 +98,9 @@ testing::AssertionResult shows_page(const Snapshot& screen, shell::Page page) {
     return testing::AssertionSuccess();
 }
 
-std::string choose(int from, int to) {
+std::string choose(int from, int to, int items) {
     std::string keys;
-    for (int n = from; n != to; n = n % 7 + 1)
+    for (int n = from; n != to; n = n % items + 1)
         keys += keys::kDown;
     return keys + std::string(keys::kEnter);
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,38 +25,39 @@ struct MenuLabel {
                std::string(static_cast<std::size_t>(after), ' ');
     }
 };
-using MenuLabels = std::array<MenuLabel, 7>;
+using MenuLabels = std::vector<MenuLabel>;
 
-inline const MenuLabels kMainMenu = {{{9, "Помощь", 10},
-                                      {9, "Начало", 10},
-                                      {9, "Таблица", 9},
-                                      {2, "Перевод из десятичной", 2},
-                                      {2, "Перевод в десятичную", 3},
-                                      {2, "2-8-16-ричные переводы", 1},
-                                      {10, "Выход", 10}}};
-inline const MenuLabels kFromDecimalMenu = {{{9, "Помощь", 10},
-                                             {9, "Начало", 10},
+inline const MenuLabels kMainMenu = {{9, "Помощь", 10},
+                                     {9, "Начало", 10},
+                                     {9, "Таблица", 9},
+                                     {2, "Перевод из десятичной", 2},
+                                     {2, "Перевод в десятичную", 3},
+                                     {2, "2-8-16-ричные переводы", 1},
+                                     {10, "Выход", 10}};
+inline const MenuLabels kFromDecimalMenu = {{9, "Помощь", 10},
+                                            {9, "Начало", 10},
+                                            {9, "Таблица", 9},
+                                            {4, "Из 10-ной в 2-ную", 4},
+                                            {4, "Из 10-ной в 8-ную", 4},
+                                            {4, "Из 10-ной в 16-ную", 3},
+                                            {10, "Выход", 10}};
+inline const MenuLabels kToDecimalMenu = {{9, "Помощь", 10},
+                                          {9, "Начало", 10},
+                                          {9, "Таблица", 9},
+                                          {4, "Из 2-ной в 10-ную", 4},
+                                          {4, "Из 8-ной в 10-ную", 4},
+                                          {4, "Из 16-ной в 10-ную", 3},
+                                          {10, "Выход", 10}};
+inline const MenuLabels kBinaryOctHexMenu = {{9, "Помощь", 10},
                                              {9, "Таблица", 9},
-                                             {4, "Из 10-ной в 2-ную", 4},
-                                             {4, "Из 10-ной в 8-ную", 4},
-                                             {4, "Из 10-ной в 16-ную", 3},
-                                             {10, "Выход", 10}}};
-inline const MenuLabels kToDecimalMenu = {{{9, "Помощь", 10},
-                                           {9, "Начало", 10},
-                                           {9, "Таблица", 9},
-                                           {4, "Из 2-ной в 10-ную", 4},
-                                           {4, "Из 8-ной в 10-ную", 4},
-                                           {4, "Из 16-ной в 10-ную", 3},
-                                           {10, "Выход", 10}}};
-inline const MenuLabels kBinaryOctHexMenu = {{{9, "Помощь", 10},
-                                              {9, "Таблица", 9},
-                                              {4, "Из 2-ной в 8-ную", 5},
-                                              {4, "Из 2-ной  16-ную", 5},
-                                              {4, "Из 8-ной  в 2-ную", 4},
-                                              {4, "Из 16-ной в 2-ную", 4},
-                                              {9, "Выход", 11}}};
+                                             {4, "Из 2-ной в 8-ную", 5},
+                                             {4, "Из 2-ной  16-ную", 5},
+                                             {4, "Из 8-ной  в 2-ную", 4},
+                                             {4, "Из 16-ной в 2-ную", 4},
+                                             {9, "Выход", 11}};
 
 inline constexpr int kMainColumn = 25;
+inline constexpr int kMenuTop = 4;  // the row of every menu's first item
 inline constexpr int kSectionColumn = 35;
 inline constexpr std::uint8_t kHighlighted = 0x1E;  // yellow on blue
 inline constexpr std::uint8_t kPlain = 0x21;        // blue on green
@@ -65,8 +65,14 @@ inline constexpr std::uint8_t kPlain = 0x21;        // blue on green
 // `count` characters of a UTF-8 row from column `from` (1-based).
 std::string columns(const std::string& row, int from, int count);
 
-// Whether rows 4..10 from `column` show the menu, item `selected` highlighted: on a snapshot
-// or on a terminal's pane, anything with row(r) as UTF-8 and attr(x, y).
+// The last row of the menu's block of items, one a row from kMenuTop.
+inline int menu_bottom(const MenuLabels& menu) {
+    return kMenuTop + static_cast<int>(menu.size()) - 1;
+}
+
+// Whether the rows from kMenuTop on, from `column`, show the menu, item `selected`
+// highlighted: on a snapshot or on a terminal's pane, anything with row(r) as UTF-8 and
+// attr(x, y).
 template <typename Screen>
 testing::AssertionResult shows_menu(const Screen& screen, const MenuLabels& menu, int column,
                                     int selected);
@@ -106,14 +112,15 @@ inline std::string page_keys(int n) {
     return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-// Keys that move a menu's highlight from item `from` to item `to` with Down, then Enter.
-std::string choose(int from, int to);
+// Keys that move the highlight of a menu of `items` items from item `from` to item `to` with
+// Down, then Enter.
+std::string choose(int from, int to, int items = 7);
 
 template <typename Screen>
 testing::AssertionResult shows_menu(const Screen& screen, const MenuLabels& menu, int column,
                                     int selected) {
-    for (int n = 1; n <= 7; ++n) {
-        int row = n + 3;
+    for (int n = 1; n <= static_cast<int>(menu.size()); ++n) {
+        int row = kMenuTop + n - 1;
         std::string expected = menu[static_cast<std::size_t>(n - 1)].text();
         std::string shown = columns(screen.row(row), column, 25);
         if (shown != expected) {

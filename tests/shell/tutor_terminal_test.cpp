@@ -60,22 +60,18 @@ TEST(TutorTerminal, PagesMenuHelpAndExit) {
     EXPECT_TRUE(
         eventually([&] { return bool(shows_menu(tmux.capture(), kMainMenu, kMainColumn, 1)); }));
 
-    // help runs on a cleared screen, showing what it shows anywhere; a key turns its page,
-    // and after the second the menu comes back over its last screen.
-    const Snapshot help_first = run_headless("help", "").last();
-    const Snapshot help_second = run_headless("help", " ").last();
+    // help runs on a cleared screen, showing what it shows anywhere; a key turns each of its
+    // three pages, and after the last the menu comes back over its last screen.
     tmux.send_key("Enter");
-    ASSERT_TRUE(eventually([&] {
-        PaneCapture now = tmux.capture();
-        return now.row(1) == help_first.row(1) && now.row(25) == help_first.row(25);
-    })) << tmux.capture().text();
-    tmux.send_text(" ");
-    ASSERT_TRUE(eventually([&] {
-        PaneCapture now = tmux.capture();
-        return now.row(1) == help_second.row(1) && now.row(25) == help_second.row(25);
-    })) << tmux.capture().text();
-    PaneCapture help = tmux.capture();
-    tmux.send_text(" ");
+    PaneCapture help;
+    for (const char* keys : {"", " ", "  "}) {
+        const Snapshot page = run_headless("help", keys).last();
+        ASSERT_TRUE(eventually([&] {
+            help = tmux.capture();
+            return help.row(1) == page.row(1) && help.row(24) == page.row(24);
+        })) << tmux.capture().text();
+        tmux.send_text(" ");
+    }
     ASSERT_TRUE(eventually([&] {
         return bool(shows_menu(tmux.capture(), kMainMenu, kMainColumn, 1));
     })) << tmux.capture().text();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/pages.h"
+#include "shell/programs.h"
 #include "tests/shell/tutor_harness.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST(MainMenu, StandsOverTheLastPage) {
     // Page 4 stays visible left and right of the block, above and below it.
     for (int row = 1; row <= 25; ++row) {
         std::string page = page_row(shell::TheoryPages[3], row);
-        if (row >= 4 && row <= 10) {
+        if (row >= kMenuTop && row <= menu_bottom(kMainMenu)) {
             EXPECT_EQ(columns(screen.row(row), 1, 24), columns(page, 1, 24)) << row;
             EXPECT_EQ(columns(screen.row(row), 50, 31), columns(page, 50, 31)) << row;
         } else {
@@ -248,7 +249,7 @@ struct SectionCase {
     const MenuLabels* menu;
     std::vector<shell::Page> pages;
     // What each item starts: a program, or "pages" (the pages again), or "" (back).
-    std::array<std::string, 7> items;
+    std::vector<std::string> items;
 };
 
 std::vector<SectionCase> sections() {
@@ -339,14 +340,20 @@ TEST(SectionPages, ShowTheirQuotedRowsWhereTheyBelong) {
 
 TEST_P(Section, EveryItemDoesWhatItSays) {
     Installation tutor;
-    tutor.add_stand_ins({"help", "table", "decbin", "decoct", "dechex", "bindec", "octdec",
-                         "hexdec", "binoct", "binhex", "octbin", "hexbin"});
+    // Every program of the package but the opening, which the shell then passes over.
+    std::vector<std::string_view> programs;
+    for (std::string_view program : shell::kPrograms) {
+        if (program != "opening")
+            programs.push_back(program);
+    }
+    tutor.add_stand_ins(programs);
     std::string keys = to_menu();
     std::vector<std::string> expected;
     int highlighted = 1;
-    for (int item = 1; item <= 6; ++item) {
+    const int last = static_cast<int>(section().items.size());
+    for (int item = 1; item < last; ++item) {
         const std::string& does = section().items[static_cast<std::size_t>(item - 1)];
-        keys += choose(highlighted, item);
+        keys += choose(highlighted, item, last);
         highlighted = item;
         if (does == "pages") {
             keys += page_keys(static_cast<int>(section().pages.size()));
@@ -356,7 +363,7 @@ TEST_P(Section, EveryItemDoesWhatItSays) {
             expected.push_back(does);
         }
     }
-    keys += choose(highlighted, 7);
+    keys += choose(highlighted, last, last);
     RunResult run = tutor.run(keys);
     std::vector<std::string> started;
     for (const Snapshot& s : run.snapshots)
@@ -379,7 +386,8 @@ TEST_P(Section, AfterAToolTheMenuComesBackOverItWithTheSameItem) {
     const Snapshot screen = shell_screen(once);
     EXPECT_TRUE(shows_menu(screen, *section().menu, kSectionColumn, 6));
     EXPECT_EQ(columns(screen.row(5), 1, 34), columns(once.of(tool)[0]->row(5), 1, 34));
-    EXPECT_EQ(screen.row(11), once.of(tool)[0]->row(11));
+    const int below = menu_bottom(*section().menu) + 1;
+    EXPECT_EQ(screen.row(below), once.of(tool)[0]->row(below));
     // Enter starts the same tool again.
     RunResult twice = tutor.run(to_menu() + run_tool + std::string(keys::kEnter) + "q");
     EXPECT_EQ(twice.of(tool).size(), 2u);

@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/child_process.h"
 #include "tests/support/deadline.h"
 
 namespace tutor_test {
@@ -136,11 +138,18 @@ std::string padded(std::string_view text, std::size_t width) {
     return result;
 }
 
-RunResult run_headless(std::string_view program, std::string_view keys, const RunOptions& options) {
-    ::signal(SIGPIPE, SIG_IGN);
-    auto files = std::make_shared<const TempDir>("tutor-snapshots");
-    const fs::path& snapshots = files->path();
+namespace {
 
+// A program started headless: its keys fed into its standard input by a thread of their own,
+// its standard error read here.
+struct HeadlessChild {
+    ChildProcess process;
+    int errors = -1;
+    std::thread feeder;
+};
+
+HeadlessChild start_headless(const std::string& path, std::string_view keys,
+                             const RunOptions& options, const std::string& snapshots) {
     int input[2], errors[2];
     if (pipe(input) != 0 || pipe(errors) != 0)
         throw std::runtime_error("pipe failed");
@@ -155,17 +164,15 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
     }
 
-    std::string path =
-        program.find('/') == std::string_view::npos ? program_path(program) : std::string(program);
     std::string name = path.substr(path.find_last_of('/') + 1);
-    std::vector<std::string> environment = environment_for(options, snapshots.string());
+    std::vector<std::string> environment = environment_for(options, snapshots);
     std::vector<char*> envp;
     for (auto& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     char* argv[] = {name.data(), nullptr};
-    pid_t child = 0;
-    int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(errors[1]);
@@ -175,7 +182,8 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         throw std::runtime_error("cannot start " + path);
     }
 
-    std::thread feeder([fd = input[1], bytes = std::string(keys)] {
+    HeadlessChild child{ChildProcess(pid), errors[0], {}};
+    child.feeder = std::thread([fd = input[1], bytes = std::string(keys)] {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
@@ -185,24 +193,24 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         }
         close(fd);
     });
+    return child;
+}
 
-    RunResult result;
-    result.files = files;
-    Deadline deadline(options.timeout_ms);
+// Reads the child's standard error until it ends and waits for the child to end: its exit
+// code, -1 when it was still running at the deadline (it is killed).
+int wait_for_end(HeadlessChild& child, std::string& error_output, int timeout_ms) {
+    int exit_code = -1;
+    Deadline deadline(timeout_ms);
     char buffer[4096];
     bool errors_open = true;
-    for (;;) {
-        if (deadline.passed()) {
-            kill(child, SIGKILL);
-            break;
-        }
+    while (!deadline.passed()) {
         // Standard error, until it ends; then the clock paces the wait for the end.
         if (errors_open) {
-            pollfd waiting{errors[0], POLLIN, 0};
+            pollfd waiting{child.errors, POLLIN, 0};
             if (poll(&waiting, 1, deadline.step_ms(100)) > 0) {
-                ssize_t n = read(errors[0], buffer, sizeof buffer);
+                ssize_t n = read(child.errors, buffer, sizeof buffer);
                 if (n > 0) {
-                    result.error_output.append(buffer, static_cast<std::size_t>(n));
+                    error_output.append(buffer, static_cast<std::size_t>(n));
                     continue;
                 }
                 errors_open = n < 0 && errno == EINTR;
@@ -210,29 +218,45 @@ RunResult run_headless(std::string_view program, std::string_view keys, const Ru
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
         }
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) {
-            result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            child = 0;
+        if (std::optional<int> ended = child.process.exit_code_if_ended()) {
+            exit_code = *ended;
             break;
         }
     }
-    if (child != 0)
-        waitpid(child, nullptr, 0);
-    feeder.join();
+    child.process.end();
+    child.feeder.join();
     ssize_t n = 0;
-    while ((n = read(errors[0], buffer, sizeof buffer)) > 0)
-        result.error_output.append(buffer, static_cast<std::size_t>(n));
-    close(errors[0]);
+    while ((n = read(child.errors, buffer, sizeof buffer)) > 0)
+        error_output.append(buffer, static_cast<std::size_t>(n));
+    close(child.errors);
+    return exit_code;
+}
 
+}  // namespace
+
+std::vector<Snapshot> snapshots_in(const std::string& folder) {
     std::vector<fs::path> texts;
-    for (const auto& entry : fs::directory_iterator(snapshots)) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".txt")
             texts.push_back(entry.path());
     }
     std::sort(texts.begin(), texts.end());
+    std::vector<Snapshot> snapshots;
     for (const auto& txt : texts)
-        result.snapshots.push_back(load_snapshot(txt));
+        snapshots.push_back(load_snapshot(txt));
+    return snapshots;
+}
+
+RunResult run_headless(std::string_view program, std::string_view keys, const RunOptions& options) {
+    ::signal(SIGPIPE, SIG_IGN);
+    RunResult result;
+    result.files = std::make_shared<const TempDir>("tutor-snapshots");
+    const fs::path& snapshots = result.files->path();
+    std::string path =
+        program.find('/') == std::string_view::npos ? program_path(program) : std::string(program);
+    HeadlessChild child = start_headless(path, keys, options, snapshots.string());
+    result.exit_code = wait_for_end(child, result.error_output, options.timeout_ms);
+    result.snapshots = snapshots_in(snapshots.string());
     return result;
 }
 

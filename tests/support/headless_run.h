@@ -76,6 +76,9 @@ testing::AssertionResult programs_built(std::initializer_list<std::string_view> 
 RunResult run_headless(std::string_view program, std::string_view keys,
                        const RunOptions& options = {});
 
+// The snapshots a run wrote into `folder` (its TUTOR_SNAPSHOT), in order.
+std::vector<Snapshot> snapshots_in(const std::string& folder);
+
 // UTF-8 text as it stands in a screen row: `text` padded with blanks to `width` characters.
 std::string padded(std::string_view text, std::size_t width = 80);
 

@@ -26,10 +26,6 @@ constexpr std::string_view kLastQuery = "\x1b[c";     // the device attributes
 constexpr std::string_view kSizeRequest = "\x1b[8;";  // "CSI 8 ; rows ; columns t"
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 
-int exit_code_of(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 winsize size_of(int columns, int rows, int cell_width, int cell_height, bool pixels) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -60,8 +56,8 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
     fcntl(program_side_, F_SETFD, FD_CLOEXEC);
     if (options_.output_held)
         hold_output(true);
-    child_ = fork();
-    if (child_ == 0) {
+    const pid_t child = fork();
+    if (child == 0) {
         if (login_tty(program_side_) != 0)
             _exit(127);
         if (options_.term.empty()) {
@@ -78,13 +74,11 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    child_ = ChildProcess(child);
 }
 
 PlayedTerminal::~PlayedTerminal() {
-    if (child_ > 0) {
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-    }
+    child_.end();
     if (program_side_ >= 0)
         close(program_side_);
     if (master_ >= 0)
@@ -198,18 +192,6 @@ bool PlayedTerminal::read_until_text(std::string_view text, int timeout_ms) {
         timeout_ms);
 }
 
-void PlayedTerminal::read_until_quiet(int quiet_ms, int timeout_ms) {
-    Deadline deadline(timeout_ms);
-    while (!deadline.passed()) {
-        std::size_t before = output_.size();
-        bool waiting_to_answer = queried_ && !answered_;
-        if (!read_some(deadline.step_ms(quiet_ms)) ||
-            (output_.size() == before && !waiting_to_answer)) {
-            return;
-        }
-    }
-}
-
 void PlayedTerminal::send(std::string_view bytes) const {
     while (!bytes.empty()) {
         ssize_t written = ::write(master_, bytes.data(), bytes.size());
@@ -224,19 +206,17 @@ void PlayedTerminal::send(std::string_view bytes) const {
 }
 
 int PlayedTerminal::wait_for_exit(int timeout_ms) {
-    if (child_ <= 0)
+    if (!child_.running())
         return -1;
     Deadline deadline(timeout_ms);
     for (;;) {
-        int status = 0;
-        if (waitpid(child_, &status, WNOHANG) == child_) {
-            child_ = -1;
+        if (std::optional<int> exit_code = child_.exit_code_if_ended()) {
             // What it wrote before it ended is all there now.
             std::size_t before = 0;
             do {
                 before = output_.size();
             } while (read_some(0) && output_.size() != before);
-            return exit_code_of(status);
+            return *exit_code;
         }
         if (deadline.passed())
             break;
@@ -244,23 +224,19 @@ int PlayedTerminal::wait_for_exit(int timeout_ms) {
         if (!read_some(deadline.step_ms(20)))
             std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
     }
-    kill(child_, SIGKILL);
-    waitpid(child_, nullptr, 0);
-    child_ = -1;
+    child_.end();
     return -1;
 }
 
 bool PlayedTerminal::still_running_after(int ms) {
     Deadline deadline(ms);
     while (!deadline.passed()) {
-        if (child_ <= 0 || waitpid(child_, nullptr, WNOHANG) == child_) {
-            child_ = -1;
+        if (!child_.running() || child_.exit_code_if_ended())
             return false;
-        }
         if (!read_some(deadline.step_ms(20)))
             std::this_thread::sleep_for(std::chrono::milliseconds(deadline.step_ms(5)));
     }
-    return child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0;
+    return child_.running() && !child_.exit_code_if_ended();
 }
 
 void PlayedTerminal::resize(int columns, int rows) {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace tutor_test {
 
 struct PlayedTerminalOptions {
@@ -43,8 +45,8 @@ class PlayedTerminal {
     PlayedTerminal(const PlayedTerminal&) = delete;
     PlayedTerminal& operator=(const PlayedTerminal&) = delete;
 
-    bool started() const { return child_ > 0; }
-    pid_t pid() const { return child_; }
+    bool started() const { return child_.running(); }
+    pid_t pid() const { return child_.pid(); }
     bool answered() const { return answered_; }
 
     // Reads what the program writes until `done` holds for what it showed after its queries;
@@ -53,8 +55,6 @@ class PlayedTerminal {
                     int timeout_ms = 15000);
     // Reads until the program writes `text` after what has been read so far.
     bool read_until_text(std::string_view text, int timeout_ms = 15000);
-    // Reads until the program has written nothing for `quiet_ms`, for at most `timeout_ms`.
-    void read_until_quiet(int quiet_ms = 300, int timeout_ms = 15000);
     void send(std::string_view bytes) const;
     // Waits for the program to end, reading what it writes meanwhile: its exit code, 128 + n
     // when signal n ended it, or -1 when it did not end in time (it is killed then).
@@ -92,7 +92,7 @@ class PlayedTerminal {
     PlayedTerminalOptions options_;
     int master_ = -1;
     int program_side_ = -1;
-    pid_t child_ = -1;
+    ChildProcess child_;
     int columns_ = 0, rows_ = 0;
     int cell_width_ = 0, cell_height_ = 0;
     std::string output_;

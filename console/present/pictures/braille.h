@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 #include "console/screen/screen.h"
 
 namespace console::pictures {

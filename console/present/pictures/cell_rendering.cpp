@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "console/graphics/lettering.h"
+#include "console/present/glass/colours.h"
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/braille.h"
-#include "console/present/terminal/colours.h"
-#include "console/present/terminal/escapes.h"
 #include "console/screen/cp866.h"
 
 namespace console::pictures {
@@ -284,6 +284,7 @@ RowsShown rows_shown(const Screen& screen, int rows) {
     return choose_rows(screen, lettering_cells(screen), backgrounds, rows);
 }
 
+// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void append_cells(std::string& out, const Screen& screen, Glass& glass,
                   const TerminalAbilities& abilities, const GraphicsLayout& layout, Rect changed,
                   bool full) {

@@ -11,8 +11,8 @@
 
 #include <string>
 
+#include "console/present/glass/glass.h"
 #include "console/present/pictures/picture_geometry.h"
-#include "console/present/terminal/glass.h"
 #include "console/screen/screen.h"
 
 namespace console::pictures {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/graphics/png.h"
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/boxes.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
-#include "console/present/terminal/escapes.h"
 
 namespace console::pictures {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 #include "console/screen/screen.h"
 
 namespace console::pictures {

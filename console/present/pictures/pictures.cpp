@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numeric>
 
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/cell_rendering.h"
 #include "console/present/pictures/kitty.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/sixel.h"
-#include "console/present/terminal/escapes.h"
 
 namespace console::pictures {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 #include "console/screen/screen.h"
 
 namespace console::pictures {

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/boxes.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
-#include "console/present/terminal/escapes.h"
 #include "console/screen/palette.h"
 
 namespace console::pictures {

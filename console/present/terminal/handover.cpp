@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/escapes.h"
 #include "console/system/starter.h"
 
 namespace console::term {

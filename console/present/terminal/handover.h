@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 #include "console/present/terminal/terminal_modes.h"
 
 namespace console::term {

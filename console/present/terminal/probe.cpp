@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/escapes.h"
 
 namespace console::term {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 
 namespace console::term {
 

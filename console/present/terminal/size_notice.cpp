@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/escapes.h"
 
 namespace console::term {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "console/input/key_decoder.h"
+#include "console/present/glass/typed_ahead.h"
 #include "console/present/terminal/probe.h"
-#include "console/present/terminal/typed_ahead.h"
 
 namespace console::term {
 

@@ -5,6 +5,8 @@
 // for the screen and what is done while it is not (window_fit, which shows the notice of
 // size_notice), and the bytes of a text screen (text_frame) and of the graphics screen
 // (pictures).
+#include "console/present/terminal/terminal_presenter.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +19,10 @@
 #include <string_view>
 #include <thread>
 
+#include "console/present/glass/colours.h"
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/pictures.h"
 #include "console/present/presenter.h"
-#include "console/present/terminal/colours.h"
-#include "console/present/terminal/escapes.h"
 #include "console/present/terminal/handover.h"
 #include "console/present/terminal/probe.h"
 #include "console/present/terminal/terminal_input.h"
@@ -190,6 +192,7 @@ void TerminalPresenter::show_notice(std::string& out, term::Area needed) {
     input_.drop_keys();
 }
 
+// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void TerminalPresenter::show(Screen& screen) {
     if (writer_.failed() || awaiting_)
         return;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/escapes.h"
 #include "console/screen/cp866.h"
 
 namespace console::term {
@@ -144,6 +144,7 @@ int last_row_in_use(const Glass& glass, int terminal_rows) {
     return 0;
 }
 
+// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen& pen,
                        ColourDepth depth, int terminal_rows) {
     const auto& glyph = glyphs();

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/present/terminal/colours.h"
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/colours.h"
+#include "console/present/glass/glass.h"
 #include "console/screen/screen.h"
 
 namespace console::term {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/present/glass/escapes.h"
 #include "console/present/pictures/pictures.h"
-#include "console/present/terminal/escapes.h"
 #include "console/present/terminal/size_notice.h"
 #include "console/present/terminal/text_frame.h"
 

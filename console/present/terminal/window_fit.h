@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 #include "console/present/terminal/handover.h"
 #include "console/present/terminal/probe.h"
 #include "console/present/terminal/terminal_modes.h"

@@ -1,8 +1,8 @@
-#include "console/present/terminal/colours.h"
+#include "console/present/glass/colours.h"
 
 #include <array>
 
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/escapes.h"
 #include "console/screen/palette.h"
 
 namespace console::term {

@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/run_memory.h"
+#include "tests/support/child_process.h"
 #include "tests/support/handed_memory.h"
 #include "tests/support/png_read.h"
 
@@ -25,12 +27,19 @@ class LiveScreen {
     explicit LiveScreen(std::string_view program,
                         std::vector<std::pair<std::string, std::string>> environment = {},
                         const std::function<void(console::Screen&)>& prepare = {});
+    // Starts `program` as the first program of a run, on a memory it makes itself, which the
+    // test does not map (screen() and what reads it are not to be called).
+    struct OwnMemory {};
+    LiveScreen(OwnMemory, std::string_view program,
+               std::vector<std::pair<std::string, std::string>> environment = {});
     ~LiveScreen();
     LiveScreen(const LiveScreen&) = delete;
     LiveScreen& operator=(const LiveScreen&) = delete;
 
-    bool started() const { return child_ > 0; }
-    const console::Screen& screen() const { return memory_.memory().screen; }
+    bool started() const { return child_.running(); }
+    pid_t pid() const { return child_.pid(); }
+    const console::Screen& screen() const { return memory_->memory().screen; }
+    const console::RunMemory& memory() const { return memory_->memory(); }
 
     // Row r (1-based) as UTF-8, 80 characters.
     std::string row(int r) const;
@@ -42,6 +51,8 @@ class LiveScreen {
     // Waits until `condition` holds for the screen; false on timeout.
     bool wait_until(const std::function<bool(const LiveScreen&)>& condition, int timeout_ms) const;
     void press(std::string_view keys) const;
+    // Ends the keyboard: the program's next key wait finds the end of its input.
+    void end_keys();
     // Waits for the program to end: its exit code, or -1 when it did not end in time (it is
     // killed then).
     int wait_for_exit(int timeout_ms);
@@ -49,9 +60,12 @@ class LiveScreen {
     std::chrono::milliseconds running_for() const;
 
   private:
-    HandedMemory memory_;
+    void start(std::string_view program,
+               std::vector<std::pair<std::string, std::string>> environment);
+
+    std::optional<HandedMemory> memory_;
     int keys_fd_ = -1;
-    pid_t child_ = -1;
+    ChildProcess child_;
     std::chrono::steady_clock::time_point started_at_;
 };
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "console/present/terminal/glass.h"
+#include "console/present/glass/glass.h"
 #include "console/screen/attribute.h"
 
 namespace console::term {

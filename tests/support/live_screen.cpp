@@ -1,4 +1,4 @@
-#include "tests/companions/live_screen.h"
+#include "tests/support/live_screen.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,18 +17,28 @@ namespace tutor_test {
 LiveScreen::LiveScreen(std::string_view program,
                        std::vector<std::pair<std::string, std::string>> environment,
                        const std::function<void(console::Screen&)>& prepare) {
-    ::signal(SIGPIPE, SIG_IGN);  // keys pressed after the program ended are lost, not fatal
+    memory_.emplace();
     // Inherited by the program, as a started program inherits the shell's screen.
     if (prepare)
-        prepare(memory_.memory().screen);
+        prepare(memory_->memory().screen);
+    environment.push_back(memory_->variable());
+    start(program, std::move(environment));
+}
 
+LiveScreen::LiveScreen(OwnMemory, std::string_view program,
+                       std::vector<std::pair<std::string, std::string>> environment) {
+    start(program, std::move(environment));
+}
+
+void LiveScreen::start(std::string_view program,
+                       std::vector<std::pair<std::string, std::string>> environment) {
+    ::signal(SIGPIPE, SIG_IGN);  // keys pressed after the program ended are lost, not fatal
     int keys[2];
     if (pipe2(keys, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     keys_fd_ = keys[1];
 
     environment.emplace_back("TUTOR_DISPLAY", "headless");
-    environment.push_back(memory_.variable());
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
@@ -53,18 +63,15 @@ LiveScreen::LiveScreen(std::string_view program,
     std::string name(program);
     char* argv[] = {name.data(), nullptr};
     started_at_ = std::chrono::steady_clock::now();
-    if (posix_spawn(&child_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-        child_ = -1;
-    }
+    pid_t child = -1;
+    if (posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data()) == 0)
+        child_ = ChildProcess(child);
     posix_spawn_file_actions_destroy(&actions);
     close(keys[0]);
 }
 
 LiveScreen::~LiveScreen() {
-    if (child_ > 0) {
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-    }
+    child_.end();
     if (keys_fd_ >= 0)
         close(keys_fd_);
 }
@@ -72,14 +79,14 @@ LiveScreen::~LiveScreen() {
 std::string LiveScreen::row(int r) const {
     std::string text;
     for (const console::Cell& cell :
-         memory_.memory().screen.cells.at(static_cast<std::size_t>(r - 1))) {
+         memory_->memory().screen.cells.at(static_cast<std::size_t>(r - 1))) {
         console::append_utf8(text, console::kCp866ToUnicode[cell.ch]);
     }
     return text;
 }
 
 std::uint8_t LiveScreen::attr(int x, int y) const {
-    return memory_.memory()
+    return memory_->memory()
         .screen.cells.at(static_cast<std::size_t>(y - 1))
         .at(static_cast<std::size_t>(x - 1))
         .attr.bits;
@@ -90,8 +97,8 @@ Picture LiveScreen::picture() const {
     for (int y = 0; y < Picture::kHeight; ++y) {
         for (int x = 0; x < Picture::kWidth; ++x) {
             picture.set(x, y,
-                        memory_.memory().screen.frame[static_cast<std::size_t>(y)]
-                                                     [static_cast<std::size_t>(x)]);
+                        memory_->memory().screen.frame[static_cast<std::size_t>(y)]
+                                                      [static_cast<std::size_t>(x)]);
         }
     }
     return picture;
@@ -111,18 +118,20 @@ void LiveScreen::press(std::string_view keys) const {
     }
 }
 
+void LiveScreen::end_keys() {
+    if (keys_fd_ >= 0)
+        close(keys_fd_);
+    keys_fd_ = -1;
+}
+
 int LiveScreen::wait_for_exit(int timeout_ms) {
-    if (child_ <= 0)
+    if (!child_.running())
         return -1;
-    int status = 0;
-    bool ended =
-        eventually([&] { return waitpid(child_, &status, WNOHANG) == child_; }, timeout_ms, 10);
-    if (!ended) {
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-    }
-    child_ = -1;
-    return !ended ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::optional<int> exit_code;
+    eventually([&] { return (exit_code = child_.exit_code_if_ended()).has_value(); }, timeout_ms,
+               10);
+    child_.end();  // one that did not end in time
+    return exit_code.value_or(-1);
 }
 
 std::chrono::milliseconds LiveScreen::running_for() const {

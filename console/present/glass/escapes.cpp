@@ -1,4 +1,4 @@
-#include "console/present/terminal/escapes.h"
+#include "console/present/glass/escapes.h"
 
 namespace console::escapes {
 

@@ -1,0 +1,5 @@
+#include "base_to_decimal/profile.h"
+
+int main() {
+    return base_to_decimal::run(base_to_decimal::kOctDec);
+}
