@@ -178,10 +178,20 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
                 move_along(out, at, row, x, y, pen, first_row);
             if (!pen || *pen != row[x].attr)
                 append_attribute(out, pen, row[x].attr, depth);
+            // The cell, and those like it that follow and are to be written too: a blank row
+            // at once.
+            int end = x + 1;
+            while (end < kColumns && row[end] == row[x] && (full || row[end] != shown[end]))
+                ++end;
             const Glyph& shape = glyph[row[x].ch];
-            out.append(shape.bytes.data(), shape.size);
-            shown[x] = row[x];
-            at = {x + 1, y, x + 1 < kColumns};
+            if (shape.size == 1)
+                out.append(static_cast<std::size_t>(end - x), shape.bytes[0]);
+            else
+                for (int k = x; k < end; ++k)
+                    out.append(shape.bytes.data(), shape.size);
+            std::fill(shown.begin() + x, shown.begin() + end, row[x]);
+            at = {end, y, end < kColumns};
+            x = end - 1;
         }
     }
     place_cursor(out, screen, glass, at, full, first_row, end_row);
