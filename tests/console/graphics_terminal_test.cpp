@@ -192,13 +192,15 @@ int sixel_differences(const TerminalDouble& glass, const Picture& frame, int wid
             wrong += glass.pixel(x, y) != (padding ? 0 : -1);
         }
     }
+    // The cells of console text, read once.
+    std::vector<std::vector<bool>> text_cells(text.size());
+    for (std::size_t row = 0; row < text.size(); ++row)
+        for (const std::string& character : characters_of(text[row]))
+            text_cells[row].push_back(character != " ");
     auto in_text = [&](int fx, int fy) {
-        std::size_t row = static_cast<std::size_t>(fy / 16);
-        if (row >= text.size())
-            return false;
-        std::vector<std::string> characters = characters_of(text[row]);
-        return static_cast<std::size_t>(fx / 8) < characters.size() &&
-               characters[static_cast<std::size_t>(fx / 8)] != " ";
+        auto row = static_cast<std::size_t>(fy / 16), column = static_cast<std::size_t>(fx / 8);
+        return row < text_cells.size() && column < text_cells[row].size() &&
+               text_cells[row][column];
     };
     for (int y = 0; y < height; ++y) {
         auto [y0, y1] = block(y, height, Picture::kHeight);
