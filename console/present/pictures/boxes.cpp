@@ -45,8 +45,9 @@ class CellSums {
                     prices.busy_row * busy + prices.plain_row * (kCellHeight - busy);
             }
         }
-        for (int row = 1; row <= kCellRows; ++row)
-            for (int column = 1; column <= kCellColumns; ++column) {
+        // Sums from the area's corner: boxes are only ever asked for within it.
+        for (int row = area.top + 1; row <= area.bottom; ++row)
+            for (int column = area.left + 1; column <= area.right; ++column) {
                 changed_[index(column, row)] += changed_[index(column - 1, row)] +
                                                 changed_[index(column, row - 1)] -
                                                 changed_[index(column - 1, row - 1)];
