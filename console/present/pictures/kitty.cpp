@@ -149,7 +149,7 @@ void append_kitty(std::string& out, const Screen& screen, Glass& glass,
     std::vector<std::pair<Rect, Placement>> parts;
     if (!full) {
         for (Rect box : changed_boxes(screen.frame, glass.frame, changed, kKittyPrices))
-            parts.push_back(source.placed_part(box));
+            parts.push_back(source.placed_part(changed_box(screen.frame, glass.frame, box)));
     }
     // The whole again where the parts would be nearly all of it (and would cost nearly as
     // much), or too many would lie over it.

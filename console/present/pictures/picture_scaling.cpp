@@ -194,7 +194,11 @@ void ScaledFrame::pixels_under(int y, Rect r, std::uint8_t* out) const {
 Rect ScaledFrame::covering(Rect r) const {
     if (same_size())
         return r;
-    Rect cells = snapped(r, kCellWidth, kCellHeight, {0, 0, kFrameWidth, kFrameHeight});
+    // Enlarged, a pixel stands for the one frame pixel under it; made smaller, for its block
+    // and the backgrounds of the cells it lies in.
+    const bool enlarged = width_ >= kFrameWidth && height_ >= kFrameHeight;
+    Rect cells =
+        enlarged ? r : snapped(r, kCellWidth, kCellHeight, {0, 0, kFrameWidth, kFrameHeight});
     auto first_standing_for = [](const std::vector<std::int16_t>& last, int pixel) {
         return static_cast<int>(std::lower_bound(last.begin(), last.end(), pixel) - last.begin());
     };

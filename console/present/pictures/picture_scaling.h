@@ -32,9 +32,9 @@ class ScaledFrame {
     // The colours of the pixels of `r` (in the scaled picture), row by row.
     std::vector<std::uint8_t> pixels(Rect r);
     bool same_size() const { return width_ == kFrameWidth && height_ == kFrameHeight; }
-    // The scaled picture's pixels that stand for some of the frame's pixels in `r`, grown to
-    // the whole cells of the frame (whose backgrounds decide the ink); `r` itself at the
-    // frame's own size.
+    // The scaled picture's pixels that stand for some of the frame's pixels in `r`: made
+    // smaller, `r` grown to the whole cells of the frame first (whose backgrounds decide the
+    // ink); `r` itself at the frame's own size.
     Rect covering(Rect r) const;
 
     // Made smaller: the scaled picture's pixels a cell of the frame (8 x 16 pixels) takes, those

@@ -236,8 +236,11 @@ void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
     std::string sent;
     int area = 0;
     for (Rect box : changed_boxes(screen.frame, glass.frame, changed, prices)) {
+        // The box's cells are the measure the boxes are chosen by; what is sent is what of
+        // them changed.
+        Rect tight = changed_box(screen.frame, glass.frame, box);
         Rect part =
-            snapped(picture.covering(box), layout.cell_width_px, layout.cell_height_px, whole);
+            snapped(picture.covering(tight), layout.cell_width_px, layout.cell_height_px, whole);
         append_part(sent, picture, layout, part);
         area += part.area();
     }
