@@ -24,10 +24,11 @@ struct RunMemory {
 static_assert(offsetof(RunMemory, screen) == offsetof(SharedScreen, screen));
 
 // The memory of this run: inherited from the starting program when there is one, otherwise
-// created here and handed down to every program this one starts. Never fails: when shared
-// memory cannot be had, the memory is private to this program. An inherited memory with a
-// fault (run_memory_fault) is refused: the program says so on standard error and ends with
-// exit code 65 before it touches the terminal.
+// created here and handed down to every program this one starts. A handed-down memory that
+// cannot be used (no such descriptor or segment, not a run's screen, another build's) or that
+// has a fault (run_memory_fault) is refused: the program says so on standard error and ends
+// with exit code 65 before it touches the terminal. Where no shared memory can be had, it says
+// why and ends with exit code 71.
 RunMemory& run_memory();
 // Whether the memory of this run was handed down by the program that started this one.
 bool run_memory_inherited();

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -16,12 +18,14 @@
 #include "console/present/terminal/probe.h"
 #include "console/present/terminal/terminal_presenter.h"
 #include "console/system/default_signals.h"
+#include "console/system/process.h"
 #include "console/system/starter.h"
 
 namespace console {
 namespace {
 
-constexpr int kBreakExitCode = 130;  // Ctrl-C, as a shell reports an interrupted program
+constexpr int kBreakExitCode = 130;    // Ctrl-C, as a shell reports an interrupted program
+constexpr int kNoMemoryExitCode = 71;  // sysexits' EX_OSERR
 
 Runtime* g_runtime = nullptr;  // for the handler that finishes at the exit
 
@@ -31,12 +35,10 @@ void restore_and_die(int signal_number) {
     ::raise(signal_number);
 }
 
-// The program this one waits for, if any: it ends first, so that it never draws on a
-// terminal that has been given back.
-volatile sig_atomic_t g_started_program = 0;
-
 void on_ending_signal(int signal_number) {
-    if (pid_t child = g_started_program; child > 0) {
+    // The program this one waits for ends first, so that it never draws on a terminal that
+    // has been given back.
+    if (pid_t child = started_program(); child > 0) {
         kill(child, signal_number);
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -60,7 +62,10 @@ sigset_t held_while_ending() {
 }
 
 void install_signal_handlers() {
-    ::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, reported as such
+    // A closed output, or a file past the file-size limit, is a failed write, reported as
+    // such.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     struct sigaction ending {};
     ending.sa_handler = on_ending_signal;
     ending.sa_mask = held_while_ending();
@@ -117,6 +122,13 @@ std::string this_program_name() {
     return name != nullptr && *name != '\0' ? name : "program";
 }
 
+// A program that cannot have the memory to start says so in a line, the terminal as it was.
+[[noreturn]] void out_of_memory_at_start() {
+    restore_device_from_signal();
+    std::fprintf(stderr, "%s: not enough memory to start\n", program_invocation_short_name);
+    std::_Exit(kNoMemoryExitCode);
+}
+
 }  // namespace
 
 Runtime::Runtime()
@@ -136,7 +148,18 @@ Runtime& Runtime::get() {
         // First, so that a signal while the presenter takes the terminal (the start-up
         // queries) gives it back too.
         install_signal_handlers();
-        auto* runtime = new Runtime();  // lives until the process ends
+        Runtime* runtime = nullptr;
+        // Without the memory for the runtime itself there may be none for an exception either
+        // (the library's nothrow new throws one inside): its block asked for plainly.
+        static_assert(alignof(Runtime) <= alignof(std::max_align_t));
+        void* block = std::malloc(sizeof(Runtime));
+        if (block == nullptr)
+            out_of_memory_at_start();
+        try {
+            runtime = new (block) Runtime();  // lives until the process ends
+        } catch (const std::bad_alloc&) {
+            out_of_memory_at_start();
+        }
         g_runtime = runtime;
         std::atexit([] { g_runtime->finish(); });
         runtime->end_with_starter();
@@ -229,6 +252,7 @@ void Runtime::runtime_error(int code) {
 }
 
 Key Runtime::next_key() {
+    waited_for_key_ = true;
     for (;;) {
         flush();
         Key key = keys_.next();
@@ -275,20 +299,27 @@ bool Runtime::run_program(const std::string& path) {
     int failed =
         posix_spawn(&child, path.c_str(), nullptr, DefaultSignals().get(), arguments, environ);
     if (failed == 0)
-        g_started_program = child;
+        set_started_program(child);
     sigprocmask(SIG_SETMASK, &before_spawn, nullptr);
     bool ended_normally = false;
+    int status = 0;
     if (failed == 0) {
-        int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        g_started_program = 0;
+        set_started_program(0);
         ended_normally = WIFEXITED(status);
     }
     sigaction(SIGINT, &saved_interrupt, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);
     name_program(memory_.front, program_name_);  // drawing again, however the program ended
     presenter_->after_program(screen(), ended_normally);
+    // Ctrl-C in the first program started before this one asked for any key of its own (the
+    // shell's title screen): the learner pressed it to leave, before reaching anything of this
+    // program's. It ends this program too.
+    if (failed == 0 && WIFEXITED(status) && WEXITSTATUS(status) == kBreakExitCode &&
+        !waited_for_key_) {
+        end_by_break();
+    }
     return failed == 0;
 }
 

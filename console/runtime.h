@@ -53,6 +53,7 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
 
     // KeySupply: waits for a key, with the device up to date.
     Key next_key() override;
+    void reading_line(std::size_t room) override { presenter_->reading_line(room); }
     // Bell
     void ring() override { speaker_.beep(); }
     // CanvasHost
@@ -81,6 +82,7 @@ class Runtime final : public KeySupply, public Bell, public CanvasHost {
     std::string program_name_;
     int tone_hz_ = 0;  // the tone sounding, 0 for none
     bool finished_ = false;
+    bool waited_for_key_ = false;  // this program has asked for a key
 };
 
 }  // namespace console

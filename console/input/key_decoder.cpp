@@ -1,13 +1,17 @@
 #include "console/input/key_decoder.h"
 
+#include "console/input/sequences.h"
 #include "console/screen/cp866.h"
 
 namespace console {
 namespace {
 
-constexpr std::uint8_t kEscape = 0x1B;
-constexpr std::size_t kLongestSequence = 32;  // anything longer is junk and is dropped
-constexpr std::size_t kLongestString = 4096;  // the longest terminal answer we wait out
+constexpr std::size_t kLongestSequence = 32;  // a key's sequence: anything longer is junk
+
+// The characters of the keys that have one, as the programs read them.
+constexpr std::uint8_t kBackspaceKey = control::kBackspace;
+constexpr std::uint8_t kEnterKey = control::kCarriageReturn;
+constexpr std::uint8_t kEscapeKey = control::kEscape;
 
 Key character(std::uint8_t c) {
     return {Key::Kind::Character, c};
@@ -85,7 +89,7 @@ std::optional<Key> key_for_number(int n) {
 // "ESC O x" from a keypad in application mode: the character the key is labelled with.
 std::optional<Key> keypad_character(std::uint8_t final_byte) {
     if (final_byte == 'M')
-        return character(13);
+        return character(kEnterKey);
     if (final_byte >= 'p' && final_byte <= 'y')
         return character('0' + (final_byte - 'p'));
     switch (final_byte) {
@@ -126,113 +130,93 @@ Key KeyDecoder::next() {
             return {Key::Kind::End};
         if (read.status != ByteSource::Status::Byte)
             return {Key::Kind::Error};
-        std::uint8_t byte = read.byte;
-        std::optional<Key> key;
-        if (byte == kEscape) {
-            key = after_escape();
-        } else if (byte == 0x03) {
-            key = Key{Key::Kind::Break};
-        } else if (byte == 0x1A) {
-            key = Key{Key::Kind::Suspend};
-        } else if (byte == 0x7F || byte == 0x08) {
-            key = character(8);  // Backspace, whichever byte the terminal sends for it
-        } else if (byte == 0x0A || byte == 0x0D) {
-            key = character(13);  // Enter, from a terminal or from a line of piped input
-        } else if (byte == 0x00) {
-            key = std::nullopt;  // Ctrl-Space: would read as the start of a two-part key
-        } else if (byte < 0x80) {
-            key = character(byte);
-        } else {
-            key = utf8_character(byte);
-        }
-        if (key)
+        if (std::optional<Key> key = key_for_byte(read.byte))
             return *key;
     }
 }
 
-std::optional<Key> KeyDecoder::after_escape() {
-    auto read = take(kSequenceTimeoutMs);
-    if (read.status != ByteSource::Status::Byte)
-        return character(27);  // a lone Escape
-    if (read.byte == '[' || read.byte == 'O')
-        return control_sequence(read.byte);
-    if (read.byte == 'P' || read.byte == ']' || read.byte == '_' || read.byte == '^' ||
-        read.byte == 'X') {
-        skip_string_sequence();  // a terminal's late answer to a query: never a key
+std::optional<Key> KeyDecoder::key_for_byte(std::uint8_t byte) {
+    switch (byte) {
+        case control::kEscape:
+            return escape_sequence();
+        case control::kBreak:
+            return Key{Key::Kind::Break};
+        case control::kSuspend:
+            return Key{Key::Kind::Suspend};
+        case control::kDelete:
+        case control::kBackspace:
+            return character(kBackspaceKey);  // whichever byte the terminal sends for it
+        case control::kLineFeed:
+        case control::kCarriageReturn:
+            return character(kEnterKey);  // from a terminal or from a line of piped input
+        case 0x00:
+            return std::nullopt;  // Ctrl-Space: would read as the start of a two-part key
+        default:
+            return byte < 0x80 ? character(byte) : utf8_character(byte);
+    }
+}
+
+std::optional<Key> KeyDecoder::escape_sequence() {
+    EscapeSequence sequence;
+    sequence.begin();
+    for (;;) {
+        auto read = take(kSequenceTimeoutMs);
+        if (read.status != ByteSource::Status::Byte) {
+            // Nothing more came in time: a lone Escape, or a sequence cut short (dropped).
+            return sequence.kind() == SequenceKind::Escape ? std::optional(character(kEscapeKey))
+                                                           : std::nullopt;
+        }
+        EscapeSequence::Step step = sequence.feed(read.byte);
+        if (step == EscapeSequence::Step::Continues)
+            continue;
+        if (step == EscapeSequence::Step::Cut) {
+            held_ = read.byte;  // not part of the sequence: the sequence is dropped, the byte kept
+            return sequence.kind() == SequenceKind::Escape ? std::optional(character(kEscapeKey))
+                                                           : std::nullopt;
+        }
+        return key_for_sequence(sequence);
+    }
+}
+
+std::optional<Key> KeyDecoder::key_for_sequence(const EscapeSequence& sequence) {
+    std::string_view bytes = sequence.bytes();
+    switch (sequence.kind()) {
+        case SequenceKind::EscapedKey:
+            // Escape then another key (Alt held, or two quick presses): the Escape now, the
+            // other key at the next read.
+            held_ = static_cast<std::uint8_t>(bytes[1]);
+            return character(kEscapeKey);
+        case SequenceKind::Ss3:
+            if (auto key = key_for_letter(static_cast<std::uint8_t>(bytes[2])))
+                return key;
+            return keypad_character(static_cast<std::uint8_t>(bytes[2]));
+        case SequenceKind::LinuxKey:
+            if (bytes[3] >= 'A' && bytes[3] <= 'E')
+                return extended(static_cast<std::uint8_t>(scan::kF1 + (bytes[3] - 'A')));
+            return std::nullopt;
+        case SequenceKind::Csi:
+            return key_for_csi(bytes);
+        default:
+            return std::nullopt;  // a string: a terminal's late answer to a query, never a key
+    }
+}
+
+std::optional<Key> KeyDecoder::key_for_csi(std::string_view bytes) {
+    // The first parameter names the key; the others are modifiers (Shift, Ctrl, Alt), which
+    // leave it the same key.
+    std::optional<CsiParts> parts = csi_parts(bytes);
+    if (!parts || bytes.size() > kLongestSequence || parts->private_marker != 0 ||
+        !parts->intermediates.empty()) {
+        return std::nullopt;  // junk, or reports and other sequences that are not keys
+    }
+    std::optional<int> first = csi_parameter(parts->parameters, 0);
+    if (!first)
         return std::nullopt;
-    }
-    // Escape then another key (Alt held, or two quick presses): the Escape now, the other
-    // key at the next read.
-    held_ = read.byte;
-    return character(27);
-}
-
-void KeyDecoder::skip_string_sequence() {
-    // Ends with BEL or with ST (ESC \); a sequence that stops arriving ends it too.
-    bool after_escape = false;
-    for (std::size_t length = 0; length < kLongestString; ++length) {
-        auto read = take(kSequenceTimeoutMs);
-        if (read.status != ByteSource::Status::Byte)
-            return;
-        if (read.byte == 0x07 || (after_escape && read.byte == '\\'))
-            return;
-        after_escape = read.byte == kEscape;
-    }
-}
-
-std::optional<Key> KeyDecoder::control_sequence(std::uint8_t introducer) {
-    if (introducer == 'O') {
-        auto read = take(kSequenceTimeoutMs);
-        if (read.status != ByteSource::Status::Byte)
-            return std::nullopt;
-        if (auto key = key_for_letter(read.byte))
-            return key;
-        return keypad_character(read.byte);
-    }
-    // "ESC [" parameters (digits and ';'), private markers and intermediates, then a final
-    // byte. The first parameter names the key; the others are modifiers (Shift, Ctrl, Alt),
-    // which leave it the same key.
-    int first_number = -1;
-    bool in_first_parameter = true;
-    for (std::size_t length = 0; length < kLongestString; ++length) {
-        auto read = take(kSequenceTimeoutMs);
-        if (read.status != ByteSource::Status::Byte)
-            return std::nullopt;  // cut short: dropped
-        std::uint8_t b = read.byte;
-        if (length == 0 && b == '[') {
-            // "ESC [ [ A" .. "ESC [ [ E": F1..F5 on the Linux console.
-            read = take(kSequenceTimeoutMs);
-            if (read.status != ByteSource::Status::Byte)
-                return std::nullopt;
-            if (read.byte >= 'A' && read.byte <= 'E') {
-                return extended(static_cast<std::uint8_t>(scan::kF1 + (read.byte - 'A')));
-            }
-            return std::nullopt;
-        }
-        if (b >= 0x40 && b <= 0x7E) {  // the final byte
-            if (length > kLongestSequence)
-                return std::nullopt;  // junk, not a key
-            if (b == '~')
-                return key_for_number(first_number);
-            if (first_number <= 1)
-                return key_for_letter(b);
-            return std::nullopt;  // reports and other sequences that are not keys
-        }
-        if (b < 0x20 || b > 0x7E) {
-            held_ = b;  // not part of any sequence: the sequence is dropped, the byte kept
-            return std::nullopt;
-        }
-        if (b == ';') {
-            in_first_parameter = false;
-            if (first_number < 0)
-                first_number = 0;
-        } else if (b >= '0' && b <= '9' && in_first_parameter) {
-            if (first_number < 0)
-                first_number = 0;
-            if (first_number < 1000)
-                first_number = first_number * 10 + (b - '0');
-        }
-    }
+    bool numbered = !parts->parameters.empty() && parts->parameters[0] != ';';
+    if (parts->final_byte == '~')
+        return numbered ? key_for_number(*first) : std::nullopt;
+    if (*first <= 1)
+        return key_for_letter(static_cast<std::uint8_t>(parts->final_byte));
     return std::nullopt;
 }
 

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
+
+#include "console/input/sequences.h"
 
 namespace console {
 
@@ -76,9 +79,11 @@ class KeyDecoder {
 
   private:
     ByteSource::Result take(int timeout_ms);
-    std::optional<Key> after_escape();
-    std::optional<Key> control_sequence(std::uint8_t introducer);
-    void skip_string_sequence();
+    // The key a byte begins, reading the rest of it; none for bytes that name no key.
+    std::optional<Key> key_for_byte(std::uint8_t byte);
+    std::optional<Key> escape_sequence();
+    std::optional<Key> key_for_sequence(const EscapeSequence& sequence);
+    static std::optional<Key> key_for_csi(std::string_view bytes);
     std::optional<Key> utf8_character(std::uint8_t lead);
 
     ByteSource& source_;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,9 @@
 
 namespace console {
 namespace {
+
+// A snapshot that cannot be written ends the program, as sysexits' EX_IOERR says.
+constexpr int kSnapshotFailedExitCode = 74;
 
 class StandardInput final : public ByteSource {
   public:
@@ -75,7 +79,16 @@ class HeadlessPresenter final : public Presenter {
         if (snapshot_directory_.empty())
             return;
         // The count lives in shared memory, so numbering runs on across programs.
-        write_snapshot(snapshot_directory_, ++memory_.snapshot_count, screen, record);
+        errno = 0;
+        if (!write_snapshot(snapshot_directory_, ++memory_.snapshot_count, screen, record)) {
+            // A test or script that asked for the screens must not take a run without them
+            // for a good one. This may be the program's end already: no exit handler runs.
+            std::fprintf(stderr, "%s: cannot write its screen to %s (%s)\n",
+                         program_invocation_short_name, snapshot_directory_.c_str(),
+                         errno != 0 ? std::strerror(errno) : "the write failed");
+            std::fflush(nullptr);
+            _exit(kSnapshotFailedExitCode);
+        }
         snapshot_is_current_ = true;
     }
 

@@ -7,6 +7,7 @@
 #include "console/input/key_decoder.h"
 #include "console/present/glass/glass.h"
 #include "console/present/glass/typed_ahead.h"
+#include "console/present/questions.h"
 #include "console/present/snapshot.h"
 #include "console/screen/screen.h"
 
@@ -20,6 +21,9 @@ struct PresenterMemory {
     // program that shows no graphics never needs (fresh shared memory is zero already).
     Glass glass;
     term::TypedAhead typed_ahead;  // keys read from the terminal, not taken yet
+    term::ProbeState probe;        // the terminal's answers awaited, and one being read
+    // Whether the terminal was given back after the run's first program died (once only).
+    std::uint32_t terminal_given_back = 0;
 };
 
 class Presenter {
@@ -46,6 +50,8 @@ class Presenter {
     // show it does not count, and `seen_changed` is told when the screen goes out of sight
     // and when it is seen again. Keys that arrive meanwhile are kept.
     virtual void pause(Screen& screen, int ms, const std::function<void(bool seen)>& seen_changed);
+    // A line of up to `room` characters is being read, or no longer (0).
+    virtual void reading_line(std::size_t /*room*/) {}
     // Takes Ctrl-C if it is waiting to be read: it ends the program as soon as it is seen.
     virtual bool take_break() { return false; }
     // The program is ending: a last show, and the device left as it was found.

@@ -17,8 +17,10 @@ namespace console {
 struct RunFront {
     static constexpr std::uint32_t kMagic = 0x53594E54;  // "TNYS"
     // The layout of the whole memory, the presenters' part included. 5: the graphics layout
-    // in the glass; 6: the queue of typed keys; 7: the count of shows and the program drawing
-    static constexpr std::uint32_t kVersion = 7;
+    // in the glass; 6: the queue of typed keys; 7: the count of shows and the program drawing;
+    // 8: the terminal's answers awaited and its kind, the size the window grew to, whether
+    // the terminal was given back after the first program died
+    static constexpr std::uint32_t kVersion = 8;
     static constexpr std::size_t kMaxProgramName = 31;
 
     std::uint32_t magic = kMagic;

@@ -14,7 +14,7 @@ class DefaultSignals {
         posix_spawnattr_init(&attributes_);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP})
+        for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGXFSZ})
             sigaddset(&defaults, s);
         posix_spawnattr_setsigdefault(&attributes_, &defaults);
         // Nothing held off either: the starter holds the ending signals while it spawns.

@@ -1,9 +1,23 @@
 #include "console/system/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace console {
+namespace {
+
+volatile sig_atomic_t g_started_program = 0;
+
+}  // namespace
+
+void set_started_program(pid_t pid) {
+    g_started_program = pid;
+}
+
+pid_t started_program() {
+    return g_started_program;
+}
 
 std::string executable_directory() {
     char buffer[4096];

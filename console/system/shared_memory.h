@@ -1,5 +1,7 @@
-// Memory shared with the programs this one starts: an anonymous shared-memory file whose
-// descriptor is inherited, its number handed down in an environment variable.
+// Memory shared with the programs this one starts, its name handed down in an environment
+// variable: an anonymous shared-memory file whose descriptor is inherited, or where none can
+// be had (no memfd_create, or a file-size limit below the block's size), a System V segment
+// that is removed once the last program of the run has left it.
 #pragma once
 
 #include <sys/types.h>
@@ -11,16 +13,30 @@
 
 namespace console {
 
-// The block whose descriptor the variable names, mapped, if there is one of exactly `size`
-// bytes; null otherwise.
-void* map_inherited_block(const char* variable, std::size_t size);
+// The environment variables that name a block: by its descriptor, or by its segment.
+struct BlockNames {
+    const char* descriptor;
+    const char* segment;
+};
 
-// A new block of `size` zero bytes, its descriptor named in the variable for the programs
-// started from now on; null when shared memory cannot be had.
-void* create_inherited_block(const char* variable, std::size_t size);
+// A block of shared memory, or why there is none.
+struct SharedBlock {
+    void* memory = nullptr;
+    bool segment = false;  // a System V segment, not a mapped file
+    // Why the block cannot be had or used, in words for the one who runs the program.
+    std::string fault;
+};
 
-// Gives back a mapping of map_inherited_block that turned out unusable.
-void unmap_block(void* block, std::size_t size);
+// The block a variable of `names` names, mapped, when it is one of exactly `size` bytes.
+// Neither variable set: no memory and no fault. Set, but naming no such block: the fault.
+SharedBlock map_inherited_block(BlockNames names, std::size_t size);
+
+// A new block of `size` zero bytes, named in one of the variables for the programs started
+// from now on (the other unset); when no shared memory can be had, the fault.
+SharedBlock create_inherited_block(BlockNames names, std::size_t size);
+
+// Gives back a block of map_inherited_block that turned out unusable.
+void unmap_block(const SharedBlock& block, std::size_t size);
 
 // A block that another process of this user made with create_inherited_block, mapped here
 // through a descriptor opened read-only: nothing done here can write to it, and it stays
@@ -29,7 +45,8 @@ void unmap_block(void* block, std::size_t size);
 class ReadOnlyBlock {
   public:
     // The block process `pid` holds, found among its descriptors by the name blocks are made
-    // with; nothing when it holds none, or it cannot be opened (the process has gone, or is
+    // with (a run that shares a System V segment, having had no memory file, holds none);
+    // nothing when it holds none, or it cannot be opened (the process has gone, or is
     // another user's), or it could shrink, `fault` saying why.
     static std::optional<ReadOnlyBlock> of_process(pid_t pid, std::string& fault);
 

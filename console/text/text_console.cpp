@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/input/sequences.h"
 #include "console/text/text_in_frame.h"
 
 namespace console {
@@ -93,18 +94,18 @@ void TextConsole::line_feed() {
 
 void TextConsole::put(std::uint8_t ch) {
     switch (ch) {
-        case 7:
+        case control::kBell:
             if (bell_ != nullptr)
                 bell_->ring();
             return;
-        case 8:
+        case control::kBackspace:
             if (screen_.cursor_x + 1 > window_.left)
                 --screen_.cursor_x;
             return;
-        case 10:
+        case control::kLineFeed:
             line_feed();
             return;
-        case 13:
+        case control::kCarriageReturn:
             screen_.cursor_x = static_cast<std::uint8_t>(window_.left - 1);
             return;
         default:
@@ -164,20 +165,21 @@ void TextConsole::erase_last_echoed() {
 
 std::string TextConsole::read_line(std::size_t capacity) {
     std::string line;
+    keys_.reading_line(kLineInputLimit);
     for (;;) {
         std::uint8_t c = read_key();
         if (c == 0) {
             read_key();  // the scan code of a key without a character: not part of a line
             continue;
         }
-        if (c == 13)
+        if (c == control::kCarriageReturn)  // Enter
             break;
-        if (c == 8) {
+        if (c == control::kBackspace) {
             if (!line.empty()) {
                 line.pop_back();
                 erase_last_echoed();
             }
-        } else if (c == 27) {
+        } else if (c == control::kEscape) {
             while (!line.empty()) {
                 line.pop_back();
                 erase_last_echoed();
@@ -187,6 +189,7 @@ std::string TextConsole::read_line(std::size_t capacity) {
             put(c);
         }
     }
+    keys_.reading_line(0);
     write_line_break();
     if (line.size() > capacity)
         line.resize(capacity);

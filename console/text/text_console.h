@@ -21,6 +21,9 @@ namespace console {
 class KeySupply {
   public:
     virtual Key next_key() = 0;  // Kind::Character or Kind::Extended
+    // A line of up to `room` characters is being read, or no longer (0): the keys of a paste
+    // are taken as fast as they come, so the whole line is kept.
+    virtual void reading_line(std::size_t /*room*/) {}
 
   protected:
     ~KeySupply() = default;

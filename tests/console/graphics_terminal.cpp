@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console/screen/palette.h"
+#include "tests/support/played_terminal.h"
 #include "tests/support/tmux_session.h"
 
 namespace tutor_test {
@@ -87,6 +88,16 @@ const TerminalDouble::Cell& TerminalDouble::cell(int column, int row) const {
 }
 
 void TerminalDouble::resize(int columns, int rows) {
+    if (keeps_bottom_rows && rows < rows_) {
+        int gone = rows_ - rows;
+        if (!alternate_) {
+            for (int row = 0; row < gone; ++row)
+                scrolled_off_ += row_text(row) + "\n";
+        }
+        cells_.erase(cells_.begin(), cells_.begin() + gone * columns_);
+        cells_.resize(static_cast<std::size_t>(columns_ * rows_));
+        row_ = std::max(0, row_ - gone);
+    }
     auto resized = [&](const std::vector<Cell>& old) {
         std::vector<Cell> cells(static_cast<std::size_t>(columns * rows));
         for (int row = 0; row < std::min(rows, rows_); ++row)
@@ -251,8 +262,11 @@ void TerminalDouble::csi(std::string_view body, char final) {
         }
         case 'J':
             if (body == "2") {
+                // Cleared in the background in force, as terminals do.
+                Cell blank;
+                blank.background = pen_.background;
                 for (Cell& c : cells_)
-                    c = Cell{};
+                    c = blank;
                 std::fill(sixel_pixels_.begin(), sixel_pixels_.end(), -1);
             }
             break;
@@ -275,6 +289,10 @@ void TerminalDouble::sgr(std::string_view parameters) {
 }
 
 void TerminalDouble::apc(std::string_view body) {
+    if (keeps_titles) {
+        title_ = std::string(body);
+        return;
+    }
     if (prints_kitty_commands) {
         for (char c : body)
             put(std::string_view(&c, 1));
@@ -550,6 +568,18 @@ TerminalDouble::KittyPicture TerminalDouble::kitty_picture() {
                     image->image.at(ix, iy);
     }
     return picture;
+}
+
+void replay(const PlayedTerminal& terminal, TerminalDouble& glass) {
+    std::string_view output = terminal.output();
+    std::size_t fed = 0;
+    for (const PlayedTerminal::WindowChange& change : terminal.window_changes()) {
+        std::size_t at = std::min(change.at, output.size());
+        glass.feed(output.substr(fed, at - fed));
+        fed = at;
+        glass.resize(change.columns, change.rows);
+    }
+    glass.feed(output.substr(fed));
 }
 
 std::string braille_problems(const std::function<ShownCell(int column, int row)>& cell,

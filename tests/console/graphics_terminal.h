@@ -31,6 +31,13 @@ class TerminalDouble {
     bool prints_kitty_commands = false;
     bool fills_cells_past_sixels = false;
     static constexpr int kFilledByTerminal = -3;
+    // As tmux and GNU screen do: an APC string it does not know becomes the window's title,
+    // which nothing painted later wipes.
+    bool keeps_titles = false;
+    // As urxvt does: a window made shorter keeps its bottom rows, the top ones going to the
+    // rows scrolled off.
+    bool keeps_bottom_rows = false;
+    const std::string& title() const { return title_; }
 
     // The text of a row (0-based), every cell; the cursor; whether the alternate screen is in
     // use.
@@ -104,7 +111,13 @@ class TerminalDouble {
     std::string kitty_keys_, kitty_payload_;
     bool kitty_receiving_ = false;
     std::vector<std::pair<int, int>> written_;
+    std::string title_;
 };
+
+class PlayedTerminal;
+// What the played terminal shows now: everything the program wrote, fed into `glass` (a model
+// of the size the window had at first) with the window's changes of size where they came.
+void replay(const PlayedTerminal& terminal, TerminalDouble& glass);
 
 // A terminal cell as shown, for checking a braille rendering.
 struct ShownCell {

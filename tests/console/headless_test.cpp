@@ -1,7 +1,11 @@
 // The console as a program sees it: the real console_probe run headless with keys.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "tests/support/headless_run.h"
+#include "tests/support/temp_dir.h"
 
 using namespace tutor_test;
 
@@ -41,4 +45,19 @@ TEST(HeadlessConsole, CtrlCEndsTheProgram) {
     EXPECT_EQ(run.exit_code, 130);
     ASSERT_EQ(run.snapshots.size(), 1u);
     EXPECT_EQ(run.last().row_trimmed(2), "Введите строку:ab");
+}
+
+TEST(HeadlessConsole, ASnapshotThatCannotBeWrittenIsSaidAndFailsTheRun) {
+    TempDir folder;
+    std::ofstream(folder.file("a-file")) << "not a folder";
+    for (std::string directory : {folder.file("missing"), folder.file("a-file")}) {
+        SCOPED_TRACE(directory);
+        RunOptions options;
+        options.environment = {{"TUTOR_SNAPSHOT", directory}};
+        RunResult run = run_headless("console_probe", "x\rkq", options);
+        EXPECT_EQ(run.exit_code, 74);
+        EXPECT_NE(run.error_output.find("console_probe: cannot write its screen to " + directory),
+                  std::string::npos)
+            << run.error_output;
+    }
 }

@@ -1,7 +1,10 @@
 // A run's memory handed down from a starting program is checked before a program starts on
 // it: a field no program of the package writes refuses the memory, with a clear message and
 // the terminal untouched; a sound one, even at the edges of every range, is taken.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -29,6 +32,17 @@ struct Damage {
     std::function<void(RunMemory&)> apply;
     const char* said;  // in the message
 };
+
+// The program refused the memory: one line on standard error that says `what` and `said`, its
+// exit code, and nothing drawn.
+void expect_refused(const RunResult& run, std::string_view what, std::string_view said) {
+    EXPECT_EQ(run.exit_code, kRefusedExitCode);
+    EXPECT_NE(run.error_output.find("console_probe: " + std::string(what)), std::string::npos)
+        << run.error_output;
+    EXPECT_NE(run.error_output.find(said), std::string::npos) << run.error_output;
+    EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1) << "one line";
+    EXPECT_TRUE(run.snapshots.empty()) << "it drew a screen";
+}
 
 const Damage kDamages[] = {
     {"program drawing", [](RunMemory& m) { m.front.program.fill('\x7f'); },
@@ -64,7 +78,7 @@ const Damage kDamages[] = {
      },
      "off the frame"},
     {"terminal probed", [](RunMemory& m) { set_byte(m.presentation.terminal.probed, 7); },
-     "probed"},
+     "what the terminal can do: \"asked\" is neither yes nor no"},
     {"colour depth",
      [](RunMemory& m) { m.presentation.terminal.colours = static_cast<console::ColourDepth>(3); },
      "colour depth 3"},
@@ -106,14 +120,9 @@ TEST(InheritedMemory, ADamagedOneIsRefusedWithAMessageAndNothingShown) {
         EXPECT_NE(console::run_memory_fault(handed.memory()), "");
         RunOptions options;
         options.environment = {handed.variable()};
-        RunResult run = run_headless("console_probe", "", options);
-        EXPECT_EQ(run.exit_code, kRefusedExitCode);
-        EXPECT_NE(run.error_output.find("console_probe: the screen handed down by the program "
-                                        "that started it is damaged"),
-                  std::string::npos)
-            << run.error_output;
-        EXPECT_NE(run.error_output.find(damage.said), std::string::npos) << run.error_output;
-        EXPECT_TRUE(run.snapshots.empty()) << "it drew on the screen";
+        expect_refused(run_headless("console_probe", "", options),
+                       "the screen handed down by the program that started it is damaged",
+                       damage.said);
     }
 }
 
@@ -157,4 +166,40 @@ TEST(InheritedMemory, ARefusedOneLeavesTheTerminalAsItWas) {
     termios after = terminal.mode();
     EXPECT_EQ(before.c_lflag, after.c_lflag);
     EXPECT_EQ(before.c_iflag, after.c_iflag);
+}
+
+TEST(InheritedMemory, OneThatIsNoScreenIsRefusedSayingWhatItIs) {
+    // Descriptors the programs the test starts inherit: not close-on-exec.
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    int directory = open("/", O_RDONLY | O_DIRECTORY);
+    int small = memfd_create("tutor-test-small", 0);
+    ASSERT_EQ(ftruncate(small, 100), 0);
+    HandedMemory not_ours, other_build;
+    not_ours.memory().front.magic = 0x12345678;
+    other_build.memory().front.version = console::RunFront::kVersion - 1;
+    struct Case {
+        const char* name;
+        std::pair<std::string, std::string> variable;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"not a number", {"TUTOR_SCREEN_FD", "screen"}, "which is no descriptor's number"},
+        {"a closed descriptor", {"TUTOR_SCREEN_FD", "987"}, "descriptor 987 is not open"},
+        {"a pipe", {"TUTOR_SCREEN_FD", std::to_string(pipe_ends[0])}, "is a pipe"},
+        {"a directory", {"TUTOR_SCREEN_FD", std::to_string(directory)}, "is a directory"},
+        {"a block of another size", {"TUTOR_SCREEN_FD", std::to_string(small)}, "holds 100 bytes"},
+        {"not a run's screen", not_ours.variable(), "not those of a run's screen"},
+        {"another build's", other_build.variable(), "another build of the package"},
+        {"no such segment", {"TUTOR_SCREEN_SHM", "2147483646"}, "segment 2147483646 cannot be had"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.environment = {c.variable};
+        expect_refused(run_headless("console_probe", "", options),
+                       "cannot use the screen handed down by the program that started it", c.said);
+    }
+    for (int fd : {pipe_ends[0], pipe_ends[1], directory, small})
+        close(fd);
 }

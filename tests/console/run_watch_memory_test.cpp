@@ -49,7 +49,7 @@ struct Damage {
 
 const Damage kDamages[] = {
     {"magic", [](RunMemory& m) { m.front.magic = 0x54594E53; }, "no run's memory"},
-    {"version", [](RunMemory& m) { m.front.version = 6; }, "layout 6, not 7"},
+    {"version", [](RunMemory& m) { m.front.version = 6; }, "layout 6, not "},
     {"size", [](RunMemory& m) { m.front.size = 1000; }, "says it has 1000 bytes"},
     {"name unended", [](RunMemory& m) { m.front.program.fill('x'); }, "the program drawing"},
     {"name of a control byte", [](RunMemory& m) { m.front.program[2] = '\x01'; },

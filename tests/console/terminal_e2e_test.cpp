@@ -294,6 +294,49 @@ TEST(TerminalConsole, CtrlZSuspendsTheWholeRunAndFgRepaintsIt) {
     EXPECT_TRUE(tmux.wait_for_text("status 0\n")) << tmux.capture().text();
 }
 
+TEST(TerminalConsole, AStopSentToOneProgramStopsTheWholeRun) {
+    // kill -TSTP from outside, to the started program or to its starter alone: the run stops
+    // as on Ctrl-Z, the terminal given back, and fg brings the whole of it back.
+    for (bool to_starter : {false, true}) {
+        SCOPED_TRACE(to_starter ? "to the starter" : "to the started program");
+        TempDir folder;
+        TmuxSession tmux("exec sh", shell_options());
+        ASSERT_TRUE(tmux.wait_for_text("$"));
+        tmux.send_text("stty -g > " + folder.file("before") + "; " +
+                       program_path("terminal_starter"));
+        tmux.send_key("Enter");
+        ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+        kill(end_of_chain(tmux.pane_pid(), to_starter), SIGTSTP);
+        ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture().text();
+        EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+        EXPECT_TRUE(tmux.cursor().visible);
+        tmux.send_text("stty -g > " + folder.file("stopped"));
+        tmux.send_key("Enter");
+        ASSERT_TRUE(eventually([&] { return !read_file(folder.file("stopped")).empty(); }))
+            << tmux.capture().text();
+        EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("stopped")));
+
+        tmux.send_text("fg");
+        tmux.send_key("Enter");
+        ASSERT_TRUE(tmux.wait_for_text("Проверка консоли")) << tmux.capture().text();
+        EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
+        tmux.send_bytes("c\rkq");
+        ASSERT_TRUE(tmux.wait_for_text("Снова дома")) << tmux.capture().text();
+        tmux.send_text("z");
+        ASSERT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "0"; }));
+    }
+}
+
+TEST(TerminalConsole, TmuxKeepsNoQuestionOfOursAsThePanesTitle) {
+    // tmux takes a string it does not know for the pane's title, shown in its status line.
+    TmuxSession tmux(program_path("console_probe"));
+    ASSERT_TRUE(tmux.wait_for_text("Введите строку:")) << tmux.capture().text();
+    EXPECT_EQ(tmux.query("#{pane_title}").find("Gi="), std::string::npos)
+        << tmux.query("#{pane_title}");
+    tmux.send_bytes("x\rkq");
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
 TEST(TerminalConsole, KeysTypedAheadReachTheProgramThatReadsNext) {
     // All at once: the probe takes "x", Enter, "k" and "q" and ends; "z" is left for the
     // starter, which ends on it.

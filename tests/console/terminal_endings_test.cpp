@@ -75,33 +75,62 @@ TEST(TerminalEndings, AnEndingSignalDuringTheStartUpQueriesGivesTheTerminalBack)
     EXPECT_TRUE(is_learners_mode(terminal.mode()));
 }
 
-TEST(TerminalEndings, AStartedProgramEndsWithItsStarterAndGivesTheTerminalBack) {
+namespace {
+
+// A learner's shell in tmux that runs `program`, noting the terminal's mode before it and its
+// exit status after it in files: the status goes to a file, as what the shell writes the moment
+// the run dies may land on the alternate screen, before a started program has left it.
+struct ShellRun {
+    explicit ShellRun(const std::string& program) : tmux("exec sh", shell_options()) {
+        EXPECT_TRUE(tmux.wait_for_text("$"));
+        tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path(program) +
+                       "; echo $? > " + folder.file("status"));
+        tmux.send_key("Enter");
+    }
+    static TmuxOptions shell_options() {
+        TmuxOptions options;
+        options.environment = {{"PS1", "$ "}, {"ENV", ""}};
+        return options;
+    }
+    // Once the run was killed: the learner's shell has the terminal as it was, the normal
+    // screen and the cursor shown, and nothing of the run writes later.
+    void expect_terminal_given_back() {
+        EXPECT_TRUE(eventually([&] { return read_file(folder.file("status")) == "137\n"; }));
+        EXPECT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "0"; }));
+        EXPECT_TRUE(eventually([&] { return tmux.cursor().visible; }));
+        tmux.send_text("stty -g > " + folder.file("after") + "; echo typed back");
+        tmux.send_key("Enter");
+        ASSERT_TRUE(tmux.wait_for_text("\ntyped back\n")) << tmux.capture().text();
+        EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
+        EXPECT_EQ(tmux.capture(30).text().find("Runtime error"), std::string::npos)
+            << tmux.capture(30).text();
+    }
+
     TempDir folder;
-    TmuxOptions options;
-    options.environment = {{"PS1", "$ "}, {"ENV", ""}};
-    TmuxSession tmux("exec sh", options);
-    ASSERT_TRUE(tmux.wait_for_text("$"));
-    // The status goes to a file: what the shell writes the moment the starter dies may land
-    // on the alternate screen, before the started program has left it.
-    tmux.send_text("stty -g > " + folder.file("before") + "; " + program_path("terminal_starter") +
-                   "; echo $? > " + folder.file("status"));
-    tmux.send_key("Enter");
-    ASSERT_TRUE(tmux.wait_for_text(kPrompt)) << tmux.capture().text();
-    const pid_t probe = end_of_chain(tmux.pane_pid());
-    const pid_t starter = end_of_chain(tmux.pane_pid(), true);
+    TmuxSession tmux;
+};
+
+}  // namespace
+
+TEST(TerminalEndings, AStartedProgramEndsWithItsStarterAndGivesTheTerminalBack) {
+    ShellRun run("terminal_starter");
+    ASSERT_TRUE(run.tmux.wait_for_text(kPrompt)) << run.tmux.capture().text();
+    const pid_t probe = end_of_chain(run.tmux.pane_pid());
+    const pid_t starter = end_of_chain(run.tmux.pane_pid(), true);
     ASSERT_NE(probe, starter);
-
     kill(starter, SIGKILL);  // nothing of the starter's own can run now
-    EXPECT_TRUE(eventually([&] { return read_file(folder.file("status")) == "137\n"; }));
     EXPECT_TRUE(eventually([&] { return has_ended(probe); })) << "the started program runs on";
-    EXPECT_TRUE(eventually([&] { return tmux.query("#{alternate_on}") == "0"; }));
-    EXPECT_TRUE(eventually([&] { return tmux.cursor().visible; }));
+    run.expect_terminal_given_back();
+}
 
-    // The learner's shell has the terminal as it was, and nothing of the run writes later.
-    tmux.send_text("stty -g > " + folder.file("after") + "; echo typed back");
-    tmux.send_key("Enter");
-    ASSERT_TRUE(tmux.wait_for_text("\ntyped back\n")) << tmux.capture().text();
-    EXPECT_EQ(read_file(folder.file("before")), read_file(folder.file("after")));
-    EXPECT_EQ(tmux.capture(30).text().find("Runtime error"), std::string::npos)
-        << tmux.capture(30).text();
+TEST(TerminalEndings, ARunWhoseFirstProgramIsKilledGivesTheTerminalBack) {
+    // kill -9, as the out-of-memory killer sends it, to tutor on a theory page: nothing of its
+    // own can run, and no other program of the run is there to give the terminal back.
+    ShellRun run("tutor");
+    ASSERT_TRUE(run.tmux.wait_for_text("СИСТЕМЫ СЧИСЛЕНИЯ")) << run.tmux.capture().text();
+    run.tmux.send_text(" ");
+    ASSERT_TRUE(run.tmux.wait_for_text("ТЬМА")) << run.tmux.capture().text();
+    // The page is tutor's own: the opening has ended.
+    kill(end_of_chain(run.tmux.pane_pid()), SIGKILL);
+    run.expect_terminal_given_back();
 }

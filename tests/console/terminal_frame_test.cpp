@@ -547,11 +547,33 @@ TEST(TerminalFrame, TheSizeNoticeNamesOnlyWhatIsShortAndNeverPartsANumberFromIts
     }
 }
 
+namespace {
+
+// A run's answers awaited after the start-up queries of a terminal that said nothing of itself.
+term::ProbeState asked_at_start_up() {
+    term::ProbeState state;
+    std::string queries;
+    term::append_start_up_queries(queries, TerminalAbilities{}, state, 0);
+    return state;
+}
+
+struct Read {
+    term::Answers answers;
+    std::string keys;
+};
+Read read_all(term::ProbeReader& reader, std::string_view bytes, std::int64_t now_ms = 0) {
+    for (char b : bytes)
+        reader.feed(static_cast<std::uint8_t>(b), now_ms);
+    return {reader.take_answers(), reader.take_keys()};
+}
+
+}  // namespace
+
 TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool kitty, sixel, complete;
+        bool kitty, sixel, finished;
         int cell_width, cell_height;
         ColourDepth colours;
         std::string keys;
@@ -567,6 +589,8 @@ TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
          true, true, 10, 22, ColourDepth::Palette256, ""},
         {"kitty refuses", "\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", false, false, true, 0, 0,
          plain, ""},
+        {"another picture's answer", "\x1b_Gi=3;OK\x1b\\\x1b[?62c", false, false, true, 0, 0, plain,
+         ""},
         {"no setting known", "\x1bP0$r\x1b\\\x1b[?1;2c", false, false, true, 0, 0, plain, ""},
         {"class 4 is not sixel", "\x1b[?4;2c", false, false, true, 0, 0, plain, ""},
         {"keys around", "a\x1b[A\x1b[?1;2cz", false, false, true, 0, 0, plain, "a\x1b[Az"},
@@ -577,28 +601,118 @@ TEST(TerminalProbe, AnswersAreReadAndKeysTypedMeanwhileKept) {
         {"no answer yet", "\x1b_Gi=31;O", false, false, false, 0, 0, plain, "", true},
         {"escape then a key", "\x1bq\x1b[?1;2c", false, false, true, 0, 0, plain, "\x1bq"},
         {"a key cut short by Ctrl-C", "\x1b[1\x03", false, false, false, 0, 0, plain, "\x1b[1\x03"},
+        {"an answer cut short by Ctrl-C", "\x1b[?6\x03", false, false, false, 0, 0, plain, "\x03"},
+        {"a string cut short by Ctrl-C", "\x1bP1$r0;3\x03", false, false, false, 0, 0, plain,
+         "\x03"},
         {"absurd cell size", "\x1b[6;0;99999t\x1b[?1c", false, false, true, 0, 0, plain, ""},
+        {"cells too large to be", "\x1b[6;999;999t\x1b[?1c", false, false, true, 0, 0, plain, ""},
+        {"an answer twice", "\x1b[?1;2c\x1b[?1;4c", false, false, true, 0, 0, plain, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        term::ProbeReader reader;
-        for (char b : c.bytes)
-            reader.feed(static_cast<std::uint8_t>(b));
-        EXPECT_EQ(reader.kitty_graphics, c.kitty);
-        EXPECT_EQ(reader.sixel, c.sixel);
-        EXPECT_EQ(reader.complete(), c.complete);
-        EXPECT_EQ(reader.cell_width_px, c.cell_width);
-        EXPECT_EQ(reader.cell_height_px, c.cell_height);
-        EXPECT_EQ(reader.colours, c.colours);
-        EXPECT_EQ(reader.take_keys(), c.keys);
+        term::ProbeState state = asked_at_start_up();
+        term::ProbeReader reader(state);
+        Read read = read_all(reader, c.bytes);
+        EXPECT_EQ(read.answers.kitty_graphics, c.kitty);
+        EXPECT_EQ(read.answers.sixel, c.sixel);
+        EXPECT_EQ(read.answers.finished, c.finished);
+        EXPECT_EQ(read.answers.cell_width_px, c.cell_width);
+        EXPECT_EQ(read.answers.cell_height_px, c.cell_height);
+        EXPECT_EQ(read.answers.colours, c.colours);
+        EXPECT_EQ(read.keys, c.keys);
         EXPECT_EQ(reader.in_sequence(), c.in_sequence);
+        EXPECT_EQ(state.awaiting_any(), !c.finished);
     }
-    // A sequence that stops arriving was typed.
-    term::ProbeReader reader;
-    reader.feed(0x1B);
+}
+
+TEST(TerminalProbe, TheVersionAnswerSaysWhichTerminalItIs) {
+    struct Case {
+        std::string_view said;
+        TerminalKind kind;
+        bool inline_images;
+    };
+    const Case cases[] = {
+        {"XTerm(379)", TerminalKind::XTerm, false},
+        {"tmux 3.3a", TerminalKind::Tmux, false},
+        {"kitty(0.26.5)", TerminalKind::Kitty, false},
+        {"WezTerm 20230712-072601-f4abf8fd", TerminalKind::WezTerm, true},
+        {"iTerm2 3.5.0", TerminalKind::ITerm2, true},
+        {"tutor-web(1.0)", TerminalKind::TutorWeb, true},
+        {"foot(1.13.1)", TerminalKind::Other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.said));
+        term::ProbeState state = asked_at_start_up();
+        term::ProbeReader reader(state);
+        Read read = read_all(reader, "\x1bP>|" + std::string(c.said) + "\x1b\\\x1b[?62;4c");
+        EXPECT_EQ(read.answers.kind, c.kind);
+        EXPECT_EQ(read.keys, "");
+        TerminalAbilities abilities;
+        EXPECT_TRUE(term::learn_from_answers(abilities, read.answers));
+        EXPECT_EQ(abilities.kind, c.kind);
+        // Inline images are only noted: the picture goes by sixel, as the terminal said.
+        EXPECT_EQ((abilities.offered & protocol_bit(PixelProtocol::InlineImage)) != 0,
+                  c.inline_images);
+        EXPECT_EQ(abilities.pixels, PixelProtocol::Sixel);
+        // xterm keeps 24-bit colours, as it says in its name alone on a slow link.
+        EXPECT_EQ(abilities.colours == ColourDepth::Direct, c.kind == TerminalKind::XTerm);
+    }
+}
+
+TEST(TerminalProbe, AnAnswerIsTakenOnlyForTheQuestionItAnswers) {
+    // Nothing asked: an answer's form is taken for nothing, and is no key either.
+    term::ProbeState none;
+    term::ProbeReader unasked(none);
+    Read read = read_all(unasked, "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8tq\x1b[?62;4c");
+    EXPECT_FALSE(read.answers.any);
+    EXPECT_EQ(read.keys, "q");
+
+    // The cell size asked at start-up, answered after the window changed: the cells it tells
+    // may be gone; the answer to the question asked again afterwards is taken.
+    term::ProbeState state = asked_at_start_up();
+    state.window_changed();
+    std::string query;
+    term::append_cell_size_query(query, state, 10);
+    EXPECT_EQ(query, "\x1b[16t\x1b[c");
+    term::ProbeReader reader(state);
+    read = read_all(reader, "\x1b[6;16;8t");
+    EXPECT_EQ(read.answers.cell_width_px, 0);
+    read = read_all(reader, "\x1b[?62c\x1b[6;32;16t\x1b[?62c");
+    EXPECT_EQ(read.answers.cell_width_px, 16);
+    EXPECT_EQ(read.answers.cell_height_px, 32);
+    EXPECT_FALSE(state.awaiting_any());
+}
+
+TEST(TerminalProbe, TheBeginningOfAnAnswerStaysWithTheRunUntilItIsWhole) {
+    // An answer cut in two by a slow link: the first program reads its beginning, gives up
+    // waiting for it and ends; the next program of the run reads the rest.
+    term::ProbeState state = asked_at_start_up();
+    {
+        term::ProbeReader first(state);
+        Read read = read_all(first, "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?6", 100);
+        EXPECT_EQ(read.answers.colours, ColourDepth::Direct);
+        EXPECT_EQ(first.stalled(140), 0 + term::kAnswerAwaitedMs) << "given up as keys";
+        EXPECT_EQ(first.take_keys(), "");
+    }
+    term::ProbeReader next(state);
+    Read read = read_all(next, "2;22c", 700);
+    EXPECT_EQ(read.keys, "");
+    EXPECT_TRUE(read.answers.finished);
+    EXPECT_FALSE(state.awaiting_any());
+
+    // A lone Escape while answers are awaited is held as the beginning of one; once none is
+    // awaited any longer, it is the learner's Escape.
+    state = asked_at_start_up();
+    term::ProbeReader reader(state);
+    read_all(reader, "\x1b", 100);
+    ASSERT_TRUE(reader.stalled(140));
     EXPECT_EQ(reader.take_keys(), "");
-    reader.give_up_sequence();
+    EXPECT_FALSE(reader.stalled(term::kAnswerAwaitedMs));
     EXPECT_EQ(reader.take_keys(), "\x1b");
+    // With nothing awaited, a sequence that stops arriving was typed.
+    read_all(reader, "\x1b[", 6000);
+    EXPECT_FALSE(reader.stalled(6040));
+    EXPECT_EQ(reader.take_keys(), "\x1b[");
 }
 
 TEST(TerminalProbe, AResizedWindowTellsTheNewCellSizeWhereItSaysASoundOne) {
@@ -640,7 +754,8 @@ TEST(TerminalHandover, WhatLeavingWritesFollowsWhatTheTerminalShows) {
     // A tool alone, on a terminal of 25 rows, started in place of a run that is gone.
     Glass normal{};
     term::Handover tool(false, normal);
-    term::TerminalModes modes(false, false);
+    std::uint32_t given_back = 0;
+    term::TerminalModes modes(false, false, given_back);
     struct Case {
         int last_row, rows, columns_before, rows_before;
         std::string ending;

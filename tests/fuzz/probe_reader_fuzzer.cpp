@@ -1,8 +1,10 @@
-// The terminal's answers to the start-up queries, read among keys typed meanwhile. The first
-// byte chooses the case. Any bytes: nothing but the answers is taken, so the keys come out in
-// order as a part of what came in, and a cell size is one a terminal could have. Keys with the
-// three answers put among them at places the input chooses: the keys come out whole and in
-// order, and every answer is understood.
+// The terminal's answers to the start-up queries, read among keys typed meanwhile, with the
+// start-up questions awaited. The first byte chooses the case. Any bytes, fed at times the
+// input chooses, with sequences given up on as they stall: nothing but the answers is taken,
+// so the keys come out in order as a part of what came in, a cell size is one a terminal could
+// have, and the state kept in the run's memory stays sound. Keys with the answers put among
+// them at places the input chooses: the keys come out whole and in order, and every answer is
+// understood.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,14 @@
 namespace {
 
 using console::term::ProbeReader;
+using console::term::ProbeState;
+
+ProbeState asked_at_start_up() {
+    ProbeState state;
+    std::string queries;
+    console::term::append_start_up_queries(queries, console::TerminalAbilities{}, state, 0);
+    return state;
+}
 
 void check(bool holds) {
     if (!holds)
@@ -30,13 +40,26 @@ bool is_subsequence(std::string_view part, std::string_view whole) {
 }
 
 void any_bytes(std::string_view bytes) {
-    ProbeReader reader;
-    for (char c : bytes)
-        reader.feed(static_cast<std::uint8_t>(c));
-    std::string keys = reader.take_keys();
+    ProbeState state = asked_at_start_up();
+    ProbeReader reader(state);
+    std::string keys;
+    std::int64_t now = 0;
+    for (char c : bytes) {
+        // A byte 0xFF stands for a pause: time passes, and a sequence under way stalls.
+        if (static_cast<unsigned char>(c) == 0xFF) {
+            now += 1000;
+            reader.stalled(now);
+        } else {
+            reader.feed(static_cast<std::uint8_t>(c), now);
+        }
+        keys += reader.take_keys();
+        console::term::Answers answers = reader.take_answers();
+        check((answers.cell_width_px == 0) == (answers.cell_height_px == 0));
+        check(answers.cell_width_px == 0 ||
+              console::sound_cell_size(answers.cell_width_px, answers.cell_height_px));
+        check(state.sound());
+    }
     check(is_subsequence(keys, bytes));
-    check((reader.cell_width_px == 0) == (reader.cell_height_px == 0));
-    check(reader.cell_width_px < 1000 && reader.cell_height_px < 1000);
 }
 
 void answers_among_keys(std::string_view input) {
@@ -56,12 +79,15 @@ void answers_among_keys(std::string_view input) {
     }
     while (next_answer < 3)
         stream += kAnswers[next_answer++];
-    ProbeReader reader;
+    ProbeState state = asked_at_start_up();
+    ProbeReader reader(state);
     for (char c : stream)
-        reader.feed(static_cast<std::uint8_t>(c));
+        reader.feed(static_cast<std::uint8_t>(c), 0);
     check(reader.take_keys() == keys);
-    check(reader.complete() && reader.kitty_graphics && reader.sixel);
-    check(reader.cell_width_px == 8 && reader.cell_height_px == 16);
+    console::term::Answers answers = reader.take_answers();
+    check(answers.finished && answers.kitty_graphics && answers.sixel);
+    check(answers.cell_width_px == 8 && answers.cell_height_px == 16);
+    check(!state.awaiting_any());
 }
 
 }  // namespace

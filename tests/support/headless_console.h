@@ -13,7 +13,8 @@ class HeadlessConsole : public ::testing::Environment {
   public:
     void SetUp() override {
         setenv("TUTOR_DISPLAY", "headless", 1);
-        for (const char* name : {"TUTOR_SNAPSHOT", "TUTOR_SCREEN_FD", "TUTOR_GRAPHICS"})
+        for (const char* name :
+             {"TUTOR_SNAPSHOT", "TUTOR_SCREEN_FD", "TUTOR_SCREEN_SHM", "TUTOR_GRAPHICS"})
             unsetenv(name);
     }
 };

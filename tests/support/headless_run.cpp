@@ -66,14 +66,21 @@ Snapshot load_snapshot(const fs::path& txt) {
 std::vector<std::string> environment_for(const RunOptions& options, const std::string& snapshots) {
     std::vector<std::pair<std::string, std::string>> settings = {{"TUTOR_DISPLAY", "headless"},
                                                                  {"TUTOR_SNAPSHOT", snapshots}};
-    for (const auto& entry : options.environment)
-        settings.push_back(entry);
+    for (const auto& entry : options.environment) {
+        auto same = std::find_if(settings.begin(), settings.end(),
+                                 [&](const auto& s) { return s.first == entry.first; });
+        if (same != settings.end()) {
+            same->second = entry.second;  // a test's own snapshot folder, say
+        } else {
+            settings.push_back(entry);
+        }
+    }
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
         std::string name = text.substr(0, text.find('='));
         // A run of its own: no screen handed down from whoever runs the tests.
-        if (name == "TUTOR_SCREEN_FD")
+        if (name == "TUTOR_SCREEN_FD" || name == "TUTOR_SCREEN_SHM")
             continue;
         bool replaced = std::any_of(settings.begin(), settings.end(),
                                     [&](const auto& s) { return s.first == name; });

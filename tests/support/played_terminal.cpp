@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -65,9 +66,14 @@ PlayedTerminal::PlayedTerminal(const std::string& program, PlayedTerminalOptions
         } else {
             setenv("TERM", options_.term.c_str(), 1);
         }
-        for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SNAPSHOT",
-                                 "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX", "COLORTERM"}) {
+        for (const char* name : {"TUTOR_DISPLAY", "TUTOR_SCREEN_FD", "TUTOR_SCREEN_SHM",
+                                 "TUTOR_SNAPSHOT", "TUTOR_GRAPHICS", "TUTOR_TERMINAL_MODE", "TMUX",
+                                 "STY", "COLORTERM", "XTERM_VERSION", "TERM_PROGRAM"}) {
             unsetenv(name);
+        }
+        for (const auto& [resource, bytes] : options_.limits) {
+            rlimit limit{bytes, bytes};
+            setrlimit(resource, &limit);
         }
         for (const auto& [name, value] : options_.environment)
             setenv(name.c_str(), value.c_str(), 1);
@@ -97,19 +103,37 @@ termios PlayedTerminal::mode() const {
     return mode;
 }
 
-bool PlayedTerminal::read_some(int wait_ms) {
-    if (queried_ && !answered_) {
-        // Late answers: the wait ends when they are due.
-        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       answer_at_ - std::chrono::steady_clock::now())
-                       .count();
-        if (due <= 0) {
+int PlayedTerminal::send_due_answers(int wait_ms) {
+    if (!queried_)
+        return wait_ms;
+    // Late answers: the wait ends when they are due.
+    auto due_in = [&](int after_ms) {
+        auto due = answer_at_ - std::chrono::milliseconds(options_.answer_delay_ms) +
+                   std::chrono::milliseconds(after_ms);
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    due - std::chrono::steady_clock::now())
+                                    .count());
+    };
+    if (!answered_) {
+        if (int due = due_in(options_.answer_delay_ms); due <= 0) {
             answered_ = true;
             send(options_.answers);
         } else {
-            wait_ms = std::min(wait_ms, static_cast<int>(due));
+            return std::min(wait_ms, due);
         }
     }
+    while (later_answers_sent_ < options_.later_answers.size()) {
+        const auto& [after_ms, bytes] = options_.later_answers[later_answers_sent_];
+        if (int due = due_in(after_ms); due > 0)
+            return std::min(wait_ms, due);
+        send(bytes);
+        ++later_answers_sent_;
+    }
+    return wait_ms;
+}
+
+bool PlayedTerminal::read_some(int wait_ms) {
+    wait_ms = send_due_answers(wait_ms);
     pollfd waiting{master_, POLLIN, 0};
     int ready = poll(&waiting, 1, wait_ms);
     if (ready < 0)
@@ -166,8 +190,10 @@ void PlayedTerminal::react(std::size_t from) {
         std::string body(text.substr(at + kSizeRequest.size(), end - at - kSizeRequest.size()));
         if (std::sscanf(body.c_str(), "%d;%d", &rows, &columns) == 2) {
             size_requests_.emplace_back(columns, rows);
-            if (options_.honours_resize)
+            if (options_.honours_resize) {
                 resize(columns, rows);
+                window_changes_.back().at = end + 1;  // right after the request
+            }
         }
     }
     scanned_ = output_.size() >= kSizeRequest.size() ? output_.size() - kSizeRequest.size() + 1 : 0;
@@ -244,6 +270,7 @@ void PlayedTerminal::resize(int columns, int rows) {
 }
 
 void PlayedTerminal::resize(int columns, int rows, int cell_width, int cell_height) {
+    window_changes_.push_back({output_.size(), columns, rows});
     columns_ = columns;
     rows_ = rows;
     cell_width_ = cell_width;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -28,7 +29,12 @@ struct PlayedTerminalOptions {
     // Sent once the last start-up query (the device attributes) has come, after the delay.
     std::string answers;
     int answer_delay_ms = 0;
+    // More of the answers, each sent that long after the last start-up query: an answer cut in
+    // pieces by a slow link.
+    std::vector<std::pair<int, std::string>> later_answers;
     std::vector<std::pair<std::string, std::string>> environment;  // added for the program
+    // Limits the program runs under (setrlimit): resource, and bytes.
+    std::vector<std::pair<int, rlim_t>> limits;
     // The program's output held up from its start (hold_output), so its first write waits.
     bool output_held = false;
     // Whether "CSI 8 ; rows ; columns t" makes the window that size.
@@ -48,6 +54,8 @@ class PlayedTerminal {
     bool started() const { return child_.running(); }
     pid_t pid() const { return child_.pid(); }
     bool answered() const { return answered_; }
+    // How many of the later answers have been sent.
+    std::size_t later_answers_sent() const { return later_answers_sent_; }
 
     // Reads what the program writes until `done` holds for what it showed after its queries;
     // false when `timeout_ms` passes first.
@@ -82,10 +90,21 @@ class PlayedTerminal {
     int rows() const { return rows_; }
     // The sizes the program asked the window to take, in order, as (columns, rows).
     const std::vector<std::pair<int, int>>& size_requests() const { return size_requests_; }
+    // Every change of the window's size, with how much of the output had come before it, so
+    // that a model of the terminal can be fed the output and the changes in their order.
+    struct WindowChange {
+        std::size_t at;
+        int columns, rows;
+    };
+    const std::vector<WindowChange>& window_changes() const { return window_changes_; }
+    int first_columns() const { return options_.columns; }
+    int first_rows() const { return options_.rows; }
 
   private:
     // Reads what has come within `wait_ms`; false when the pty has hung up.
     bool read_some(int wait_ms);
+    // Sends the answers that are due; how long to wait at most for the next.
+    int send_due_answers(int wait_ms);
     // Answers and resizes as what the program wrote from `from` on asks.
     void react(std::size_t from);
 
@@ -98,6 +117,8 @@ class PlayedTerminal {
     std::string output_;
     bool queried_ = false, answered_ = false;
     std::chrono::steady_clock::time_point answer_at_{};
+    std::size_t later_answers_sent_ = 0;
+    std::vector<WindowChange> window_changes_;
     std::size_t probe_end_ = 0;
     std::size_t scanned_ = 0;  // how far the output was looked through for requests
     std::size_t cell_queries_scanned_ = 0;

@@ -27,7 +27,10 @@ std::vector<pid_t> children_of(pid_t pid) {
 pid_t end_of_chain(pid_t pid, bool its_starter) {
     pid_t starter = pid;
     for (;;) {
+        // The run's guard of the terminal is no program of the chain.
         std::vector<pid_t> children = children_of(pid);
+        std::erase_if(children,
+                      [](pid_t child) { return proc_file(child, "comm") == "tutor-guard\n"; });
         if (children.empty())
             return its_starter ? starter : pid;
         starter = pid;

@@ -13,7 +13,8 @@ namespace tutor_test {
 std::vector<pid_t> children_of(pid_t pid);
 
 // The program at the end of the chain of starts from `pid` (each the first child of the one
-// before), or, with `its_starter`, the one that started it.
+// before, the run's guard of the terminal left out), or, with `its_starter`, the one that
+// started it.
 pid_t end_of_chain(pid_t pid, bool its_starter = false);
 
 // The state letter of the process (R, S, Z, ...), or 0 when there is no such process.

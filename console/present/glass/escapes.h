@@ -32,25 +32,7 @@ inline constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // painted keep what is under them), then the picture, then ST.
 inline constexpr std::string_view kSixelStart = "\x1bP0;1;0q";
 
-// The start-up queries, in the order their answers come:
-// - the colour a 24-bit colour became: the foreground is set to the 24-bit colour 1, 2, 3 and
-//   the setting asked for (DECRQSS for SGR, answered "ESC P 1 $ r ... m ST", see
-//   kSettingAnswer), then the colours are plain again;
-// - kitty graphics (answered "ESC _ G i=31;OK ST" by a terminal that has it);
-// - the cell size in pixels (XTWINOPS 16, answered "CSI 6 ; height ; width t");
-// - the primary device attributes (DA1, "CSI ? ... c", attribute 4 for sixel), which every
-//   terminal answers, so it comes last.
-// A terminal that does not know one may show some of it as text: they are sent where the
-// next paint clears.
-inline constexpr std::string_view kProbeQueries =
-    "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
-    "\x1b[16t"
-    "\x1b[c";
-inline constexpr std::string_view kSettingAnswer = "\x1bP1$r";
-// The cell size query alone (XTWINOPS 16), asked again when the window changes: a font made
-// larger or smaller changes the cells' pixels, and not every terminal tells the pty so.
-inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+// The queries to the terminal, and the replies they expect, are named in queries.h.
 
 // CUP: the cursor to a 1-based row and column.
 void append_move(std::string& out, int row, int column);

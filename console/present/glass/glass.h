@@ -13,15 +13,55 @@ namespace console {
 
 // What the terminal can do, found out by the first program of a run. The cell size is
 // learnt again whenever the window changes: a font made larger or smaller changes it.
-enum class PixelProtocol : std::uint8_t { None, Kitty, Sixel };
+//
+// The picture protocols: kitty graphics, sixel, and iTerm2's inline images (PNG pictures by
+// "OSC 1337 ; File = ..."), which iTerm2, WezTerm and tutor-web's page take. Pictures are not
+// yet sent as inline images: a terminal that takes them is shown pictures by what else it
+// offers.
+enum class PixelProtocol : std::uint8_t { None, Kitty, Sixel, InlineImage };
+// A set of picture protocols, a bit for each (protocol_bit).
+using PixelProtocols = std::uint8_t;
+constexpr PixelProtocols protocol_bit(PixelProtocol protocol) {
+    return static_cast<PixelProtocols>(1u << static_cast<unsigned>(protocol));
+}
+// The protocols pictures are drawn in, the best first.
+inline constexpr PixelProtocol kDrawnProtocols[] = {PixelProtocol::Kitty, PixelProtocol::Sixel};
+
 // How colours are told to the terminal, poorest first: as the 16 ANSI colours, which take
 // whatever the terminal's theme makes of them; as the entries of the 256-colour palette
 // nearest the PC's colours, which no theme changes; or as the 24-bit colours themselves.
 enum class ColourDepth : std::uint8_t { Ansi16, Palette256, Direct };
+
+// Which terminal it is, as it says in its answer to the version query or in the environment
+// it gives its programs. tmux and GNU screen keep what they do not know as a title.
+enum class TerminalKind : std::uint8_t {
+    Unknown,
+    XTerm,
+    Kitty,
+    Tmux,
+    Screen,
+    WezTerm,
+    ITerm2,
+    TutorWeb,
+    Other,  // it said a name not in this list
+};
+
+// A cell size in pixels that a terminal may really have: from the smallest legible font to a
+// large one on a screen of many pixels.
+inline constexpr int kLeastCellWidth = 2, kLargestCellWidth = 160;
+inline constexpr int kLeastCellHeight = 4, kLargestCellHeight = 320;
+constexpr bool sound_cell_size(int width_px, int height_px) {
+    return width_px >= kLeastCellWidth && width_px <= kLargestCellWidth &&
+           height_px >= kLeastCellHeight && height_px <= kLargestCellHeight;
+}
+
 struct TerminalAbilities {
     bool probed = false;
     ColourDepth colours = ColourDepth::Ansi16;
+    // The protocol pictures are sent by: the best of the drawn ones that the terminal offers.
     PixelProtocol pixels = PixelProtocol::None;
+    PixelProtocols offered = 0;
+    TerminalKind kind = TerminalKind::Unknown;
     std::uint16_t cell_width_px = 0;  // 0 when the terminal did not say, or no longer does
     std::uint16_t cell_height_px = 0;
 };
@@ -71,10 +111,12 @@ struct Glass {
     // The screen row on the terminal's first row: 1 when a terminal of 24 rows shows the
     // text screen's rows 2..25.
     std::uint8_t first_row = 0;
-    // The run asked the terminal to grow (it does so once), and the size it had before, to
-    // be given back at the end.
-    bool size_asked = false;
+    // The window's size before the run first asked it to grow (0 x 0: never asked), the
+    // largest size asked for, and the size it grew to at the run's request (0 x 0: it did not
+    // grow). Only a window that grew is given its size back, and only while it keeps it.
     std::uint16_t columns_before = 0, rows_before = 0;
+    std::uint16_t columns_asked = 0, rows_asked = 0;
+    std::uint16_t columns_grown = 0, rows_grown = 0;
     CellGrid cells{};
     std::uint8_t cursor_x = 0, cursor_y = 0;
     bool cursor_visible = true;

@@ -6,12 +6,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace console::term {
 
 // The bytes of the two keys that act on the run itself rather than on a program's screen.
 inline constexpr std::uint8_t kBreakByte = 0x03;    // Ctrl-C
 inline constexpr std::uint8_t kSuspendByte = 0x1A;  // Ctrl-Z
+
+// The keys the PC's keyboard held for a program that did not read them yet; more were lost.
+inline constexpr std::size_t kKeysHeld = 15;
 
 class TypedAhead {
   public:
@@ -20,6 +24,13 @@ class TypedAhead {
     bool empty() const { return length_ == 0; }
     std::size_t size() const { return length_; }
     std::uint8_t front() const { return bytes_[start_]; }
+    // The bytes waiting, in order.
+    std::string bytes() const {
+        std::string waiting;
+        for (std::size_t i = 0; i < length_; ++i)
+            waiting += static_cast<char>(bytes_[(start_ + i) % kCapacity]);
+        return waiting;
+    }
     // Whether the state read from shared memory is one this class can have made.
     bool sound() const { return start_ < kCapacity && length_ <= kCapacity; }
 

@@ -52,6 +52,10 @@ Rect changed_box(const Frame& a, const Frame& b, Rect r);
 // Copies the pixels of `r` from one frame to the other.
 void copy_pixels(Frame& to, const Frame& from, Rect r);
 
+// The widest picture sent, four times the frame's width: as large as a screen of many pixels
+// shows it. Cells larger than a window can show 80 of are no reason to send a larger one.
+inline constexpr int kLargestPictureWidth = 4 * kFrameWidth;
+
 inline bool cell_size_known(const TerminalAbilities& abilities) {
     return abilities.cell_width_px > 0 && abilities.cell_height_px > 0;
 }

@@ -93,10 +93,10 @@ std::optional<GraphicsLayout> picture_layout(const TerminalAbilities& abilities,
     int area_rows = std::min(rows - rows_kept_free(abilities), kAreaRows);
     if (area_columns <= 0 || area_rows <= 0)
         return std::nullopt;
-    // The frame's shape, 4 : 3, in whole pixels; at its least, a little lower where the window
-    // is a pixel or three short of it.
+    // The frame's shape, 4 : 3, in whole pixels, no larger than the largest; at its least, a
+    // little lower where the window is a pixel or three short of it.
     const int area_width = area_columns * cell.width, area_height = area_rows * cell.height;
-    int width = std::min(area_width, area_height * 4 / 3) / 4 * 4;
+    int width = std::min({area_width, area_height * 4 / 3, kLargestPictureWidth}) / 4 * 4;
     int height = width * 3 / 4;
     if (width < kLeastPictureWidth && area_width >= kLeastPictureWidth &&
         area_height >= kLeastPictureHeight) {

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <string_view>
+
+#include "console/input/sequences.h"
 
 namespace console::term {
 namespace {
@@ -27,11 +30,22 @@ bool input_ready() {
 
 void TerminalInput::keep_keys() {
     std::string keys = reader_.take_keys();
+    if (keys.empty())
+        return;
     bool counting = events_.keys_count();
-    for (char c : keys) {
-        auto byte = static_cast<std::uint8_t>(c);
-        if (counting || byte == kBreakByte || byte == kSuspendByte)
-            typed_ahead_.push(byte);
+    // From the terminal, as many keys wait as the PC's keyboard held: a paste or a held key
+    // keeps a program busy only as long as it takes those. A file of keys is not bounded.
+    std::size_t waiting = from_terminal_ ? keys_in(typed_ahead_.bytes()) : 0;
+    for (std::string_view rest = keys; !rest.empty();) {
+        std::string_view key = rest.substr(0, key_length(rest));
+        rest.remove_prefix(key.size());
+        auto first = static_cast<std::uint8_t>(key[0]);
+        bool acts_on_run = first == kBreakByte || first == kSuspendByte;
+        if (!acts_on_run && (!counting || (from_terminal_ && waiting >= keys_ahead_)))
+            continue;
+        for (char c : key)
+            typed_ahead_.push(static_cast<std::uint8_t>(c));
+        waiting = first == kBreakByte ? 1 : waiting + 1;
     }
 }
 
@@ -57,12 +71,22 @@ TerminalInput::Wait TerminalInput::take_in() {
     }
     if (got < 0)
         return errno == EINTR || errno == EAGAIN ? Wait::Event : Wait::Failed;
+    std::int64_t now = monotonic_ms();
     for (ssize_t i = 0; i < got; ++i)
-        reader_.feed(bytes[i]);
+        reader_.feed(bytes[i], now);
+    held_until_.reset();
     keep_keys();
-    if (reader_.take_answered())
-        events_.answered(reader_);
+    if (Answers answers = reader_.take_answers(); answers.any)
+        events_.answered(answers);
     return Wait::Event;
+}
+
+int TerminalInput::sequence_wait_ms() const {
+    if (!reader_.in_sequence())
+        return -1;
+    if (!held_until_)
+        return kSequenceTimeoutMs;
+    return static_cast<int>(std::clamp<std::int64_t>(*held_until_ - monotonic_ms(), 0, 60000));
 }
 
 TerminalInput::Wait TerminalInput::wait(int timeout_ms) {
@@ -70,18 +94,20 @@ TerminalInput::Wait TerminalInput::wait(int timeout_ms) {
         return Wait::Ended;
     if (!events_.before_wait())
         return Wait::Failed;
-    // A sequence begun that stops arriving was typed (a lone Escape, say): it is given up on
-    // after a sequence's time.
-    bool giving_up = reader_.in_sequence() && (timeout_ms < 0 || timeout_ms >= kSequenceTimeoutMs);
-    int wait_ms = giving_up ? kSequenceTimeoutMs : timeout_ms;
+    // A sequence begun that stops arriving was typed (a lone Escape, say): it is looked at
+    // again after a sequence's time, or, held as the beginning of an answer, when that answer
+    // is no longer awaited.
+    int sequence_ms = sequence_wait_ms();
+    bool stalling = sequence_ms >= 0 && (timeout_ms < 0 || timeout_ms >= sequence_ms);
+    int wait_ms = stalling ? sequence_ms : timeout_ms;
     pollfd fds[2] = {{reads_on() ? STDIN_FILENO : -1, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     int ready = poll(fds, 2, wait_ms);
     if (ready < 0)
         return errno == EINTR ? Wait::Event : Wait::Failed;
     if (ready == 0) {
-        if (!giving_up)
+        if (!stalling)
             return Wait::Timeout;
-        reader_.give_up_sequence();
+        held_until_ = reader_.stalled(monotonic_ms());
         keep_keys();
         return Wait::Event;
     }
@@ -98,6 +124,12 @@ TerminalInput::Wait TerminalInput::wait(int timeout_ms) {
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
         return take_in();
     return Wait::Event;
+}
+
+bool TerminalInput::break_arrived() {
+    if (!ended_ && reads_on() && input_ready())
+        take_in();
+    return break_waiting();
 }
 
 TerminalInput::Result TerminalInput::next(int timeout_ms) {
@@ -125,8 +157,8 @@ bool TerminalInput::waiting() {
     // arrived, or gives a sequence up.
     for (int round = 0; round < 64 && typed_ahead_.empty() && !ended_; ++round) {
         bool more = reads_on() && input_ready();
-        if (!more && !reader_.in_sequence())
-            break;
+        if (!more && (!reader_.in_sequence() || held_until_))
+            break;  // nothing to read, or only the beginning of an answer held
         if (wait(more ? 0 : kSequenceTimeoutMs) == Wait::Failed)
             break;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "console/input/key_decoder.h"
 #include "console/present/glass/typed_ahead.h"
@@ -21,7 +22,7 @@ class KeyWaitEvents {
     // they are dropped, all but Ctrl-C and Ctrl-Z.
     virtual bool keys_count() = 0;
     // Answers to our queries arrived.
-    virtual void answered(const ProbeReader& answers) = 0;
+    virtual void answered(const Answers& answers) = 0;
 
   protected:
     ~KeyWaitEvents() = default;
@@ -30,12 +31,14 @@ class KeyWaitEvents {
 class TerminalInput final : public ByteSource {
   public:
     // `wake_fd` (or -1) becomes readable when an event arrives. `from_terminal`: standard
-    // input is the terminal, not a file of keys.
-    TerminalInput(KeyWaitEvents& events, int wake_fd, TypedAhead& typed_ahead, bool from_terminal)
+    // input is the terminal, not a file of keys. `typed_ahead` and `probe` are the run's.
+    TerminalInput(KeyWaitEvents& events, int wake_fd, TypedAhead& typed_ahead, ProbeState& probe,
+                  bool from_terminal)
         : events_(events),
           wake_fd_(wake_fd),
           typed_ahead_(typed_ahead),
-          from_terminal_(from_terminal) {}
+          from_terminal_(from_terminal),
+          reader_(probe) {}
 
     Result next(int timeout_ms) override;
     // Whether a key is waiting, or the input has ended: a read would not wait. Takes in what
@@ -46,6 +49,9 @@ class TerminalInput final : public ByteSource {
     // Waits at most `timeout_ms` (forever when negative) for the terminal to send something
     // or for an event, and takes in what came.
     Wait wait(int timeout_ms);
+    // How many keys typed from the terminal may wait to be read: the PC's keyboard held 15
+    // (kKeysHeld), and a line being typed takes a paste up to its bound.
+    void set_keys_ahead(std::size_t keys) { keys_ahead_ = keys; }
     // Drops the keys waiting, all but Ctrl-C and Ctrl-Z.
     void drop_keys() { typed_ahead_.drop_keys(); }
     bool break_waiting() const {
@@ -59,13 +65,16 @@ class TerminalInput final : public ByteSource {
             typed_ahead_.pop();
         return waiting;
     }
-    const ProbeReader& answers() const { return reader_; }
+    // Takes in what the terminal has sent without waiting: whether a Ctrl-C is waiting then.
+    bool break_arrived();
 
   private:
     bool reads_on() const;
     // Takes in what can be read now.
     Wait take_in();
     void keep_keys();
+    // How long a wait may last before a sequence under way is looked at again: -1 for none.
+    int sequence_wait_ms() const;
 
     KeyWaitEvents& events_;
     int wake_fd_;
@@ -73,6 +82,9 @@ class TerminalInput final : public ByteSource {
     bool from_terminal_;
     ProbeReader reader_;
     bool ended_ = false;
+    std::size_t keys_ahead_ = kKeysHeld;
+    // A sequence under way is held until then (monotonic_ms), as it may begin an awaited answer.
+    std::optional<std::int64_t> held_until_;
 };
 
 }  // namespace console::term

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/present/terminal/terminal_guard.h"
 #include "console/system/process.h"
 
 namespace console::term {
@@ -39,6 +41,11 @@ struct SignalState {
     pid_t starter = 0;              // a started program's starter, while it lives
     char starter_gone_bytes[64]{};  // written when a signal ends it after its starter died
     std::size_t starter_gone_length = 0;
+    // The run's first program: its guard, which gives the terminal back if it dies unable to.
+    TerminalGuard guard;
+    // In the run's memory: whether a program of the run, or the guard, has given the terminal
+    // back after the first program died, so that it is given back once.
+    std::uint32_t* run_given_back = nullptr;
 };
 SignalState g_state;
 
@@ -95,9 +102,30 @@ void give_terminal_back_for_stop() {
     g_state.given_back = 1;
 }
 
-void on_stop(int signal_number) {
+// Whether a stop came from outside the run (kill -TSTP to one of its programs) rather than
+// from a program of the run stopping it all (Ctrl-Z).
+bool stop_from_outside(const siginfo_t* info) {
+    if (info == nullptr || info->si_code != SI_USER)
+        return false;
+    return info->si_pid != getpid() && getpgid(info->si_pid) != getpgrp();
+}
+
+void on_stop(int signal_number, siginfo_t* info, void*) {
     int saved = errno;
     give_terminal_back_for_stop();
+    // A stop sent to one program of the run stops the whole run, as Ctrl-Z does: stopped
+    // alone, it would leave the terminal raw, or its starter waiting for it with nobody to
+    // wake it. The stop sent to the run comes to this program too, and stops it below; but
+    // first the program it waits for, which has the terminal, gives it back, for the
+    // learner's shell takes the terminal as soon as this one has stopped.
+    bool run_stopped = stop_from_outside(info) && kill(0, signal_number) == 0;
+    if (pid_t child = started_program(); run_stopped && child > 0) {
+        siginfo_t child_state{};
+        while (waitid(P_PID, static_cast<id_t>(child), &child_state, WSTOPPED | WEXITED | WNOWAIT) <
+                   0 &&
+               errno == EINTR) {
+        }
+    }
     // Stop as the signal's default would, then carry on from here once continued.
     struct sigaction stop {
     }, ours{};
@@ -108,7 +136,8 @@ void on_stop(int signal_number) {
     sigemptyset(&just_this);
     sigaddset(&just_this, signal_number);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(signal_number);
+    if (!run_stopped)
+        raise(signal_number);
     sigaction(signal_number, &ours, nullptr);
     // Continued (or never stopped, in a process group without a job-control shell).
     g_state.given_back = 0;
@@ -171,7 +200,9 @@ bool mode_from_text(std::string_view text, termios& mode) {
 
 }  // namespace
 
-TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run) {
+TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run,
+                             std::uint32_t& run_given_back) {
+    g_state.run_given_back = &run_given_back;
     if (keys_on_terminal && tcgetattr(STDIN_FILENO, &g_state.found_mode) == 0) {
         g_state.has_modes = true;
         g_state.raw_mode = raw_from(g_state.found_mode);
@@ -187,6 +218,8 @@ TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run) {
         }
         // The way back is registered before the terminal is changed.
         g_state.active = 1;
+        if (first_of_run)
+            g_state.guard.start(g_state.found_mode, run_given_back);
         tcsetattr(STDIN_FILENO, TCSANOW, &g_state.raw_mode);
     }
     g_state.active = 1;
@@ -206,14 +239,18 @@ TerminalModes::TerminalModes(bool keys_on_terminal, bool first_of_run) {
     struct sigaction previous {};
     sigaction(SIGTSTP, nullptr, &previous);
     if (keys_on_terminal && previous.sa_handler == SIG_DFL) {
-        action.sa_handler = on_stop;
-        sigaction(SIGTSTP, &action, nullptr);
+        struct sigaction stop {};
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESTART | SA_SIGINFO;
+        stop.sa_sigaction = on_stop;
+        sigaction(SIGTSTP, &stop, nullptr);
         can_suspend_ = true;
     }
 }
 
 void TerminalModes::prepare_end_bytes(std::string_view bytes) {
     set_prepared(g_state.end_bytes, g_state.end_length, bytes);
+    g_state.guard.tell(bytes);
 }
 
 void TerminalModes::prepare_suspend_bytes(std::string_view bytes) {
@@ -283,6 +320,11 @@ void TerminalModes::forbid_writes() {
 
 void TerminalModes::release() {
     g_state.active = 0;
+    g_state.guard.stand_down();
+}
+
+bool TerminalModes::claim_giving_back() {
+    return claim_giving_back_of_run(*g_state.run_given_back);
 }
 
 void TerminalModes::restore_from_signal() {
@@ -292,10 +334,13 @@ void TerminalModes::restore_from_signal() {
     // The mode first: it is back even when the terminal is slow to take the bytes.
     if (g_state.has_modes)
         tcsetattr(STDIN_FILENO, TCSANOW, starter_gone ? &g_state.user_mode : &g_state.found_mode);
-    if (starter_gone)
-        write_from_signal(g_state.starter_gone_bytes, g_state.starter_gone_length);
-    else
+    if (!starter_gone) {
         write_from_signal(g_state.end_bytes, g_state.end_length);
+        g_state.guard.stand_down();
+    } else if (claim_giving_back_of_run(*g_state.run_given_back)) {
+        // The first program died: it, or its guard, may have given the terminal back already.
+        write_from_signal(g_state.starter_gone_bytes, g_state.starter_gone_length);
+    }
     // Done only now: a signal that comes in the middle restores it all again.
     g_state.active = 0;
 }

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace console::term {
@@ -19,7 +20,10 @@ class TerminalModes {
     // first, and handlers for resizing, stopping and continuing. `first_of_run`: this program
     // set the terminal up for the run and hands the learner's mode down to the programs it
     // starts, which find the terminal raw already.
-    TerminalModes(bool keys_on_terminal, bool first_of_run);
+    // `run_given_back`, in the run's memory, says whether the terminal was given back after
+    // the first program died (by its guard, which the first program starts, or by a program it
+    // had started).
+    TerminalModes(bool keys_on_terminal, bool first_of_run, std::uint32_t& run_given_back);
     TerminalModes(const TerminalModes&) = delete;
     TerminalModes& operator=(const TerminalModes&) = delete;
 
@@ -56,6 +60,9 @@ class TerminalModes {
     void forbid_writes();
     // The terminal has been left as it was found: no signal need undo anything.
     void release();
+    // For a started program whose starter has died: whether it is the one to give the
+    // terminal back (its starter's guard may have done so already).
+    static bool claim_giving_back();
     // For a signal ending the program: undoes what was done, with async-signal-safe calls.
     // The handler must hold the other ending signals off meanwhile, and SIGTTOU: a program
     // whose starter died is in the background, and gives the mode back all the same.

@@ -64,6 +64,7 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     ByteSource& input() override { return input_; }
     bool shows_graphics() const override { return true; }
     void pause(Screen& screen, int ms, const std::function<void(bool seen)>& seen_changed) override;
+    void reading_line(std::size_t room) override { input_.set_keys_ahead(term::kKeysHeld + room); }
     bool take_break() override { return input_.take_break(); }
     void suspend(Screen& screen) override;
     void before_program(Screen& screen) override;
@@ -77,17 +78,23 @@ class TerminalPresenter final : public Presenter, term::KeyWaitEvents {
     // count, and the terminal's answers.
     bool before_wait() override;
     bool keys_count() override { return !fit_.notice_shown(); }
-    void answered(const term::ProbeReader& answers) override;
+    void answered(const term::Answers& answers) override;
 
     // The first paint of the run: the terminal set up, and asked what it can do.
     void set_up(std::string& out);
+    // A resize and a resume since the last paint: what the terminal shows is not known.
+    void take_window_events(std::string& out);
+    // The window's size changed: its cells may have changed too.
+    void window_resized(std::string& out);
     // Waits, taking in what the terminal sends, until `done` or `ms` have passed.
     template <typename Done>
     void await(int ms, Done done);
-    // Asks the terminal once in a run to grow to what every screen needs, and waits a while
-    // for it to do so.
-    void ask_to_grow(std::string& out);
+    // Asks the window to grow to what the screen in use needs, and waits a while for it to.
+    void ask_to_grow(std::string& out, const Screen& screen);
     void show_notice(std::string& out, term::Area needed);
+    void append_graphics_screen(std::string& out, const Screen& screen,
+                                const GraphicsLayout& layout);
+    void append_text_screen(std::string& out, const Screen& screen);
     void send(std::string_view bytes);
 
     Screen& screen_;
@@ -110,8 +117,8 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
     : screen_(screen),
       memory_(memory),
       keys_on_terminal_(same_terminal(STDIN_FILENO, STDOUT_FILENO)),
-      modes_(keys_on_terminal_, !memory.terminal.probed),
-      input_(*this, modes_.wake_descriptor(), memory.typed_ahead, keys_on_terminal_),
+      modes_(keys_on_terminal_, !memory.terminal.probed, memory.terminal_given_back),
+      input_(*this, modes_.wake_descriptor(), memory.typed_ahead, memory.probe, keys_on_terminal_),
       handover_(!memory.terminal.probed, memory.glass),
       fit_(memory.terminal, memory.glass, modes_, handover_) {
     fit_.read_size();
@@ -121,6 +128,7 @@ TerminalPresenter::TerminalPresenter(Screen& screen, PresenterMemory& memory)
         memory.terminal = term::abilities_from_environment();
         term::learn_from_window(memory.terminal, fit_.window());
         memory.typed_ahead.clear();
+        memory.probe = {};
     } else {
         handover_.prepare_started_program(modes_);
     }
@@ -132,7 +140,7 @@ bool TerminalPresenter::before_wait() {
     return !writer_.failed();
 }
 
-void TerminalPresenter::answered(const term::ProbeReader& answers) {
+void TerminalPresenter::answered(const term::Answers& answers) {
     answers_began_ = true;
     // An answer that comes late still counts: the next paint is a full one, as the terminal
     // can best show the screen, and a key wait does not wait for a key to paint it.
@@ -163,25 +171,50 @@ void TerminalPresenter::set_up(std::string& out) {
     if (!keys_on_terminal_)
         return;
     out += escapes::kCursorHome;
-    out += escapes::kProbeQueries;
+    term::append_start_up_queries(out, memory_.terminal, memory_.probe, term::monotonic_ms());
     send(out);
     out.clear();
     // The device attributes come last; a terminal that has begun to answer gets a little
     // longer for the rest. Answers that come later still are taken whenever they arrive.
     const auto last_chance =
         Clock::now() + std::chrono::milliseconds(kProbeTimeoutMs + kProbeAnsweringMs);
-    await(kProbeTimeoutMs, [&] { return answers_began_ || input_.answers().complete(); });
-    if (!input_.answers().complete() && answers_began_)
-        await(milliseconds_left(last_chance), [&] { return input_.answers().complete(); });
+    auto answered_all = [&] { return !memory_.probe.awaiting(term::Question::DeviceAttributes); };
+    await(kProbeTimeoutMs, [&] { return answers_began_ || answered_all(); });
+    if (!answered_all() && answers_began_)
+        await(milliseconds_left(last_chance), answered_all);
 }
 
-void TerminalPresenter::ask_to_grow(std::string& out) {
-    fit_.append_grow_request(out);
+void TerminalPresenter::window_resized(std::string& out) {
+    memory_.glass.valid = false;
+    memory_.probe.window_changed();
+    // Its cells may have changed too where the pty does not say so: they are asked their size
+    // again, and the answer, whenever it comes, lays the picture out afresh.
+    if (memory_.terminal.pixels != PixelProtocol::None && keys_on_terminal_)
+        term::append_cell_size_query(out, memory_.probe, term::monotonic_ms());
+}
+
+void TerminalPresenter::take_window_events(std::string& out) {
+    // A terminal that changed size may have moved or rewrapped what it shows.
+    if (modes_.resized() && fit_.read_size())
+        window_resized(out);
+    if (modes_.take_resumed()) {
+        if (memory_.glass.alternate_screen)
+            out += escapes::kEnterAlternateScreen;
+        memory_.glass.valid = false;
+        fit_.forget_notice();
+        pen_.reset();
+    }
+}
+
+void TerminalPresenter::ask_to_grow(std::string& out, const Screen& screen) {
+    fit_.append_grow_request(out, screen);
     send(out);
     out.clear();
     await(kGrowingMs, [&] { return modes_.resized(); });
-    if (fit_.read_size())
-        memory_.glass.valid = false;
+    if (fit_.read_size()) {
+        fit_.note_growth();
+        window_resized(out);
+    }
 }
 
 void TerminalPresenter::show_notice(std::string& out, term::Area needed) {
@@ -192,37 +225,19 @@ void TerminalPresenter::show_notice(std::string& out, term::Area needed) {
     input_.drop_keys();
 }
 
-// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void TerminalPresenter::show(Screen& screen) {
     if (writer_.failed() || awaiting_)
         return;
-    Glass& glass = memory_.glass;
-    const TerminalAbilities& abilities = memory_.terminal;
     std::string out;
-    // A terminal that changed size may have moved or rewrapped what it shows. Its cells may
-    // have changed too where the pty does not say so: it is asked their size again, and the
-    // answer, whenever it comes, lays the picture out afresh.
-    if (modes_.resized() && fit_.read_size()) {
-        glass.valid = false;
-        if (abilities.pixels != PixelProtocol::None)
-            out += escapes::kCellSizeQuery;
-    }
-    if (modes_.take_resumed()) {
-        if (glass.alternate_screen)
-            out += escapes::kEnterAlternateScreen;
-        glass.valid = false;
-        fit_.forget_notice();
-        pen_.reset();
-    }
+    take_window_events(out);
     if (handover_.needs_set_up())
         set_up(out);
-
-    if (!fit_.fits(fit_.needed(screen)) && !glass.size_asked)
-        ask_to_grow(out);
+    if (!fit_.fits(fit_.needed(screen)) && fit_.may_ask_to_grow(screen))
+        ask_to_grow(out, screen);
     repaint_ = false;  // what the answers brought is painted now
     std::optional<GraphicsLayout> layout;
     if (screen.mode == VideoMode::Graphics)
-        layout = pictures::graphics_layout(abilities, fit_.columns(), fit_.rows());
+        layout = pictures::graphics_layout(memory_.terminal, fit_.columns(), fit_.rows());
     if (term::Area area = fit_.needed(screen);
         !fit_.fits(area) || (screen.mode == VideoMode::Graphics && !layout)) {
         show_notice(out, area);
@@ -230,37 +245,48 @@ void TerminalPresenter::show(Screen& screen) {
         return;
     }
     fit_.forget_notice();
-
-    if (screen.mode == VideoMode::Graphics) {
-        // A terminal resized into another layout (a picture of another size, cells of other
-        // rows) is painted afresh.
-        bool full = !glass.valid || !glass.graphics_shown || glass.layout != *layout;
-        if (full) {
-            // Cleared in black where the terminal clears in the colours in force: what a
-            // picture or the cells leave free then looks like the rest of the screen.
-            term::append_colours(out, 7, 0, false, abilities.colours);
-            out += escapes::kHideCursor;
-            out += escapes::kCursorHome;
-            out += escapes::kClearScreen;
-            out += escapes::kPlainColours;
-            pen_.reset();
-        }
-        pictures::append_graphics(out, screen, glass, abilities, *layout, full);
-        pen_.reset();  // the picture is drawn in colours of its own
-        glass.graphics_shown = true;
-        glass.cursor_visible = false;
-        glass.valid = true;  // the picture; back in text mode the cells are painted afresh
+    if (layout) {
+        append_graphics_screen(out, screen, *layout);
     } else {
-        if (glass.graphics_shown) {
-            if (abilities.pixels == PixelProtocol::Kitty)
-                out += escapes::kKittyDeleteAll;
-            glass.graphics_shown = false;
-            glass.valid = false;
-        }
-        term::append_text_frame(out, screen, glass, pen_, abilities.colours, fit_.rows());
+        append_text_screen(out, screen);
     }
     send(out);
     fit_.update_leaving_state();
+}
+
+void TerminalPresenter::append_graphics_screen(std::string& out, const Screen& screen,
+                                               const GraphicsLayout& layout) {
+    Glass& glass = memory_.glass;
+    const TerminalAbilities& abilities = memory_.terminal;
+    // A terminal resized into another layout (a picture of another size, cells of other
+    // rows) is painted afresh.
+    bool full = !glass.valid || !glass.graphics_shown || glass.layout != layout;
+    if (full) {
+        // Cleared in black where the terminal clears in the colours in force: what a
+        // picture or the cells leave free then looks like the rest of the screen.
+        term::append_colours(out, 7, 0, false, abilities.colours);
+        out += escapes::kHideCursor;
+        out += escapes::kCursorHome;
+        out += escapes::kClearScreen;
+        out += escapes::kPlainColours;
+        pen_.reset();
+    }
+    pictures::append_graphics(out, screen, glass, abilities, layout, full);
+    pen_.reset();  // the picture is drawn in colours of its own
+    glass.graphics_shown = true;
+    glass.cursor_visible = false;
+    glass.valid = true;  // the picture; back in text mode the cells are painted afresh
+}
+
+void TerminalPresenter::append_text_screen(std::string& out, const Screen& screen) {
+    Glass& glass = memory_.glass;
+    if (glass.graphics_shown) {
+        if (memory_.terminal.pixels == PixelProtocol::Kitty)
+            out += escapes::kKittyDeleteAll;
+        glass.graphics_shown = false;
+        glass.valid = false;
+    }
+    term::append_text_frame(out, screen, glass, pen_, memory_.terminal.colours, fit_.rows());
 }
 
 void TerminalPresenter::pause(Screen& screen, int ms,
@@ -297,9 +323,16 @@ void TerminalPresenter::pause(Screen& screen, int ms,
 }
 
 void TerminalPresenter::send(std::string_view bytes) {
-    writer_.send(bytes);
-    if (writer_.failed())
+    // A long output (a picture) stops at a Ctrl-C: the program is to end at once, and its end
+    // paints what it leaves afresh.
+    bool whole = writer_.send(bytes, [this] { return input_.break_arrived(); });
+    if (writer_.failed()) {
         modes_.forbid_writes();
+    } else if (!whole) {
+        writer_.send(escapes::kCancelSequence);
+        memory_.glass.valid = false;
+        pen_.reset();
+    }
 }
 
 void TerminalPresenter::suspend(Screen& screen) {
@@ -333,13 +366,13 @@ void TerminalPresenter::finish(Screen& screen, const ProgramRecord&) {
     if (finished_)
         return;
     finished_ = true;
+    // A started program whose starter goes on leaves its last screen to it: the starter shows
+    // the screen before it waits for anything, so a blank one at a program's end, painted
+    // here, would be painted over at once.
+    if (handover_.first_of_run() || handover_.gives_back_at_end())
+        show(screen);
     // A started program whose starter is gone gives the terminal back as the starter would.
     bool giving_back = handover_.gives_back_at_end();
-    // One whose starter goes on leaves its last screen to it: the starter shows the screen
-    // before it waits for anything, so a blank one at a program's end, painted here, would be
-    // painted over at once.
-    if (handover_.first_of_run() || giving_back)
-        show(screen);
     if (giving_back && fit_.notice_shown()) {
         // The last screen could not be shown: the notice in its place is not left standing.
         std::string wipe(escapes::kPlainColours);
@@ -350,7 +383,8 @@ void TerminalPresenter::finish(Screen& screen, const ProgramRecord&) {
         memory_.glass.valid = false;
         fit_.update_leaving_state();
     }
-    if (giving_back)
+    // A started program whose starter died: the starter's guard may have given it back.
+    if (giving_back && (handover_.first_of_run() || TerminalModes::claim_giving_back()))
         send(handover_.leave_bytes());
     handover_.restore_mode_at_end(modes_, giving_back);
     modes_.release();

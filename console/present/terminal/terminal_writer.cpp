@@ -3,16 +3,31 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace console::term {
 namespace {
 
 constexpr int kWriteStallMs = 2000;  // a terminal that takes no output this long is gone
+// The piece of a long output written before asking whether to stop: a few milliseconds of a
+// slow link's time.
+constexpr std::size_t kPiece = 4096;
 
 }  // namespace
 
-void TerminalWriter::send(std::string_view bytes) {
+bool TerminalWriter::send(std::string_view bytes, const std::function<bool()>& stop) {
+    while (!bytes.empty() && !failed_) {
+        std::size_t piece = stop ? std::min(bytes.size(), kPiece) : bytes.size();
+        write_all(bytes.substr(0, piece));
+        bytes.remove_prefix(piece);
+        if (!bytes.empty() && stop && stop())
+            return false;
+    }
+    return !failed_;
+}
+
+void TerminalWriter::write_all(std::string_view bytes) {
     std::size_t done = 0;
     int stalls = 0;
     while (done < bytes.size() && !failed_) {

@@ -156,12 +156,13 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
     Place at;
     if (full) {
         out.reserve(out.size() + 2 * kRows * kColumns + 256);  // a cell's character or two
-        // Plain colours first, so the clear does not paint in a colour left by someone else.
-        out += escapes::kPlainColours;
+        // Cleared in the PC's black, whatever colours someone else left: the rows and columns
+        // of a larger window past the screen's are black too, not the terminal's own colour.
+        pen.reset();
+        append_attribute(out, pen, kNormalAttribute, depth);
         out += escapes::kHideCursor;
         out += escapes::kCursorHome;
         out += escapes::kClearScreen;
-        pen.reset();
         glass.cursor_visible = false;
         glass.first_row = static_cast<std::uint8_t>(first_row);
         at = {0, first_row, true};

@@ -41,15 +41,45 @@ Area WindowFit::needed(const Screen& screen) const {
     return {kColumns, kTextRowsNeeded};
 }
 
-void WindowFit::append_grow_request(std::string& out) {
-    glass_.size_asked = true;
-    glass_.columns_before = static_cast<std::uint16_t>(columns_);
-    glass_.rows_before = static_cast<std::uint16_t>(rows_);
-    // Large enough for every screen of the run, so that it is asked only once.
-    pictures::GraphicsArea graphics = pictures::graphics_area_in_full(abilities_);
-    int want_columns = std::max({columns_, kColumns, graphics.columns});
-    int want_rows = std::max({rows_, kRows, graphics.rows});
+Area WindowFit::full_size(const Screen& screen) const {
+    if (screen.mode == VideoMode::Graphics) {
+        pictures::GraphicsArea graphics = pictures::graphics_area_in_full(abilities_);
+        return {graphics.columns, graphics.rows};
+    }
+    return {kColumns, kRows};
+}
+
+bool WindowFit::may_ask_to_grow(const Screen& screen) const {
+    if (glass_.columns_asked == 0)
+        return true;
+    Area full = full_size(screen);
+    bool grew = glass_.columns_grown != 0;
+    return grew && (full.columns > glass_.columns_asked || full.rows > glass_.rows_asked);
+}
+
+void WindowFit::append_grow_request(std::string& out, const Screen& screen) {
+    if (glass_.columns_asked == 0) {
+        glass_.columns_before = static_cast<std::uint16_t>(columns_);
+        glass_.rows_before = static_cast<std::uint16_t>(rows_);
+    }
+    Area full = full_size(screen);
+    int want_columns = std::max({columns_, full.columns, int{glass_.columns_asked}});
+    int want_rows = std::max({rows_, full.rows, int{glass_.rows_asked}});
+    glass_.columns_asked = static_cast<std::uint16_t>(want_columns);
+    glass_.rows_asked = static_cast<std::uint16_t>(want_rows);
+    before_request_ = {columns_, rows_};
     escapes::append_window_size(out, want_rows, want_columns);
+}
+
+void WindowFit::note_growth() {
+    // Larger than it was, and no larger than asked: the window grew at the request.
+    bool grew = columns_ >= before_request_.columns && rows_ >= before_request_.rows &&
+                Area{columns_, rows_} != before_request_ && columns_ <= glass_.columns_asked &&
+                rows_ <= glass_.rows_asked;
+    if (grew) {
+        glass_.columns_grown = static_cast<std::uint16_t>(columns_);
+        glass_.rows_grown = static_cast<std::uint16_t>(rows_);
+    }
 }
 
 bool WindowFit::append_notice(std::string& out, Area needed) {
@@ -72,10 +102,14 @@ void WindowFit::update_leaving_state() {
     } else if (glass_.valid) {
         last_row = last_row_in_use(glass_, rows_);
     }
-    bool resized =
-        glass_.size_asked && (glass_.columns_before != columns_ || glass_.rows_before != rows_);
-    handover_.set_leaving_state(last_row, rows_, resized ? glass_.columns_before : 0,
-                                resized ? glass_.rows_before : 0, modes_);
+    // A session gives the window back the size it had, where it grew at the run's request and
+    // has kept that size. A tool alone leaves its last screen standing, and a window made
+    // smaller under it would push that screen out of sight (some terminals keep their bottom
+    // rows, some wrap every row afresh): it keeps the size it has.
+    bool give_back = glass_.alternate_screen && glass_.columns_grown != 0 &&
+                     glass_.columns_grown == columns_ && glass_.rows_grown == rows_;
+    handover_.set_leaving_state(last_row, rows_, give_back ? glass_.columns_before : 0,
+                                give_back ? glass_.rows_before : 0, modes_);
 }
 
 }  // namespace console::term

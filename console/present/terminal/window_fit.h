@@ -38,9 +38,15 @@ class WindowFit {
     Area needed(const Screen& screen) const;
     bool fits(Area area) const { return columns_ >= area.columns && rows_ >= area.rows; }
 
-    // Appends the request for the window to grow to what every screen of the run needs, so
-    // that it is asked once, and records in the glass that it was asked.
-    void append_grow_request(std::string& out);
+    // Whether the window may be asked to grow for `screen`, which it does not fit: once in a
+    // run, and again only where it grew at the run's request and this screen needs more than
+    // was asked for.
+    bool may_ask_to_grow(const Screen& screen) const;
+    // Appends the request for the window to grow to what the screen in use shows at its
+    // largest, and records in the glass that it was asked.
+    void append_grow_request(std::string& out, const Screen& screen);
+    // The size read again after the request: records whether the window grew at it.
+    void note_growth();
 
     // Appends the notice that the window is too small for `needed`, unless it stands already
     // for this size and need; whether it was appended. The glass then shows neither screen.
@@ -54,6 +60,10 @@ class WindowFit {
     void update_leaving_state();
 
   private:
+    // What the screen shows at its largest: the text screen's 25 rows, the graphics screen's
+    // picture at full size or its 30 rows of cells.
+    Area full_size(const Screen& screen) const;
+
     TerminalAbilities& abilities_;
     Glass& glass_;
     TerminalModes& modes_;
@@ -63,6 +73,7 @@ class WindowFit {
     int width_px_ = 0, height_px_ = 0;  // the pty's size in pixels, 0 where it says none
     bool notice_shown_ = false;
     Area notice_size_, notice_needed_;
+    Area before_request_;  // the window's size when it was last asked to grow
 };
 
 }  // namespace console::term
