@@ -6,6 +6,11 @@
 //   dechex on a pty  at 80 x 30 in a terminal that shows no pictures (cell rendering): its
 //                    first screen, then Ctrl-C; the bare program in the same pty
 //   bindec, octdec, hexdec conversions: a demonstration of a long number, headless
+//   tutor            headless, from its start (the opening, the theory pages) to the end of
+//                    its input
+//
+// and how a conversion grows with its number: hexdec with 30 + 30 digits against 1 + 1, in
+// instructions (linear growth keeps the ratio near 1).
 //
 // Usage: startup_bench [RUNS]   (paired runs per figure, 20 by default)
 #include <cstdio>
@@ -78,6 +83,23 @@ void report(const Figure& figure, int runs) {
                 paired.wall_ratio, paired.cpu_ratio);
 }
 
+// hexdec over 30 + 30 digits against 1 + 1.
+void report_growth() {
+    auto count = [](const std::string& keys) {
+        return bench::count_instructions(
+            {program_path("hexdec")},
+            [&](const std::vector<std::string>& argv) { bench::run_headless(argv, keys); });
+    };
+    std::string digits(30, 'f');
+    long long long_number = count("n" + digits + "\r" + digits + "\rxn");
+    long long short_number = count("nf\rf\rxn");
+    std::printf("\n%-34s %11lld %9lld %6.2f x\n", "hexdec 30 + 30 against 1 + 1 digits",
+                long_number, short_number,
+                short_number > 0
+                    ? static_cast<double>(long_number) / static_cast<double>(short_number)
+                    : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,10 +115,12 @@ int main(int argc, char** argv) {
         {"hexdec 1a.8 (the road)", "hexdec", "n1a\r8\rxn"},
         {"hexdec 15 + 15 digits", "hexdec",
          "n" + std::string(15, 'f') + "\r" + std::string(15, 'f') + "\rxn"},
+        {"tutor headless, to the end of input", "tutor", ""},
     };
     std::printf("%-34s %11s %9s %8s %8s %7s %8s %9s\n", "figure", "instr", "bare", "ratio",
                 "wall ms", "bare", "wall", "cpu");
     for (const Figure& figure : figures)
         report(figure, runs);
+    report_growth();
     return 0;
 }

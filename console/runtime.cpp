@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,8 +149,14 @@ Runtime& Runtime::get() {
         // queries) gives it back too.
         install_signal_handlers();
         Runtime* runtime = nullptr;
+        // Without the memory for the runtime itself there may be none for an exception either
+        // (the library's nothrow new throws one inside): its block asked for plainly.
+        static_assert(alignof(Runtime) <= alignof(std::max_align_t));
+        void* block = std::malloc(sizeof(Runtime));
+        if (block == nullptr)
+            out_of_memory_at_start();
         try {
-            runtime = new Runtime();  // lives until the process ends
+            runtime = new (block) Runtime();  // lives until the process ends
         } catch (const std::bad_alloc&) {
             out_of_memory_at_start();
         }

@@ -50,10 +50,7 @@ void mark_lettering(Screen& screen, int x, int y, std::uint8_t colour, Lettering
         ++end;
     if (end == first)
         return;
-    std::uint32_t lit = 0;
-    for (int row = ink.top; row <= ink.bottom; ++row)
-        lit += static_cast<std::uint32_t>(
-            std::count(&screen.frame[row][ink.left], &screen.frame[row][ink.right] + 1, colour));
+    auto lit = static_cast<std::uint32_t>(count_colour(screen.frame, ink, colour));
 
     LetteringMarks& marks = screen.lettering;
     LetteringMark& mark = marks.marks[marks.next % LetteringMarks::kCount];
@@ -170,6 +167,15 @@ void Canvas::draw_text(int x, int y, std::string_view text) {
                          std::to_string(style_.size) + " " + cp866_to_utf8(text));
     Lettering lettering{static_cast<FontKind>(style_.font), style_.size};
     auto colour = static_cast<std::uint8_t>(colour_);
+    // Black over black changes nothing (the programs rub their lettering out in black, and
+    // often where nothing was drawn), and black leaves no mark.
+    if (colour == 0) {
+        InkBox reach = text_reach(x, y, lettering, text);
+        auto area = static_cast<std::uint64_t>(reach.right - reach.left + 1) *
+                    static_cast<std::uint64_t>(reach.bottom - reach.top + 1);
+        if (reach.empty() || count_colour(screen.frame, reach, 0) == area)
+            return;
+    }
     InkBox ink = console::draw_text(screen.frame, x, y, colour, lettering, text);
     mark_lettering(screen, x, y, colour, lettering, text, ink);
 }

@@ -1,6 +1,7 @@
 #include "console/graphics/lettering.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/screen/fonts.h"
 
@@ -29,6 +30,31 @@ long long scaled(long long units, int size) {
     return floor_div(units * size * kScaleNumerator * 2 + kScaleDenominator, 2 * kScaleDenominator);
 }
 
+// Bresenham's line from (x0, y0) to (x1, y1), both ends included, so that strokes sharing a
+// point join: visit(x, y) for each of its pixels.
+template <typename T, typename Visit>
+void walk_line(T x0, T y0, T x1, T y1, Visit visit) {
+    T dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    T dy = y1 > y0 ? y0 - y1 : y1 - y0;  // negative
+    T sx = x0 < x1 ? 1 : -1;
+    T sy = y0 < y1 ? 1 : -1;
+    T error = dx + dy;
+    for (;;) {
+        visit(x0, y0);
+        if (x0 == x1 && y0 == y1)
+            return;
+        T twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
 // Plots into the frame and keeps the box of the pixels it lit.
 class Pen {
   public:
@@ -38,42 +64,21 @@ class Pen {
         if (x < 0 || y < 0 || x >= kFrameWidth || y >= kFrameHeight)
             return;
         frame_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour_;
-        int px = static_cast<int>(x), py = static_cast<int>(y);
-        if (lit_.empty()) {
-            lit_ = InkBox{px, py, px, py};
-            return;
-        }
-        lit_.left = std::min(lit_.left, px);
-        lit_.right = std::max(lit_.right, px);
-        lit_.top = std::min(lit_.top, py);
-        lit_.bottom = std::max(lit_.bottom, py);
+        take_in(static_cast<int>(x), static_cast<int>(y));
     }
 
-    // Bresenham's line, both ends included, so that strokes sharing a point join.
+    // A line (walk_line), wholly on the frame drawn without a test at each pixel.
     void line(long long x0, long long y0, long long x1, long long y1) {
         if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= kFrameWidth && x1 >= kFrameWidth) ||
             (y0 >= kFrameHeight && y1 >= kFrameHeight)) {
             return;
         }
-        long long dx = x1 > x0 ? x1 - x0 : x0 - x1;
-        long long dy = y1 > y0 ? y0 - y1 : y1 - y0;  // negative
-        long long sx = x0 < x1 ? 1 : -1;
-        long long sy = y0 < y1 ? 1 : -1;
-        long long error = dx + dy;
-        for (;;) {
-            plot(x0, y0);
-            if (x0 == x1 && y0 == y1)
-                return;
-            long long twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x0 += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y0 += sy;
-            }
+        if (on_frame(x0, y0) && on_frame(x1, y1)) {
+            line_on_frame(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                          static_cast<int>(y1));
+            return;
         }
+        walk_line(x0, y0, x1, y1, [&](long long x, long long y) { plot(x, y); });
     }
 
     void block(long long x, long long y, int side) {
@@ -85,6 +90,31 @@ class Pen {
     const InkBox& lit() const { return lit_; }
 
   private:
+    static bool on_frame(long long x, long long y) {
+        return x >= 0 && y >= 0 && x < kFrameWidth && y < kFrameHeight;
+    }
+
+    // The same line as line(), both ends on the frame: every pixel of it is.
+    void line_on_frame(int x0, int y0, int x1, int y1) {
+        take_in(x0, y0);
+        take_in(x1, y1);
+        walk_line(x0, y0, x1, y1, [&](int x, int y) {
+            frame_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = colour_;
+        });
+    }
+
+    // The lit box grown to hold (x, y).
+    void take_in(int x, int y) {
+        if (lit_.empty()) {
+            lit_ = InkBox{x, y, x, y};
+            return;
+        }
+        lit_.left = std::min(lit_.left, x);
+        lit_.right = std::max(lit_.right, x);
+        lit_.top = std::min(lit_.top, y);
+        lit_.bottom = std::max(lit_.bottom, y);
+    }
+
     Frame& frame_;
     std::uint8_t colour_;
     InkBox lit_{};
@@ -166,6 +196,29 @@ void draw_bitmap(Pen& pen, long long x, long long y, int size, std::string_view 
 
 }  // namespace
 
+std::uint64_t count_colour(const Frame& frame, const InkBox& box, std::uint8_t colour) {
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = colour * 0x0101010101010101ull;
+    std::uint64_t count = 0;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        const std::uint8_t* row = &frame[static_cast<std::size_t>(y)][0];
+        int x = box.left;
+        for (; x + 8 <= box.right + 1; x += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, row + x, sizeof word);
+            // A byte of `differs` is 0 exactly where the pixel is `colour`; its top bit then
+            // stays clear in `set`, and every other byte's is set.
+            std::uint64_t differs = word ^ pattern;
+            std::uint64_t set = (((differs & kLow) + kLow) | differs) & ~kLow;
+            // The top bits summed: each moved to its byte's lowest, the bytes added up.
+            count += 8 - ((set >> 7) * 0x0101010101010101ull >> 56);
+        }
+        for (; x <= box.right; ++x)
+            count += row[x] == colour ? 1 : 0;
+    }
+    return count;
+}
+
 bool font_available(int font) {
     return font == static_cast<int>(FontKind::Bitmap) ||
            font == static_cast<int>(FontKind::Triplex) ||
@@ -182,6 +235,27 @@ InkBox draw_text(Frame& frame, long long x, long long y, std::uint8_t colour, Le
         draw_stroked(pen, x, y, stroke_font(style.font), size, text);
     }
     return pen.lit();
+}
+
+InkBox text_reach(long long x, long long y, Lettering style, std::string_view text) {
+    int size = clamped_size(style.size);
+    long long left = x, right = x + text_width(style, text), top = y, bottom = y;
+    if (style.font == FontKind::Bitmap) {
+        bottom = y + static_cast<long long>(kCellHeight) * size;
+    } else {
+        const StrokeFont& font = stroke_font(style.font);
+        left = x + scaled(-kInkMargin, size);
+        right += scaled(kInkMargin, size);
+        top = y + scaled(-kInkMargin, size);
+        bottom = y + scaled(kStrokeBaseline + kStrokeDescent + kInkMargin - font.top, size);
+    }
+    InkBox reach{static_cast<int>(std::clamp<long long>(left, 0, kFrameWidth - 1)),
+                 static_cast<int>(std::clamp<long long>(top, 0, kFrameHeight - 1)),
+                 static_cast<int>(std::clamp<long long>(right, -1, kFrameWidth - 1)),
+                 static_cast<int>(std::clamp<long long>(bottom, -1, kFrameHeight - 1))};
+    if (right < 0 || bottom < 0 || left >= kFrameWidth || top >= kFrameHeight)
+        return {};
+    return reach;
 }
 
 long long text_width(Lettering style, std::string_view text) {

@@ -41,6 +41,13 @@ struct InkBox {
 InkBox draw_text(Frame& frame, long long x, long long y, std::uint8_t colour, Lettering style,
                  std::string_view text);
 
+// A box of the frame that every pixel draw_text would light for the text lies in (empty when
+// none would be on the frame): its bounds with a margin of the stroked fonts' ink around them.
+InkBox text_reach(long long x, long long y, Lettering style, std::string_view text);
+
+// How many pixels of the box (on the frame) are in `colour`.
+std::uint64_t count_colour(const Frame& frame, const InkBox& box, std::uint8_t colour);
+
 // The advance of the text and the height of a line in pixels.
 long long text_width(Lettering style, std::string_view text);
 int text_height(Lettering style);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <span>
 #include <vector>
@@ -28,6 +29,49 @@ void append_chunk(std::string& out, std::string_view type, std::string_view data
     append_big_endian(out, crc32(bytes));
 }
 
+// Whether a row of pixels is of one colour.
+bool uniform(const std::uint8_t* pixels, int width) {
+    return width <= 1 || std::memcmp(pixels, pixels + 1, static_cast<std::size_t>(width - 1)) == 0;
+}
+
+void mark_used(const std::uint8_t* pixels, int width, std::array<bool, 16>& used) {
+    if (uniform(pixels, width)) {
+        used[pixels[0] & 0x0F] = true;
+        return;
+    }
+    for (int x = 0; x < width; ++x)
+        used[pixels[x] & 0x0F] = true;
+}
+
+// A row of pixels as palette indices of `bits` bits each, packed from the top bit of each
+// byte; a row of one colour at once.
+void pack_row(const std::uint8_t* pixels, int width, int bits, const std::array<int, 16>& index,
+              std::uint8_t* packed) {
+    const int per_byte = 8 / bits;
+    const std::size_t whole_bytes = static_cast<std::size_t>(width / per_byte);
+    if (uniform(pixels, width)) {
+        unsigned pattern = 0;
+        for (int k = 0; k < per_byte; ++k)
+            pattern = pattern << bits | static_cast<unsigned>(index[pixels[0] & 0x0F]);
+        std::memset(packed, static_cast<int>(pattern), whole_bytes);
+        packed += whole_bytes;
+        pixels += whole_bytes * static_cast<std::size_t>(per_byte);
+        width -= static_cast<int>(whole_bytes) * per_byte;
+    }
+    unsigned byte = 0;
+    int filled = 0;
+    for (int x = 0; x < width; ++x) {
+        byte = byte << bits | static_cast<unsigned>(index[pixels[x] & 0x0F]);
+        if (++filled == per_byte) {
+            *packed++ = static_cast<std::uint8_t>(byte);
+            byte = 0;
+            filled = 0;
+        }
+    }
+    if (filled > 0)
+        *packed = static_cast<std::uint8_t>(byte << (bits * (per_byte - filled)));
+}
+
 // The colours a picture is written with, and each colour number's index among them.
 struct PngColours {
     std::array<int, 16> index{};
@@ -46,11 +90,8 @@ PngColours colours_of(int width, int height, PngPalette palette, RowOf row_of) {
         return png;
     }
     std::array<bool, 16> used{};
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* pixels = row_of(y);
-        for (int x = 0; x < width; ++x)
-            used[pixels[x] & 0x0F] = true;
-    }
+    for (int y = 0; y < height; ++y)
+        mark_used(row_of(y), width, used);
     for (int c = 0; c < 16; ++c) {
         if (used[c]) {
             png.index[c] = static_cast<int>(png.colours.size());
@@ -63,33 +104,12 @@ PngColours colours_of(int width, int height, PngPalette palette, RowOf row_of) {
 
 // The rows, each behind its filter byte (0: none, as suits a palette picture).
 template <typename RowOf>
-std::vector<std::uint8_t> raw_rows(int width, int height, PngPalette palette, const PngColours& png,
-                                   RowOf row_of) {
-    const int bits = png.bits;
-    const int per_byte = 8 / bits;
-    const std::size_t row_bytes = static_cast<std::size_t>((width + per_byte - 1) / per_byte);
+std::vector<std::uint8_t> raw_rows(int width, int height, const PngColours& png, RowOf row_of) {
+    const std::size_t row_bytes = static_cast<std::size_t>((width * png.bits + 7) / 8);
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (row_bytes + 1), 0);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1];
-        const std::uint8_t* pixels = row_of(y);
-        if (palette == PngPalette::Numbered) {
-            // Two pixels to a byte, each its own number.
-            for (int x = 0; x + 1 < width; x += 2)
-                *row++ =
-                    static_cast<std::uint8_t>((pixels[x] & 0x0F) << 4 | (pixels[x + 1] & 0x0F));
-            if (width % 2 != 0)
-                *row = static_cast<std::uint8_t>((pixels[width - 1] & 0x0F) << 4);
-            continue;
-        }
-        for (int x = 0, shift = 8 - bits; x < width; ++x) {
-            *row |= static_cast<std::uint8_t>(png.index[pixels[x] & 0x0F] << shift);
-            shift -= bits;
-            if (shift < 0) {
-                shift = 8 - bits;
-                ++row;
-            }
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        pack_row(row_of(y), width, png.bits, png.index,
+                 &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1]);
     return raw;
 }
 
@@ -113,7 +133,7 @@ std::string encode(int width, int height, PngPalette palette, RowOf row_of) {
         entries += static_cast<char>(kPalette[c].b);
     }
     append_chunk(out, "PLTE", entries);
-    append_chunk(out, "IDAT", zlib_compress(raw_rows(width, height, palette, png, row_of)));
+    append_chunk(out, "IDAT", zlib_compress(raw_rows(width, height, png, row_of)));
     append_chunk(out, "IEND", "");
     return out;
 }

@@ -4,12 +4,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/conio.h"
 #include "console/console.h"
 #include "console/graph.h"
+#include "console/graphics/lettering.h"
 #include "console/runtime.h"
 #include "console/screen/cp866.h"
 #include "console/screen/fonts.h"
@@ -246,6 +248,40 @@ TEST_F(Canvas, TextIsClippedAtEveryEdgeAndDrawnWhereItFalls) {
         EXPECT_EQ(wrong, 0);
         EXPECT_GT(shown, 0);
     }
+}
+
+TEST(Lettering, EveryGlyphsInkLiesWithinTheTextsReach) {
+    // Black drawn where the reach is black already is passed over: ink beyond the reach would
+    // stay when lettering is rubbed out.
+    auto frame = std::make_unique<Frame>();
+    for (FontKind font : {FontKind::Bitmap, FontKind::Triplex, FontKind::SansSerif}) {
+        for (int size : {1, 4, 10}) {
+            for (int c = 1; c < 256; ++c) {
+                for (auto& row : *frame)
+                    row.fill(0);
+                std::string text(1, static_cast<char>(c));
+                Lettering style{font, size};
+                InkBox ink = draw_text(*frame, 200, 150, 15, style, text);
+                InkBox reach = text_reach(200, 150, style, text);
+                if (ink.empty())
+                    continue;
+                EXPECT_TRUE(ink.left >= reach.left && ink.right <= reach.right &&
+                            ink.top >= reach.top && ink.bottom <= reach.bottom)
+                    << "font " << static_cast<int>(font) << " size " << size << " char " << c;
+            }
+        }
+    }
+}
+
+TEST_F(Canvas, LetteringRubbedOutInBlackGoesAndBlackOverBlackChangesNothing) {
+    draw(5, 400, 12, 1, "Convert another ?");
+    draw(5, 400, 0, 1, "Convert another ?");
+    EXPECT_EQ(frame_picture().count_not(tutor_test::kWholePicture), 0);
+    // Over black, drawn or passed over alike: still black, still logged.
+    std::size_t logged = Runtime::get().drawing_log().size();
+    draw(5, 400, 0, 1, "Convert another ?");
+    EXPECT_EQ(frame_picture().count_not(tutor_test::kWholePicture), 0);
+    EXPECT_EQ(Runtime::get().drawing_log().size(), logged + 1);
 }
 
 TEST_F(Canvas, TextWhollyOffTheScreenDrawsNothingAndIsStillLogged) {

@@ -75,9 +75,14 @@ TEST(GraphicsLayout, TheFrameFillsEightyByThirtyCellsOrTheWindowKeepingItsShape)
          23, false},
         {"sixel, cells unknown", PixelProtocol::Sixel, 0, 0, 80, 31, "picture", 640, 480, 80, 30,
          false},
-        // Below half size: the cell rendering, which fits.
+        // Below 400 x 300: the cell rendering, which fits; xterm as a VT340, its window three
+        // pixels short of 300, gets the least picture that much lower.
         {"sixel 4 x 8 at 80 x 30", PixelProtocol::Sixel, 4, 8, 80, 30, "cells", 0, 0, 80, 30,
          false},
+        {"sixel 5 x 10 at 80 x 30", PixelProtocol::Sixel, 5, 10, 80, 30, "cells", 0, 0, 80, 30,
+         false},
+        {"sixel 6 x 13 at 80 x 24", PixelProtocol::Sixel, 6, 13, 80, 24, "picture", 400, 299, 67,
+         23, false},
         {"sixel 6 x 13 at 50 x 20", PixelProtocol::Sixel, 6, 13, 50, 20, "none", 0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -109,13 +114,14 @@ TEST(GraphicsArea, NamesTheLeastTerminalThatShowsTheGraphicsScreen) {
     const Case cases[] = {
         {"cells", PixelProtocol::None, 9, 20, 60, 20, 80, 24},
         {"cells that fit", PixelProtocol::None, 0, 0, 80, 30, 80, 24},
-        // A picture of half size needs 36 x 12 cells of 9 x 20: nearer than 80 x 24.
-        {"kitty too small", PixelProtocol::Kitty, 9, 20, 30, 10, 36, 12},
-        {"kitty that fits", PixelProtocol::Kitty, 9, 20, 71, 20, 36, 12},
-        {"sixel too small", PixelProtocol::Sixel, 6, 13, 50, 20, 54, 20},
-        {"sixel far too narrow", PixelProtocol::Sixel, 6, 13, 20, 30, 54, 20},
-        {"sixel wide but short", PixelProtocol::Sixel, 6, 13, 80, 19, 54, 20},
-        // 4 x 8 pixel cells: half the frame takes all of 80 x 30 of them, and a row below.
+        // The least picture, 400 x 297, needs 45 x 15 cells of 9 x 20: nearer than 80 x 24.
+        {"kitty too small", PixelProtocol::Kitty, 9, 20, 30, 10, 45, 15},
+        {"kitty that fits", PixelProtocol::Kitty, 9, 20, 71, 20, 45, 15},
+        {"sixel too small", PixelProtocol::Sixel, 6, 13, 50, 20, 67, 24},
+        {"sixel far too narrow", PixelProtocol::Sixel, 6, 13, 20, 30, 67, 24},
+        // Both need five rows more: the cells.
+        {"sixel wide but short", PixelProtocol::Sixel, 6, 13, 80, 19, 80, 24},
+        // 4 x 8 pixel cells: the least picture takes more than 80 x 30 of them.
         {"sixel of tiny cells", PixelProtocol::Sixel, 4, 8, 60, 20, 80, 24},
     };
     for (const Case& c : cases) {
@@ -156,7 +162,7 @@ int picture_difference(TerminalDouble& glass, const Screen& screen, const Termin
                 wrong += shown.at(x, y) != screen.frame[y][x];
         return wrong;
     }
-    pictures::ScaledFrame scaled(screen.frame, layout.width_px, layout.height_px);
+    pictures::ScaledFrame scaled(screen, layout.width_px, layout.height_px);
     std::vector<std::uint8_t> expected = scaled.pixels({0, 0, layout.width_px, layout.height_px});
     TerminalDouble::KittyPicture shown;
     if (kitty) {

@@ -10,6 +10,8 @@
 #include "console/screen/cp866.h"
 #include "console/text/text_in_frame.h"
 #include "tests/support/headless_console.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/png_read.h"
 
 namespace graphics_test {
 using namespace console;
@@ -154,6 +156,27 @@ std::string differences(const TerminalDouble& a, const TerminalDouble& b, int ro
         }
     }
     return found;
+}
+
+std::unique_ptr<Screen> screen_after(const std::string& program, std::string_view keys) {
+    auto screen = std::make_unique<Screen>();
+    tutor_test::RunResult run = tutor_test::run_headless(program, keys);
+    if (run.snapshots.empty() || !run.last().graphics())
+        return screen;
+    const tutor_test::Snapshot& shot = run.last();
+    screen->mode = console::VideoMode::Graphics;
+    tutor_test::Picture picture = tutor_test::read_png(shot.png_path);
+    for (int y = 0; y < tutor_test::Picture::kHeight; ++y)
+        for (int x = 0; x < tutor_test::Picture::kWidth; ++x)
+            screen->frame[y][x] = static_cast<std::uint8_t>(picture.at(x, y));
+    for (int row = 0; row < console::kRows; ++row) {
+        std::string text = console::utf8_to_cp866(shot.rows[static_cast<std::size_t>(row)]);
+        for (int column = 0; column < console::kColumns; ++column) {
+            screen->cells[row][column] = {static_cast<std::uint8_t>(text[column]),
+                                          shot.attrs[row][column]};
+        }
+    }
+    return screen;
 }
 
 }  // namespace graphics_test

@@ -32,6 +32,10 @@ struct ShownScreen : Screen {
 
 using tutor_test::abilities_of;
 
+// The screen as the headless run of the program leaves it after the keys: its cells and its
+// frame, from its last snapshot.
+std::unique_ptr<Screen> screen_after(const std::string& program, std::string_view keys);
+
 // A terminal: what it can do and its size in cells.
 struct Terminal {
     TerminalAbilities abilities;

@@ -14,9 +14,12 @@
 #include "console/graphics/lettering.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
+#include "console/screen/cp866.h"
+#include "tests/console/graphics_screens.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/played_terminal.h"
 #include "tests/support/png_read.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/tmux_session.h"
 
 using namespace tutor_test;
@@ -36,6 +39,12 @@ Picture layout_picture(std::string_view keys = "") {
     if (run.snapshots.empty() || !run.last().graphics())
         return Picture{};
     return read_png(run.last().png_path);
+}
+
+// Its console text: the screen's rows.
+std::vector<std::string> layout_text() {
+    RunResult run = run_headless("canvas_layout", "");
+    return run.snapshots.empty() ? std::vector<std::string>{} : run.last().rows;
 }
 
 // The picture has come whole: the last piece of a kitty picture (no m=1 in its keys), or the
@@ -161,9 +170,12 @@ namespace {
 // that none of the frame's pixels they stand for has (each shown pixel stands for a block of
 // the frame's, the blocks dividing it between them), and whether it is that size: painted to
 // its last pixels, then black out to the whole cells it ends in where their size is known
-// (`cell_width` and `cell_height`, 0 where not), and nothing beyond.
+// (`cell_width` and `cell_height`, 0 where not), and nothing beyond. Console text is made
+// smaller letter by letter: a pixel whose block's middle lies in a cell of it (a character of
+// `text`, the screen's rows, that is not a blank) may take any colour of that cell.
 int sixel_differences(const TerminalDouble& glass, const Picture& frame, int width, int height,
-                      int cell_width = 0, int cell_height = 0) {
+                      int cell_width = 0, int cell_height = 0,
+                      const std::vector<std::string>& text = {}) {
     auto block = [](int i, int shown, int full) {
         int from = i * full / shown;
         return std::pair(from, std::max(from, (i + 1) * full / shown - 1));
@@ -180,10 +192,27 @@ int sixel_differences(const TerminalDouble& glass, const Picture& frame, int wid
             wrong += glass.pixel(x, y) != (padding ? 0 : -1);
         }
     }
+    // The cells of console text, read once.
+    std::vector<std::vector<bool>> text_cells(text.size());
+    for (std::size_t row = 0; row < text.size(); ++row)
+        for (const std::string& character : characters_of(text[row]))
+            text_cells[row].push_back(character != " ");
+    auto in_text = [&](int fx, int fy) {
+        auto row = static_cast<std::size_t>(fy / 16), column = static_cast<std::size_t>(fx / 8);
+        return row < text_cells.size() && column < text_cells[row].size() &&
+               text_cells[row][column];
+    };
     for (int y = 0; y < height; ++y) {
         auto [y0, y1] = block(y, height, Picture::kHeight);
         for (int x = 0; x < width; ++x) {
             auto [x0, x1] = block(x, width, Picture::kWidth);
+            if (in_text((x0 + x1) / 2, (y0 + y1) / 2)) {
+                int column = (x0 + x1) / 2 / 8, row = (y0 + y1) / 2 / 16;
+                x0 = column * 8;
+                x1 = x0 + 7;
+                y0 = row * 16;
+                y1 = y0 + 15;
+            }
             bool found = false;
             for (int fy = y0; fy <= y1 && !found; ++fy)
                 for (int fx = x0; fx <= x1 && !found; ++fx)
@@ -199,6 +228,7 @@ int sixel_differences(const TerminalDouble& glass, const Picture& frame, int wid
 TEST(GraphicsTerminal, AFontMadeLargerOrSmallerGetsThePictureLaidOutForTheNewCells) {
     const Picture frame = layout_picture();
     const Picture with_digit = layout_picture("d");
+    const std::vector<std::string> text = layout_text();
     // How the terminal tells its cells' size after the start-up answers.
     enum class Telling { InThePtySize, OnlyWhenAsked, NoLonger };
     struct Cells {
@@ -262,10 +292,10 @@ TEST(GraphicsTerminal, AFontMadeLargerOrSmallerGetsThePictureLaidOutForTheNewCel
         // pixels out of place, or a size or place not the one it should have.
         auto wrong_pixels = [&](TerminalDouble& glass, const Picture& expected) {
             if (!kitty && c.telling == Telling::NoLonger)
-                return sixel_differences(glass, expected, c.width, c.height);
+                return sixel_differences(glass, expected, c.width, c.height, 0, 0, text);
             if (!kitty) {
                 return sixel_differences(glass, expected, c.width, c.height, c.after.width,
-                                         c.after.height);
+                                         c.after.height, text);
             }
             const auto& images = glass.kitty_images();
             if (images.empty() || images.front().column != 0 || images.front().row != 0 ||
@@ -421,14 +451,10 @@ void expect_strokes_shown(const TerminalDouble& glass, const Picture& frame,
     }
 }
 
-// The frame of a picture read back, scaled to `width` x `height` as the presenter scales it:
-// its colours row by row.
-std::vector<std::uint8_t> scaled_picture(const Picture& picture, int width, int height) {
-    auto frame = std::make_unique<console::Frame>();
-    for (int y = 0; y < Picture::kHeight; ++y)
-        for (int x = 0; x < Picture::kWidth; ++x)
-            (*frame)[y][x] = static_cast<std::uint8_t>(picture.at(x, y));
-    console::pictures::ScaledFrame scaled(*frame, width, height);
+// The screen's frame scaled to `width` x `height` as the presenter scales it: its colours row
+// by row.
+std::vector<std::uint8_t> scaled_picture(const console::Screen& screen, int width, int height) {
+    console::pictures::ScaledFrame scaled(screen, width, height);
     return scaled.pixels({0, 0, width, height});
 }
 
@@ -442,10 +468,11 @@ int scaled_differences(const TerminalDouble& glass, const std::vector<std::uint8
     return wrong;
 }
 
-// Whether a glass shows `frame` scaled to `width` x `height` from its top-left corner.
-std::function<bool(const TerminalDouble&)> shows_scaled(const Picture& frame, int width,
+// Whether a glass shows the screen's frame scaled to `width` x `height` from its top-left
+// corner.
+std::function<bool(const TerminalDouble&)> shows_scaled(const console::Screen& screen, int width,
                                                         int height) {
-    return [expected = scaled_picture(frame, width, height), width,
+    return [expected = scaled_picture(screen, width, height), width,
             height](const TerminalDouble& glass) {
         return scaled_differences(glass, expected, width, height) == 0;
     };
@@ -461,7 +488,8 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
                             played_as("\x1b[6;13;6t\x1b[?62;4;22c", 80, 30, 6, 13));
     ASSERT_TRUE(terminal.started());
     ASSERT_NO_FATAL_FAILURE(type_after_answers(
-        terminal, kToTheFraction, TerminalDouble(80, 30, 6, 13), shows_scaled(frame, 480, 360)));
+        terminal, kToTheFraction, TerminalDouble(80, 30, 6, 13),
+        shows_scaled(*graphics_test::screen_after("dechex", kToTheFraction), 480, 360)));
     TerminalDouble glass(80, 30, 6, 13);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
@@ -491,8 +519,9 @@ TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInI
         program_path("decbin"),
         played_as("\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;22c", 71, 20, 9, 20));
     ASSERT_TRUE(terminal.started());
-    ASSERT_NO_FATAL_FAILURE(type_after_answers(terminal, kKeys, TerminalDouble(71, 20, 9, 20),
-                                               shows_scaled(frame, 540, 400)));
+    ASSERT_NO_FATAL_FAILURE(
+        type_after_answers(terminal, kKeys, TerminalDouble(71, 20, 9, 20),
+                           shows_scaled(*graphics_test::screen_after("decbin", kKeys), 540, 400)));
     TerminalDouble glass(71, 20, 9, 20);
     glass.feed(painted(terminal));
     EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
@@ -506,7 +535,10 @@ TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInI
     EXPECT_EQ(whole.row, 0);
     // The changes came as parts laid over it, and make the picture scaled whole.
     EXPECT_GT(glass.kitty_images().size(), 1u);
-    EXPECT_EQ(scaled_differences(glass, scaled_picture(frame, 540, 400), 540, 400), 0);
+    EXPECT_EQ(scaled_differences(
+                  glass, scaled_picture(*graphics_test::screen_after("decbin", kKeys), 540, 400),
+                  540, 400),
+              0);
 
     // The digits 1 0 1 and 1, and "BIN" of the heading above them, whose I kitty's scaling
     // lost.
@@ -538,12 +570,16 @@ TEST(GraphicsTerminal, SixelInMltermsWindowCoversWholeCellsItsPaddingBlack) {
         ASSERT_TRUE(terminal.started());
         TerminalDouble glass(80, 24, 10, 22);
         glass.fills_cells_past_sixels = true;
-        ASSERT_NO_FATAL_FAILURE(
-            type_after_answers(terminal, keys, glass, shows_scaled(frame, 672, 504)));
+        ASSERT_NO_FATAL_FAILURE(type_after_answers(
+            terminal, keys, glass,
+            shows_scaled(*graphics_test::screen_after("dechex", keys), 672, 504)));
         glass.feed(painted(terminal));
         EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
         EXPECT_GT(glass.sixel_pictures, 1);
-        EXPECT_EQ(scaled_differences(glass, scaled_picture(frame, 672, 504), 672, 504), 0);
+        EXPECT_EQ(scaled_differences(
+                      glass, scaled_picture(*graphics_test::screen_after("dechex", keys), 672, 504),
+                      672, 504),
+                  0);
         EXPECT_EQ(sixel_differences(glass, frame, 672, 504, 10, 22), 0);
         int filled = 0;
         for (int y = 0; y < 24 * 22; ++y)

@@ -85,8 +85,8 @@ using LetteringGrid = std::array<std::array<LetteringCell, kFrameCellColumns>, k
 // the pixels of 80 x 30 cells, or of the window where it is smaller, keeping its shape. It is
 // scaled here to `width_px` x `height_px`, every stroke kept, and shown at that size; only a
 // kitty picture made larger (or for cells of unknown size) kitty scales itself, to the
-// `columns` x `rows` cells of its placement. Where it would come out at less than half its
-// size, the graphics screen is shown in cells instead: 80 columns and 24 to 30 rows (`rows`).
+// `columns` x `rows` cells of its placement. Where it would come out smaller than 400 x 300
+// pixels, the graphics screen is shown in cells instead: 80 columns and 24 to 30 rows (`rows`).
 enum class GraphicsShape : std::uint8_t { Cells, Picture };
 struct GraphicsLayout {
     GraphicsShape shape = GraphicsShape::Cells;

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "console/graphics/lettering.h"
 #include "console/present/glass/colours.h"
 #include "console/present/glass/escapes.h"
 #include "console/present/pictures/braille.h"
@@ -53,10 +54,8 @@ class Colours {
 // A mark stands while its box holds at least half the pixels it lit in its colour: the same
 // text drawn over it in black, a cleared console band or other drawing over it makes it fall.
 bool standing(const Frame& frame, const LetteringMark& mark) {
-    std::uint64_t kept = 0;
-    for (int y = mark.top; y <= mark.bottom; ++y)
-        kept += static_cast<std::uint64_t>(
-            std::count(&frame[y][mark.left], &frame[y][mark.right] + 1, mark.colour));
+    std::uint64_t kept =
+        count_colour(frame, InkBox{mark.left, mark.top, mark.right, mark.bottom}, mark.colour);
     return 2 * kept >= mark.lit;
 }
 
@@ -217,6 +216,67 @@ RowsShown choose_rows(const Screen& screen, const LetteringGrid& lettering,
     return shown;
 }
 
+// What a row of the cell rendering is drawn from.
+struct RowSources {
+    const Screen& screen;
+    const Glass& glass;
+    const LetteringGrid& lettering;
+    Backgrounds& backgrounds;
+    Colours& colours;
+};
+
+// The cells of frame row `row` on terminal row `terminal_row` that changed (all of them where
+// `whole_row`): console text as its characters, lettering as its characters, the rest in
+// braille dots.
+void append_row_cells(std::string& out, RowSources shown, int row, int terminal_row, bool whole_row,
+                      bool pixels_changed) {
+    const Screen& screen = shown.screen;
+    const Glass& glass = shown.glass;
+    const LetteringGrid& lettering = shown.lettering;
+    Backgrounds& backgrounds = shown.backgrounds;
+    Colours& colours = shown.colours;
+    const bool console_row = row < kRows;
+    int cursor = -1;  // the column the terminal's cursor is in, when known
+    for (int column = 0; column < kFrameCellColumns; ++column) {
+        Rect block{column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight};
+        LetteringCell taken = lettering[row][column];
+        bool cell_changed =
+            whole_row || (pixels_changed && !same_pixels(screen.frame, glass.frame, block)) ||
+            (console_row && screen.cells[row][column] != glass.cells[row][column]) ||
+            taken != glass.lettering[row][column];
+        if (!cell_changed)
+            continue;
+        if (cursor != column)
+            escapes::append_move(out, terminal_row + 1, column + 1);
+        const Cell* text = console_row ? &screen.cells[row][column] : nullptr;
+        if (text != nullptr && !blank(text->ch)) {
+            // Console text is shown as the characters themselves, over any lettering: on
+            // the real screen too it is written over the drawing.
+            colours.use(out, text->attr.foreground(), text->attr.background(), text->attr.blink());
+            append_utf8(out, kCp866ToUnicode[text->ch]);
+        } else if (taken.ch != 0) {
+            int background = background_under(screen.frame, backgrounds, column, row, taken.colour);
+            if (taken.ch == ' ') {
+                colours.use_for_blank(out, background);
+                out += ' ';
+            } else {
+                colours.use(out, taken.colour, background, false);
+                append_utf8(out, kCp866ToUnicode[taken.ch]);
+            }
+        } else {
+            BrailleCell cell = braille_of(screen.frame, backgrounds, column, row);
+            if (cell.dots == 0) {
+                colours.use_for_blank(out, cell.background);
+                out += ' ';
+            } else {
+                colours.use(out, cell.foreground, cell.background, false);
+                append_utf8(out, kBrailleBlank + cell.dots);
+            }
+        }
+        cursor = column + 1;
+    }
+}
+
 }  // namespace
 
 RowsShown rows_shown(const Screen& screen, int rows) {
@@ -252,47 +312,8 @@ void append_cells(std::string& out, const Screen& screen, Glass& glass,
             out.append(kFrameCellColumns, ' ');
             continue;
         }
-        int cursor = -1;  // the column the terminal's cursor is in, when known
-        for (int column = 0; column < kFrameCellColumns; ++column) {
-            Rect block{column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight};
-            LetteringCell taken = lettering[row][column];
-            bool cell_changed =
-                whole_row || (pixels_changed && !same_pixels(screen.frame, glass.frame, block)) ||
-                (console_row && screen.cells[row][column] != glass.cells[row][column]) ||
-                taken != glass.lettering[row][column];
-            if (!cell_changed)
-                continue;
-            if (cursor != column)
-                escapes::append_move(out, terminal_row + 1, column + 1);
-            const Cell* text = console_row ? &screen.cells[row][column] : nullptr;
-            if (text != nullptr && !blank(text->ch)) {
-                // Console text is shown as the characters themselves, over any lettering: on
-                // the real screen too it is written over the drawing.
-                colours.use(out, text->attr.foreground(), text->attr.background(),
-                            text->attr.blink());
-                append_utf8(out, kCp866ToUnicode[text->ch]);
-            } else if (taken.ch != 0) {
-                int background =
-                    background_under(screen.frame, backgrounds, column, row, taken.colour);
-                if (taken.ch == ' ') {
-                    colours.use_for_blank(out, background);
-                    out += ' ';
-                } else {
-                    colours.use(out, taken.colour, background, false);
-                    append_utf8(out, kCp866ToUnicode[taken.ch]);
-                }
-            } else {
-                BrailleCell cell = braille_of(screen.frame, backgrounds, column, row);
-                if (cell.dots == 0) {
-                    colours.use_for_blank(out, cell.background);
-                    out += ' ';
-                } else {
-                    colours.use(out, cell.foreground, cell.background, false);
-                    append_utf8(out, kBrailleBlank + cell.dots);
-                }
-            }
-            cursor = column + 1;
-        }
+        append_row_cells(out, {screen, glass, lettering, backgrounds, colours}, row, terminal_row,
+                         whole_row, pixels_changed);
     }
     if (colours.used())
         out += escapes::kPlainColours;  // the presenter's own text starts from plain colours

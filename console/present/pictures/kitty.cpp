@@ -5,9 +5,11 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/graphics/png.h"
 #include "console/present/glass/escapes.h"
+#include "console/present/pictures/boxes.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
 
@@ -20,6 +22,9 @@ constexpr int kWholeImageId = 6400;
 constexpr int kFirstPartId = 6401;
 constexpr int kMostParts = 64;             // then the whole is sent again
 constexpr std::size_t kKittyChunk = 4096;  // the most payload one escape sequence may carry
+// A picture's escape, its PNG's headers and palette in base64; its pixels, of which a row of
+// one colour costs next to nothing.
+constexpr BoxPrices kKittyPrices{160, 0.02, 0.8};
 
 void append_base64(std::string& out, std::string_view bytes) {
     static constexpr char kDigits[] =
@@ -56,10 +61,11 @@ struct Placement {
 // frame's size, otherwise the frame scaled here to the layout's smaller size.
 class KittySource {
   public:
-    KittySource(const Frame& frame, const GraphicsLayout& layout) : frame_(frame), layout_(layout) {
+    KittySource(const Screen& screen, const GraphicsLayout& layout)
+        : frame_(screen.frame), layout_(layout) {
         if (!layout.scaled_by_terminal &&
             (layout.width_px != kFrameWidth || layout.height_px != kFrameHeight)) {
-            scaled_.emplace(frame, layout.width_px, layout.height_px);
+            scaled_.emplace(screen, layout.width_px, layout.height_px);
         }
     }
 
@@ -139,28 +145,27 @@ void append_kitty(std::string& out, const Screen& screen, Glass& glass,
                   const GraphicsLayout& layout, Rect changed, bool full) {
     if (!full && changed.empty())
         return;
-    KittySource source(screen.frame, layout);
-    if (full || glass.kitty_overlays >= kMostParts) {
+    KittySource source(screen, layout);
+    std::vector<std::pair<Rect, Placement>> parts;
+    if (!full) {
+        for (Rect box : changed_boxes(screen.frame, glass.frame, changed, kKittyPrices))
+            parts.push_back(source.placed_part(changed_box(screen.frame, glass.frame, box)));
+    }
+    // The whole again where the parts would be nearly all of it (and would cost nearly as
+    // much), or too many would lie over it.
+    int area = 0;
+    for (const auto& part : parts)
+        area += part.first.area();
+    if (full || 10 * area >= 9 * source.whole().area() ||
+        glass.kitty_overlays + parts.size() > kMostParts) {
         append_whole(out, source);
         glass.kitty_overlays = 0;
         return;
     }
-    auto [part, at] = source.placed_part(changed);
-    std::string sent;
-    int number = glass.kitty_overlays;
-    append_picture(sent, source.png(part), kFirstPartId + number, 1 + number, at);
-    // A part of much of the picture may come out longer than the whole.
-    if (4 * part.area() >= source.whole().area()) {
-        std::string again;
-        append_whole(again, source);
-        if (again.size() <= sent.size()) {
-            out += again;
-            glass.kitty_overlays = 0;
-            return;
-        }
+    for (const auto& [part, at] : parts) {
+        int number = glass.kitty_overlays++;
+        append_picture(out, source.png(part), kFirstPartId + number, 1 + number, at);
     }
-    out += sent;
-    ++glass.kitty_overlays;
 }
 
 }  // namespace console::pictures

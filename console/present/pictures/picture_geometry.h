@@ -45,6 +45,9 @@ inline bool same_pixels(const Frame& a, const Frame& b, Rect r) {
 
 // The smallest rectangle that holds every pixel where the frames differ; empty when none do.
 Rect changed_box(const Frame& a, const Frame& b);
+// The same within `r`: the smallest rectangle in it that holds every pixel of it where the
+// frames differ.
+Rect changed_box(const Frame& a, const Frame& b, Rect r);
 
 // Copies the pixels of `r` from one frame to the other.
 void copy_pixels(Frame& to, const Frame& from, Rect r);

@@ -29,6 +29,13 @@ CellSize cell_size(const TerminalAbilities& abilities) {
     return {abilities.cell_width_px, abilities.cell_height_px, true};
 }
 
+// The least picture: five eighths of the frame, where each cell of console text has five pixels
+// across, the least that keeps every letter's strokes apart (Ш, М and Ж need five), and rows
+// of about ten (glyph_scaling.h); a window a pixel or three lower than 300 takes it that much
+// lower. Smaller, the graphics screen is shown in cells, its text as text.
+constexpr int kLeastPictureWidth = 400;
+constexpr int kLeastPictureHeight = 297;
+
 // After a sixel picture the cursor goes below it: a row is kept free there, so that the
 // terminal never scrolls the picture up.
 int rows_kept_free(const TerminalAbilities& abilities) {
@@ -78,7 +85,7 @@ void choose_kitty_cells(GraphicsLayout& layout, int area_columns, int area_rows)
     layout.height_px = static_cast<std::uint16_t>(best.rows * layout.cell_height_px);
 }
 
-// The picture in the area the window leaves it, when it comes out at half its size or more.
+// The picture in the area the window leaves it, when it comes out at the least size or more.
 std::optional<GraphicsLayout> picture_layout(const TerminalAbilities& abilities, int columns,
                                              int rows) {
     CellSize cell = cell_size(abilities);
@@ -86,11 +93,17 @@ std::optional<GraphicsLayout> picture_layout(const TerminalAbilities& abilities,
     int area_rows = std::min(rows - rows_kept_free(abilities), kAreaRows);
     if (area_columns <= 0 || area_rows <= 0)
         return std::nullopt;
-    // The frame's shape, 4 : 3, in whole pixels.
-    int width = std::min({area_columns * cell.width, area_rows * cell.height * 4 / 3,
-                          kLargestPictureWidth}) /
-                4 * 4;
-    if (2 * width < kFrameWidth)
+    // The frame's shape, 4 : 3, in whole pixels, no larger than the largest; at its least, a
+    // little lower where the window is a pixel or three short of it.
+    const int area_width = area_columns * cell.width, area_height = area_rows * cell.height;
+    int width = std::min({area_width, area_height * 4 / 3, kLargestPictureWidth}) / 4 * 4;
+    int height = width * 3 / 4;
+    if (width < kLeastPictureWidth && area_width >= kLeastPictureWidth &&
+        area_height >= kLeastPictureHeight) {
+        width = kLeastPictureWidth;
+        height = std::min(area_height, kLeastPictureWidth * 3 / 4);
+    }
+    if (width < kLeastPictureWidth)
         return std::nullopt;
     GraphicsLayout layout;
     layout.shape = GraphicsShape::Picture;
@@ -98,9 +111,11 @@ std::optional<GraphicsLayout> picture_layout(const TerminalAbilities& abilities,
     layout.cell_width_px = static_cast<std::uint16_t>(cell.width);
     layout.cell_height_px = static_cast<std::uint16_t>(cell.height);
     layout.width_px = static_cast<std::uint16_t>(width);
-    layout.height_px = static_cast<std::uint16_t>(width * 3 / 4);
+    layout.height_px = static_cast<std::uint16_t>(height);
     if (abilities.pixels == PixelProtocol::Kitty && (width != kFrameWidth || !cell.known)) {
         choose_kitty_cells(layout, area_columns, area_rows);
+        if (layout.width_px < kLeastPictureWidth || layout.height_px < kLeastPictureHeight)
+            return std::nullopt;
         // Kitty drops strokes one pixel wide when it makes a picture smaller: a smaller one is
         // scaled here, as for sixel, and kitty scales only to enlarge (or to fill the cells
         // of a size it did not say).
@@ -113,11 +128,11 @@ std::optional<GraphicsLayout> picture_layout(const TerminalAbilities& abilities,
     return layout;
 }
 
-// The least window for a picture of half the frame's size.
+// The least window for a picture of the least size.
 GraphicsArea least_picture_area(const TerminalAbilities& abilities) {
     CellSize cell = cell_size(abilities);
-    return {ceil_div(kFrameWidth / 2, cell.width),
-            ceil_div(kFrameHeight / 2, cell.height) + rows_kept_free(abilities)};
+    return {ceil_div(kLeastPictureWidth, cell.width),
+            ceil_div(kLeastPictureHeight, cell.height) + rows_kept_free(abilities)};
 }
 
 }  // namespace
@@ -144,7 +159,7 @@ GraphicsArea graphics_area(const TerminalAbilities& abilities, int columns, int 
         return cells;
     GraphicsArea picture = least_picture_area(abilities);
     if (picture.columns > kAreaColumns || picture.rows > kAreaRows + rows_kept_free(abilities))
-        return cells;  // cells too small for a picture of half size in 80 x 30 of them
+        return cells;  // cells too small for the least picture in 80 x 30 of them
     auto fits = [&](GraphicsArea a) { return a.columns <= columns && a.rows <= rows; };
     if (fits(picture) || fits(cells))
         return fits(picture) ? picture : cells;
@@ -172,7 +187,7 @@ void append_graphics(std::string& out, const Screen& screen, Glass& glass,
     } else if (abilities.pixels == PixelProtocol::Kitty) {
         append_kitty(out, screen, glass, layout, changed, full);
     } else {
-        append_sixels(out, screen, layout, changed, full);
+        append_sixels(out, screen, glass, layout, changed, full);
     }
     copy_pixels(glass.frame, screen.frame, changed);  // what the glass shows now
     glass.layout = layout;

@@ -16,8 +16,9 @@ namespace console::pictures {
 inline constexpr int kLeastCellRows = 24;
 
 // How the graphics screen is shown on a terminal of `columns` x `rows` cells: a picture where
-// the terminal shows pictures and one comes out at half its size or more, otherwise in cells
-// where 80 x 24 fit; nothing (nullopt) in a terminal too small for either.
+// the terminal shows pictures and one comes out at 400 x 300 pixels or more (five eighths of
+// the frame, where console text keeps its letters), otherwise in cells where 80 x 24 fit;
+// nothing (nullopt) in a terminal too small for either.
 std::optional<GraphicsLayout> graphics_layout(const TerminalAbilities& abilities, int columns,
                                               int rows);
 
@@ -28,7 +29,8 @@ struct GraphicsArea {
 };
 // The least terminal that shows the graphics screen, for the notice and the window-size
 // request: where it can be shown at `columns` x `rows`, a size that fits within that;
-// otherwise, of the cell rendering and the least picture, the one that needs fewer cells more.
+// otherwise, of the cell rendering and the least picture (400 x 297 pixels), the one that
+// needs fewer cells more.
 GraphicsArea graphics_area(const TerminalAbilities& abilities, int columns, int rows);
 // The terminal that shows the graphics screen at its largest: 80 x 30 cells, and a row below
 // them for a sixel picture (what a request to grow asks for).

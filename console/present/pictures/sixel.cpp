@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/present/glass/escapes.h"
+#include "console/present/pictures/boxes.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
 #include "console/screen/palette.h"
@@ -13,19 +16,39 @@
 namespace console::pictures {
 namespace {
 
-// Repeats of four or more are written "!count character".
-void append_run_length(std::string& out, std::string_view sixels) {
-    for (std::size_t i = 0; i < sixels.size();) {
-        std::size_t j = i;
-        while (j < sixels.size() && sixels[j] == sixels[i])
-            ++j;
+// A picture's escape, size and two colours; each row of eight pixels of the frame in it, of one
+// colour (a run of one character) or of more (a character per column and colour).
+constexpr double kSixelPicture = 60;
+constexpr double kSixelPlainRow = 0.1;
+constexpr double kSixelBusyRow = 2.7;
+
+// One past the run of bytes like bytes[from] that starts there, among the first `count`;
+// eight at a time along a long one.
+std::size_t run_end(const std::uint8_t* bytes, std::size_t from, std::size_t count) {
+    const std::uint64_t repeated = bytes[from] * 0x0101010101010101ull;
+    std::size_t end = from + 1;
+    for (std::uint64_t word = 0; end + 8 <= count; end += 8) {
+        std::memcpy(&word, bytes + end, sizeof word);
+        if (word != repeated)
+            break;
+    }
+    while (end < count && bytes[end] == bytes[from])
+        ++end;
+    return end;
+}
+
+// Sixel characters '?' + bits[0 .. count), repeats of four or more written "!count character".
+void append_run_length(std::string& out, const std::uint8_t* bits, std::size_t count) {
+    for (std::size_t i = 0; i < count;) {
+        std::size_t j = run_end(bits, i, count);
         std::size_t length = j - i;
+        char sixel = static_cast<char>('?' + bits[i]);
         if (length > 3) {
             out += '!';
             out += std::to_string(length);
-            out += sixels[i];
+            out += sixel;
         } else {
-            out.append(length, sixels[i]);
+            out.append(length, sixel);
         }
         i = j;
     }
@@ -44,57 +67,121 @@ void append_register(std::string& out, int colour) {
     out += percent(kPalette[colour].b);
 }
 
-// A picture of `width` x `height` pixels (colour numbers, row by row), at the cursor. Only the
-// colours it uses are defined.
-void append_sixel(std::string& out, const std::vector<std::uint8_t>& pixels, int width,
-                  int height) {
-    out += escapes::kSixelStart;
-    out += "\"1;1;";
-    out += std::to_string(width);
-    out += ';';
-    out += std::to_string(height);
-    std::array<bool, 16> used{};
-    for (std::uint8_t colour : pixels)
-        used[colour] = true;
-    for (int c = 0; c < 16; ++c)
-        if (used[c])
-            append_register(out, c);
-    auto at = [&](int x, int y) {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    };
-    std::string sixels;
-    for (int band = 0; band < height; band += 6) {
-        int rows = std::min(6, height - band);
-        std::array<bool, 16> present{};
-        for (int y = band; y < band + rows; ++y)
-            for (int x = 0; x < width; ++x)
-                present[at(x, y)] = true;
+}  // namespace
+
+namespace {
+
+// The bands of six pixel rows of a picture, each as the sixel lines of the colours it has.
+class SixelBands {
+  public:
+    SixelBands(std::span<const std::uint8_t> pixels, int width)
+        : pixels_(pixels), width_(static_cast<std::size_t>(width)), sixels_(16 * width_, 0) {}
+
+    // The band of `rows` rows from `top`: for each colour it has, in the order of their numbers,
+    // "#n" and the line of its sixels (its empty end left off), "$" between them.
+    void append(std::string& out, int top, int rows) {
+        if (int colour = uniform_colour(top, rows); colour >= 0) {
+            used_ |= 1u << colour;
+            out += '#';
+            out += std::to_string(colour);
+            std::uint8_t* line = line_of(colour);
+            std::fill_n(line, width_, static_cast<std::uint8_t>((1 << rows) - 1));
+            append_run_length(out, line, width_);
+            std::fill_n(line, width_, 0);
+            return;
+        }
+        unsigned present = 0;
+        for (int k = 0; k < rows; ++k) {
+            const std::uint8_t* row = row_at(top + k);
+            auto bit = static_cast<std::uint8_t>(1 << k);
+            // Run by run: a row is mostly long runs of one colour (and the black it is
+            // padded with).
+            for (std::size_t x = 0; x < width_;) {
+                const std::uint8_t colour = row[x];
+                std::size_t end = run_end(row, x, width_);
+                std::uint8_t* line = line_of(colour);
+                for (; x < end; ++x)
+                    line[x] = static_cast<std::uint8_t>(line[x] | bit);
+                present |= 1u << colour;
+            }
+        }
+        used_ |= present;
         bool first = true;
-        for (int c = 0; c < 16; ++c) {
-            if (!present[c])
+        for (int colour = 0; colour < 16; ++colour) {
+            if ((present & (1u << colour)) == 0)
                 continue;
             if (!first)
                 out += '$';  // back to the band's start for the next colour
             first = false;
             out += '#';
-            out += std::to_string(c);
-            sixels.clear();
-            for (int x = 0; x < width; ++x) {
-                int bits = 0;
-                for (int k = 0; k < rows; ++k)
-                    if (at(x, band + k) == c)
-                        bits |= 1 << k;
-                sixels += static_cast<char>('?' + bits);
-            }
-            sixels.erase(sixels.find_last_not_of('?') + 1);  // nothing to paint at the end
-            append_run_length(out, sixels);
+            out += std::to_string(colour);
+            std::uint8_t* line = line_of(colour);
+            std::size_t end = width_;
+            while (end > 0 && line[end - 1] == 0)
+                --end;  // nothing to paint at the end
+            append_run_length(out, line, end);
+            std::fill_n(line, width_, 0);
         }
-        if (band + 6 < height)
-            out += '-';  // the next band; none after the last, which would add height
     }
+
+    // The colours of the bands so far, a bit each.
+    unsigned used() const { return used_; }
+
+  private:
+    const std::uint8_t* row_at(int y) const {
+        return &pixels_[static_cast<std::size_t>(y) * width_];
+    }
+
+    std::uint8_t* line_of(int colour) {
+        return &sixels_[static_cast<std::size_t>(colour) * width_];
+    }
+
+    bool uniform(const std::uint8_t* row) const {
+        return width_ <= 1 || std::memcmp(row, row + 1, width_ - 1) == 0;
+    }
+
+    // The band's one colour, -1 where it has more.
+    int uniform_colour(int top, int rows) const {
+        const std::uint8_t* first = row_at(top);
+        int colour = first[0];
+        if (!uniform(first))
+            return -1;
+        for (int k = 1; k < rows; ++k)
+            if (std::memcmp(row_at(top + k), first, width_) != 0)
+                return -1;
+        return colour;
+    }
+
+    std::span<const std::uint8_t> pixels_;
+    std::size_t width_;
+    std::vector<std::uint8_t> sixels_;  // the line of each colour: the six bits of each column
+    unsigned used_ = 0;
+};
+
+}  // namespace
+
+void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int width, int height) {
+    out += escapes::kSixelStart;
+    out += "\"1;1;";
+    out += std::to_string(width);
+    out += ';';
+    out += std::to_string(height);
+    // The bands first: the colours they use are defined before them.
+    SixelBands bands(pixels, width);
+    std::string body;
+    for (int band = 0; band < height; band += 6) {
+        bands.append(body, band, std::min(6, height - band));
+        if (band + 6 < height)
+            body += '-';  // the next band; none after the last, which would add height
+    }
+    for (int c = 0; c < 16; ++c)
+        if ((bands.used() & (1u << c)) != 0)
+            append_register(out, c);
+    out += body;
     out += escapes::kStringTerminator;
 }
+
+namespace {
 
 // The pixels of `r`, which may reach past the picture's right and bottom edges into the black
 // it is padded with.
@@ -114,7 +201,8 @@ std::vector<std::uint8_t> padded_pixels(ScaledFrame& picture, Rect r) {
     return out;
 }
 
-// The part `r` of the scaled picture, put at its cell.
+// The part `r` of the scaled picture, put at its cell. Every pixel of it is painted: not every
+// terminal keeps what is under a pixel a picture leaves unpainted (xterm.js paints it).
 void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& layout, Rect r) {
     escapes::append_move(out, r.top / layout.cell_height_px + 1, r.left / layout.cell_width_px + 1);
     append_sixel(out, padded_pixels(picture, r), r.width, r.height);
@@ -122,9 +210,9 @@ void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& l
 
 }  // namespace
 
-void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout& layout,
-                   Rect changed, bool full) {
-    ScaledFrame picture(screen.frame, layout.width_px, layout.height_px);
+void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
+                   const GraphicsLayout& layout, Rect changed, bool full) {
+    ScaledFrame picture(screen, layout.width_px, layout.height_px);
     // Where the cells are known, the picture is padded out to the whole cells it takes, in
     // the black the screen was cleared to: a terminal may fill what a picture leaves of its
     // last cells with its own background (mlterm does, white in its default theme).
@@ -141,12 +229,23 @@ void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout&
         append_part(out, picture, layout, whole);  // cells of unknown size: no part can be placed
         return;
     }
-    Rect part =
-        snapped(picture.covering(changed), layout.cell_width_px, layout.cell_height_px, whole);
+    // Scaled, a pixel stands for a little more than its block of the frame: the box that its
+    // cells' pixels cost is the frame's box in the picture's scale.
+    const double scale = static_cast<double>(layout.width_px) / kFrameWidth;
+    const BoxPrices prices{kSixelPicture, kSixelPlainRow, kSixelBusyRow * scale};
     std::string sent;
-    append_part(sent, picture, layout, part);
-    // A part of much of the picture may come out longer than the whole.
-    if (4 * part.area() >= whole.area()) {
+    int area = 0;
+    for (Rect box : changed_boxes(screen.frame, glass.frame, changed, prices)) {
+        // The box's cells are the measure the boxes are chosen by; what is sent is what of
+        // them changed.
+        Rect tight = changed_box(screen.frame, glass.frame, box);
+        Rect part =
+            snapped(picture.covering(tight), layout.cell_width_px, layout.cell_height_px, whole);
+        append_part(sent, picture, layout, part);
+        area += part.area();
+    }
+    // Parts of nearly all of the picture may come out longer than the whole.
+    if (10 * area >= 9 * whole.area()) {
         std::string again;
         append_part(again, picture, layout, whole);
         if (again.size() <= sent.size())

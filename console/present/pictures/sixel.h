@@ -8,6 +8,8 @@
 // is not a multiple of six leaves the rows below it alone.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "console/present/glass/glass.h"
@@ -16,8 +18,12 @@
 
 namespace console::pictures {
 
+// A picture of `width` x `height` pixels (colour numbers, row by row), drawn from the cursor's
+// cell. Only the colours it uses are defined.
+void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int width, int height);
+
 // `changed`: the frame's pixels that differ from what the glass shows.
-void append_sixels(std::string& out, const Screen& screen, const GraphicsLayout& layout,
-                   Rect changed, bool full);
+void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
+                   const GraphicsLayout& layout, Rect changed, bool full);
 
 }  // namespace console::pictures

@@ -366,7 +366,11 @@ void TerminalPresenter::finish(Screen& screen, const ProgramRecord&) {
     if (finished_)
         return;
     finished_ = true;
-    show(screen);
+    // A started program whose starter goes on leaves its last screen to it: the starter shows
+    // the screen before it waits for anything, so a blank one at a program's end, painted
+    // here, would be painted over at once.
+    if (handover_.first_of_run() || handover_.gives_back_at_end())
+        show(screen);
     // A started program whose starter is gone gives the terminal back as the starter would.
     bool giving_back = handover_.gives_back_at_end();
     if (giving_back && fit_.notice_shown()) {

@@ -66,6 +66,58 @@ std::size_t move_cost(Place from, int x, int y, int first_row) {
     return move.size();
 }
 
+// The cursor from `at` to (x, y). The cells between are already right: writing them again
+// through can be shorter than moving over them.
+void move_along(std::string& out, Place at, const std::array<Cell, kColumns>& row, int x, int y,
+                const Pen& pen, int first_row) {
+    const auto& glyph = glyphs();
+    bool through = false;
+    if (at.known && at.y == y && at.x < x && pen) {
+        std::size_t bytes = 0;
+        through = true;
+        for (int k = at.x; k < x && through; ++k) {
+            through = row[k].attr == *pen;
+            bytes += glyph[row[k].ch].size;
+        }
+        through = through && bytes <= move_cost(at, x, y, first_row);
+    }
+    if (through) {
+        for (int k = at.x; k < x; ++k)
+            out += glyph[row[k].ch].view();
+    } else {
+        append_move_to(out, at, x, y, first_row);
+    }
+}
+
+// The cursor where the screen has it, shown or hidden; a hidden one is left where the writing
+// ended, unless that place is not known. The glass records it.
+void place_cursor(std::string& out, const Screen& screen, Glass& glass, Place at, bool full,
+                  int first_row, int end_row) {
+    int target_x = screen.cursor_x;
+    int target_y = screen.cursor_y;
+    if (screen.cursor_visible) {
+        if (!at.is(target_x, target_y))
+            append_move_to(out, at, target_x, target_y, first_row);
+        if (!glass.cursor_visible)
+            out += escapes::kShowCursor;
+        at = {target_x, target_y, true};
+    } else {
+        if (glass.cursor_visible || full)
+            out += escapes::kHideCursor;
+        if (!at.known) {
+            // A hidden cursor on a row the terminal does not show waits at the first row.
+            if (target_y < first_row || target_y >= end_row)
+                target_y = first_row;
+            append_move_to(out, at, target_x, target_y, first_row);
+            at = {target_x, target_y, true};
+        }
+    }
+    glass.cursor_x = static_cast<std::uint8_t>(at.x);
+    glass.cursor_y = static_cast<std::uint8_t>(at.y);
+    glass.cursor_visible = screen.cursor_visible;
+    glass.valid = true;
+}
+
 }  // namespace
 
 int text_first_row(const Screen& screen, int terminal_rows, const Glass& glass) {
@@ -103,6 +155,7 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
     // terminals differ on whether the next character wraps.
     Place at;
     if (full) {
+        out.reserve(out.size() + 2 * kRows * kColumns + 256);  // a cell's character or two
         // Cleared in the PC's black, whatever colours someone else left: the rows and columns
         // of a larger window past the screen's are black too, not the terminal's own colour.
         pen.reset();
@@ -116,64 +169,33 @@ void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen
     } else {
         at = {glass.cursor_x, glass.cursor_y, true};
     }
-
     for (int y = first_row; y < end_row; ++y) {
         const auto& row = screen.cells[y];
         auto& shown = glass.cells[y];
         for (int x = 0; x < kColumns; ++x) {
             if (!full && row[x] == shown[x])
                 continue;
-            if (!at.is(x, y)) {
-                // The cells between are already right: writing them again through can be
-                // shorter than moving over them.
-                bool through = false;
-                if (at.known && at.y == y && at.x < x && pen) {
-                    std::size_t bytes = 0;
-                    through = true;
-                    for (int k = at.x; k < x && through; ++k) {
-                        through = row[k].attr == *pen;
-                        bytes += glyph[row[k].ch].size;
-                    }
-                    through = through && bytes <= move_cost(at, x, y, first_row);
-                }
-                if (through) {
-                    for (int k = at.x; k < x; ++k)
-                        out += glyph[row[k].ch].view();
-                } else {
-                    append_move_to(out, at, x, y, first_row);
-                }
-            }
-            append_attribute(out, pen, row[x].attr, depth);
-            out += glyph[row[x].ch].view();
-            shown[x] = row[x];
-            at = {x + 1, y, x + 1 < kColumns};
+            if (!at.is(x, y))
+                move_along(out, at, row, x, y, pen, first_row);
+            if (!pen || *pen != row[x].attr)
+                append_attribute(out, pen, row[x].attr, depth);
+            // The cell, and those like it that follow and are to be written too: a blank row
+            // at once.
+            int end = x + 1;
+            while (end < kColumns && row[end] == row[x] && (full || row[end] != shown[end]))
+                ++end;
+            const Glyph& shape = glyph[row[x].ch];
+            if (shape.size == 1)
+                out.append(static_cast<std::size_t>(end - x), shape.bytes[0]);
+            else
+                for (int k = x; k < end; ++k)
+                    out.append(shape.bytes.data(), shape.size);
+            std::fill(shown.begin() + x, shown.begin() + end, row[x]);
+            at = {end, y, end < kColumns};
+            x = end - 1;
         }
     }
-
-    int target_x = screen.cursor_x;
-    int target_y = screen.cursor_y;
-    if (screen.cursor_visible) {
-        if (!at.is(target_x, target_y))
-            append_move_to(out, at, target_x, target_y, first_row);
-        if (!glass.cursor_visible)
-            out += escapes::kShowCursor;
-        at = {target_x, target_y, true};
-    } else {
-        if (glass.cursor_visible || full)
-            out += escapes::kHideCursor;
-        // A hidden cursor is left where the writing ended, unless that place is not known.
-        if (!at.known) {
-            // A hidden cursor on a row the terminal does not show waits at the first row.
-            if (target_y < first_row || target_y >= end_row)
-                target_y = first_row;
-            append_move_to(out, at, target_x, target_y, first_row);
-            at = {target_x, target_y, true};
-        }
-    }
-    glass.cursor_x = static_cast<std::uint8_t>(at.x);
-    glass.cursor_y = static_cast<std::uint8_t>(at.y);
-    glass.cursor_visible = screen.cursor_visible;
-    glass.valid = true;
+    place_cursor(out, screen, glass, at, full, first_row, end_row);
 }
 
 }  // namespace console::term
