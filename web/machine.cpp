@@ -79,11 +79,9 @@ std::vector<std::string> machine_hosts(const std::string& listen_address) {
 std::vector<std::string> learner_hosts(const std::string& listen_address) {
     if (!is_wildcard(listen_address))
         return {bracketed(listen_address)};
-    std::vector<std::string> hosts;
+    std::vector<std::string> hosts = interface_addresses(listen_address == "::", false);
     if (std::string name = host_name(); !name.empty())
         hosts.push_back(name);
-    for (const std::string& address : interface_addresses(listen_address == "::", false))
-        hosts.push_back(address);
     return hosts;
 }
 

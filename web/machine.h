@@ -15,8 +15,9 @@ bool is_wildcard(const std::string& address);
 // loopback names and the machine's host name.
 std::vector<std::string> machine_hosts(const std::string& listen_address);
 
-// The hosts to give learners, most useful first: for a wildcard the host name and the
-// addresses other than loopback, else the address listened on.
+// The hosts to give learners: for a wildcard the addresses other than loopback (which every
+// machine of the network reaches), then the host name (which not every network resolves),
+// else the address listened on.
 std::vector<std::string> learner_hosts(const std::string& listen_address);
 
 }  // namespace web

@@ -25,11 +25,11 @@ std::string host_name() {
 TEST(Machine, LearnersAreGivenAddressesTheyCanOpen) {
     EXPECT_EQ(learner_hosts("127.0.0.1"), (std::vector<std::string>{"127.0.0.1"}));
     EXPECT_EQ(learner_hosts("::1"), (std::vector<std::string>{"[::1]"}));
-    // Every address of the machine: its name first, then its addresses, loopback not among them.
+    // Every address of the machine: its addresses, loopback not among them, then its name.
     for (const char* wildcard : {"0.0.0.0", "::"}) {
         auto hosts = learner_hosts(wildcard);
         ASSERT_FALSE(hosts.empty()) << wildcard;
-        EXPECT_EQ(hosts.front(), host_name());
+        EXPECT_EQ(hosts.back(), host_name());
         EXPECT_FALSE(has(hosts, "0.0.0.0") || has(hosts, "[::]") || has(hosts, "127.0.0.1") ||
                      has(hosts, "[::1]"))
             << wildcard;
