@@ -20,11 +20,11 @@ action=${1:-test}
 if [[ $action == fuzz ]]; then packages+=(clang libclang-rt-14-dev); fi
 if [[ $action == lint ]]; then packages+=(clang-format clang-tidy); fi
 # tutor-web: Boost.Beast, the page's cell font cut down by fonttools, npm for its terminal
-# component; Debian's chromium for its browser test and nginx for the test of the README's
-# configuration behind a proxy.
+# component; Debian's chromium for its browser test, nginx for the test of the README's
+# configuration behind a proxy, and systemd for systemd-analyze, which checks its unit.
 packages+=(libboost1.81-dev fonttools fonts-unifont)
 command -v npm >/dev/null || packages+=(nodejs npm)
-if [[ $action == test || $action == sanitize ]]; then packages+=(chromium nginx-light); fi
+if [[ $action == test || $action == sanitize ]]; then packages+=(chromium nginx-light systemd); fi
 
 install_missing() {
     local missing=()

@@ -1,6 +1,7 @@
 // tutor-web on loopback, with the real programs of the build: what a session's socket carries
 // against what tutor wrote to its pty when a menu highlight moves, how long a key takes to
-// come back as screen, and what a session costs the server in memory (tutor not counted).
+// come back as screen, how long a typed letter takes to come back with a whole class typing,
+// and what a session costs the server in memory (tutor not counted).
 // The same arrow on a pty of the benchmark's own, with no server between, is the baseline:
 // the menu's own click (a 50 ms tone) comes before every redraw in both.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +54,8 @@ class Server {
                              const_cast<char*>("--listen"),
                              const_cast<char*>("127.0.0.1:0"),
                              const_cast<char*>("--max-sessions"),
+                             const_cast<char*>("200"),
+                             const_cast<char*>("--max-sessions-per-address"),
                              const_cast<char*>("200"),
                              nullptr};
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ) != 0)
@@ -130,6 +134,16 @@ class Tab {
     }
 
     const std::vector<Message>& messages() const { return messages_; }
+
+    // The first message to come after `sent`, if any.
+    std::optional<Clock::time_point> first_after(Clock::time_point sent) const {
+        auto later =
+            std::upper_bound(messages_.begin(), messages_.end(), sent,
+                             [](Clock::time_point at, const Message& m) { return at < m.at; });
+        if (later == messages_.end())
+            return std::nullopt;
+        return later->at;
+    }
 
   private:
     void read_next() {
@@ -288,6 +302,62 @@ void menu_arrow_on_the_pty(benchmark::State& state) {
     move_bar(state, *tabs.front(), false);
 }
 BENCHMARK(menu_arrow_on_the_pty)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// From the main menu into hexdec's line for the integer part, where typed letters are echoed:
+// "Перевод в десятичную", its page, "Из 16-ной в 10-ную", and n for the demonstration.
+void to_hexdec_line(const std::vector<std::unique_ptr<Tab>>& tabs) {
+    for (std::string_view keys :
+         {"\x1b[B\x1b[B\x1b[B\x1b[B\r", " ", "\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r", "n"}) {
+        std::vector<std::size_t> before;
+        for (auto& tab : tabs) {
+            before.push_back(tab->messages().size());
+            tab->keys(keys);
+        }
+        for (std::size_t i = 0; i < tabs.size(); ++i)
+            tabs[i]->settle(before[i], std::chrono::milliseconds(300));
+    }
+}
+
+// A class of learners typing at once, each a letter (then a Backspace) about four times a
+// second, the class's keys spread evenly: the time from a key to its echo, at the median and
+// at the 99th percentile.
+void typed_letter_echo(benchmark::State& state) {
+    const int learners = static_cast<int>(state.range(0));
+    constexpr int kKeysEach = 40;
+    constexpr auto kSpacing = std::chrono::microseconds(5000);
+    for (auto _ : state) {
+        Server server;
+        net::io_context io;
+        std::vector<std::unique_ptr<Tab>> tabs;
+        for (int i = 0; i < learners; ++i)
+            tabs.push_back(std::make_unique<Tab>(io, server.port()));
+        to_main_menu(tabs);
+        to_hexdec_line(tabs);
+        std::vector<std::pair<std::size_t, Clock::time_point>> sent;
+        auto next = Clock::now();
+        for (int key = 0; key < kKeysEach * learners; ++key) {
+            io.run_until(next);
+            auto& tab = *tabs[static_cast<std::size_t>(key % learners)];
+            tab.keys(key / learners % 2 == 0 ? "7" : "\x7f");
+            sent.emplace_back(static_cast<std::size_t>(key % learners), Clock::now());
+            next += kSpacing;
+        }
+        io.run_for(std::chrono::milliseconds(500));
+        std::vector<double> echo_ms;
+        for (auto [tab, at] : sent) {
+            if (auto echo = tabs[tab]->first_after(at))
+                echo_ms.push_back(std::chrono::duration<double, std::milli>(*echo - at).count());
+        }
+        std::sort(echo_ms.begin(), echo_ms.end());
+        if (echo_ms.size() < sent.size())
+            state.SkipWithError("a key was not echoed");
+        else {
+            state.counters["echo_p50_ms"] = echo_ms[echo_ms.size() / 2];
+            state.counters["echo_p99_ms"] = echo_ms[echo_ms.size() * 99 / 100];
+        }
+    }
+}
+BENCHMARK(typed_letter_echo)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void server_memory_per_session(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));

@@ -3,28 +3,61 @@
 #include <algorithm>
 #include <fstream>
 
+#include "web/options.h"
+
 namespace web {
 
-namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
+AllowedOrigins::AllowedOrigins(const std::vector<std::string>& hosts, std::uint16_t port,
+                               const std::vector<std::string>& extra)
+    : origins_(extra.begin(), extra.end()) {
+    std::string suffix = port == 80 ? "" : ":" + std::to_string(port);
+    for (const std::string& host : hosts) {
+        if (auto origin = normalize_origin("http://" + host + suffix))
+            origins_.insert(*origin);
+    }
 }
 
-}  // namespace
-
-bool origin_matches_host(std::string_view origin, std::string_view host) {
+bool AllowedOrigins::allows_host(std::string_view host) const {
     if (host.empty())
         return false;
+    // The Host header has no scheme: it may name an origin of either.
     for (std::string_view scheme : {"http://", "https://"}) {
-        if (origin.size() > scheme.size() &&
-            equal_ignoring_case(origin.substr(0, scheme.size()), scheme))
-            return equal_ignoring_case(origin.substr(scheme.size()), host);
+        auto origin = normalize_origin(std::string(scheme) + std::string(host));
+        if (origin && origins_.contains(*origin))
+            return true;
     }
     return false;
+}
+
+bool AllowedOrigins::allows(std::string_view origin, std::string_view host) const {
+    auto normal = normalize_origin(origin);
+    if (!normal || !origins_.contains(*normal) || host.empty())
+        return false;
+    // The page's own origin: the Host the handshake went to, in the origin's scheme.
+    std::string scheme = normal->substr(0, normal->find("://") + 3);
+    return normalize_origin(scheme + std::string(host)) == normal;
+}
+
+ClientAddress client_address(const std::string& peer_ip, std::uint16_t peer_port,
+                             std::string_view real_ip, std::string_view forwarded_for,
+                             const std::vector<std::string>& trusted_proxies) {
+    std::string peer = peer_ip.find(':') != std::string::npos ? "[" + peer_ip + "]" : peer_ip;
+    peer += ":" + std::to_string(peer_port);
+    bool trusted =
+        std::find(trusted_proxies.begin(), trusted_proxies.end(), peer_ip) != trusted_proxies.end();
+    if (trusted) {
+        // The proxy next to us appends the address it took the request from last.
+        std::string_view named = real_ip;
+        if (named.empty() && !forwarded_for.empty())
+            named = forwarded_for.substr(forwarded_for.rfind(',') + 1);
+        while (!named.empty() && named.front() == ' ')
+            named.remove_prefix(1);
+        while (!named.empty() && named.back() == ' ')
+            named.remove_suffix(1);
+        if (auto learner = normalize_address(named))
+            return {*learner + " via " + peer, *learner};
+    }
+    return {peer, peer_ip};
 }
 
 std::optional<std::string> read_access_code(const std::string& path, std::string& error) {
@@ -54,30 +87,35 @@ bool codes_match(std::string_view expected, std::string_view given) {
     return difference == 0;
 }
 
-bool WrongCodeLimiter::may_try(const std::string& address, Clock::time_point now) {
-    forget_before(now - std::chrono::minutes(1));
-    auto it = wrong_.find(address);
-    return it == wrong_.end() || it->second.size() < kPerMinute;
+// The tries are spaced as a generic cell rate: each takes kSpacing of the address's time,
+// kAtOnce of them may come together, and a try early for its turn waits for it.
+std::optional<CodeTries::Clock::time_point> CodeTries::turn(const std::string& address,
+                                                            Clock::time_point now) {
+    Record& entry = record(address, now);
+    if (entry.known_until > now)
+        return now;
+    Clock::time_point due = std::max(entry.next, now);
+    Clock::time_point at = std::max(now, due - (kAtOnce - 1) * kSpacing);
+    if (at - now > kLongestWait)
+        return std::nullopt;
+    entry.next = due + kSpacing;
+    return at;
 }
 
-void WrongCodeLimiter::record_wrong(const std::string& address, Clock::time_point now) {
-    forget_before(now - std::chrono::minutes(1));
-    if (wrong_.size() >= kAddresses && !wrong_.contains(address)) {
-        auto oldest = std::min_element(wrong_.begin(), wrong_.end(), [](auto& a, auto& b) {
-            return a.second.back() < b.second.back();
-        });
-        wrong_.erase(oldest);
-    }
-    wrong_[address].push_back(now);
+void CodeTries::let_in(const std::string& address, Clock::time_point now) {
+    record(address, now).known_until = now + kKnownFor;
 }
 
-void WrongCodeLimiter::forget_before(Clock::time_point limit) {
-    for (auto it = wrong_.begin(); it != wrong_.end();) {
-        auto& times = it->second;
-        while (!times.empty() && times.front() < limit)
-            times.pop_front();
-        it = times.empty() ? wrong_.erase(it) : std::next(it);
+CodeTries::Record& CodeTries::record(const std::string& address, Clock::time_point now) {
+    auto last = [](const Record& r) { return std::max(r.next, r.known_until); };
+    std::erase_if(addresses_, [&](const auto& entry) { return last(entry.second) <= now; });
+    if (addresses_.size() >= kAddresses && !addresses_.contains(address)) {
+        auto soonest =
+            std::min_element(addresses_.begin(), addresses_.end(),
+                             [&](auto& a, auto& b) { return last(a.second) < last(b.second); });
+        addresses_.erase(soonest);
     }
+    return addresses_[address];
 }
 
 }  // namespace web

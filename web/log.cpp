@@ -28,3 +28,22 @@ void log_line(std::string_view address, std::string_view text) {
 }
 
 }  // namespace web
+
+namespace web {
+
+std::string english_minutes(std::chrono::milliseconds time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(time.count()) / 60000.0);
+    return text;
+}
+
+std::string russian_minutes(std::chrono::milliseconds time) {
+    std::string text = english_minutes(time);
+    for (char& c : text) {
+        if (c == '.')
+            c = ',';
+    }
+    return text;
+}
+
+}  // namespace web

@@ -2,6 +2,7 @@
 // learner's own run of tutor in a terminal on the page.
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "web/access.h"
+#include "web/machine.h"
 #include "web/options.h"
 #include "web/page_assets.h"
 #include "web/server.h"
@@ -21,6 +23,33 @@ namespace {
 int fail(const std::string& message) {
     std::fprintf(stderr, "tutor-web: %s\n", message.c_str());
     return 1;
+}
+
+// Every connection is a descriptor: as many as the system lets this process have.
+void raise_open_files_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// Where learners open the page: on every address of the machine, its name and its addresses
+// on the network, not the address listened on.
+void print_addresses(const std::string& address, unsigned port) {
+    std::string suffix = port == 80 ? "/" : ":" + std::to_string(port) + "/";
+    if (!web::is_wildcard(address)) {
+        std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+        std::printf("tutor-web: listening on http://%s%s\n", host.c_str(), suffix.c_str());
+    } else {
+        std::printf(
+            "tutor-web: listening on port %u of every address of this machine; "
+            "learners open:\n",
+            port);
+        for (const std::string& host : web::learner_hosts(address))
+            std::printf("  http://%s%s\n", host.c_str(), suffix.c_str());
+    }
+    std::fflush(stdout);
 }
 
 int serve(int argc, char** argv) {
@@ -52,6 +81,7 @@ int serve(int argc, char** argv) {
             return fail(error);
     }
 
+    raise_open_files_limit();
     signal(SIGPIPE, SIG_IGN);
     // Processes a session leaves behind come back to this server, which ends them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -60,11 +90,7 @@ int serve(int argc, char** argv) {
     web::Server server(io, std::move(settings));
     if (!server.listen(error))
         return fail(error);
-    auto endpoint = server.local_endpoint();
-    std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
-                                                  : endpoint.address().to_string();
-    std::printf("tutor-web: listening on http://%s:%u/\n", host.c_str(), endpoint.port());
-    std::fflush(stdout);
+    print_addresses(parsed.options->address, server.local_endpoint().port());
     server.start();
     io.run();
     std::fputs("tutor-web: stopped\n", stderr);

@@ -1,14 +1,12 @@
 #include "web/page_assets.h"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <sstream>
+
+#include "web/random.h"
 
 namespace web {
 
@@ -30,22 +28,6 @@ constexpr std::array<AssetFile, 8> kTable = {{
     {"/unifont.otf", "unifont.otf", "font/otf"},
     {"/favicon.svg", "favicon.svg", "image/svg+xml"},
 }};
-
-void append_base64(std::string& out, const unsigned char* bytes, std::size_t size) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < size; i += 3) {
-        unsigned v = unsigned(bytes[i]) << 16;
-        if (i + 1 < size)
-            v |= unsigned(bytes[i + 1]) << 8;
-        if (i + 2 < size)
-            v |= bytes[i + 2];
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += i + 1 < size ? kDigits[(v >> 6) & 63] : '=';
-        out += i + 2 < size ? kDigits[v & 63] : '=';
-    }
-}
 
 }  // namespace
 
@@ -94,21 +76,7 @@ std::string content_security_policy(std::string_view style_nonce) {
 }
 
 std::string make_nonce() {
-    std::array<unsigned char, 16> bytes{};
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
-        if (n > 0) {
-            got += static_cast<std::size_t>(n);
-        } else if (errno != EINTR) {
-            std::random_device device;  // the kernel's pool by another way
-            for (; got < bytes.size(); ++got)
-                bytes[got] = static_cast<unsigned char>(device());
-        }
-    }
-    std::string nonce;
-    append_base64(nonce, bytes.data(), bytes.size());
-    return nonce;
+    return random_base64(16, false);
 }
 
 }  // namespace web

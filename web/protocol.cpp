@@ -1,5 +1,6 @@
 #include "web/protocol.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -41,6 +42,33 @@ std::optional<TerminalSize> read_size(std::string_view& rest) {
     return TerminalSize{*columns, *rows, *width, *height};
 }
 
+// A session's number as the server gives it: decimal digits, no sign, not 0.
+std::optional<std::uint64_t> read_session_number(std::string_view field) {
+    if (field.empty() || field.size() > 19 || field.front() == '0')
+        return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc{} || end != field.data() + field.size())
+        return std::nullopt;
+    return value;
+}
+
+bool is_secret(std::string_view field) {
+    return field.size() == kSecretLength && std::all_of(field.begin(), field.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+           });
+}
+
+ClientMessage decode_resume(std::string_view rest) {
+    auto number = read_session_number(next_field(rest));
+    std::string_view secret = next_field(rest);
+    auto size = read_size(rest);
+    if (!number || !is_secret(secret) || !size || !rest.empty())
+        return Invalid{"bad resume"};
+    return Resume{*number, std::string(secret), *size};
+}
+
 }  // namespace
 
 ClientMessage decode_client_message(bool binary, std::string_view payload) {
@@ -60,6 +88,10 @@ ClientMessage decode_client_message(bool binary, std::string_view payload) {
             return Invalid{"hello with a bad size"};
         return Hello{*size, std::string(rest)};
     }
+    if (kind == "resume")
+        return decode_resume(rest);
+    if (payload == "ping")
+        return Ping{};
     if (kind == "size") {
         auto size = read_size(rest);
         if (!size || !rest.empty())
@@ -89,6 +121,10 @@ std::string_view notice_name(NoticeKind kind) {
             return "bad-message";
         case NoticeKind::StartFailed:
             return "start-failed";
+        case NoticeKind::Gone:
+            return "gone";
+        case NoticeKind::Taken:
+            return "taken";
     }
     return "notice";
 }
@@ -97,6 +133,12 @@ std::string notice_message(NoticeKind kind, std::string_view text) {
     std::string message(notice_name(kind));
     message += ' ';
     message += text;
+    return message;
+}
+
+std::string session_message(std::uint64_t number, std::string_view secret) {
+    std::string message = "session " + std::to_string(number) + ' ';
+    message += secret;
     return message;
 }
 

@@ -1,6 +1,7 @@
 #include "web/server.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <boost/asio/as_tuple.hpp>
@@ -12,7 +13,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "web/connection.h"
 #include "web/log.h"
+#include "web/machine.h"
+#include "web/random.h"
 #include "web/session.h"
 
 namespace web {
@@ -27,53 +31,54 @@ namespace {
 
 constexpr auto kUse = net::as_tuple(net::use_awaitable);
 
-// A request must arrive whole within this; an idle keep-alive connection is closed after it.
-constexpr auto kRequestTime = std::chrono::seconds(30);
+// A request's head must arrive whole within this, and a connection kept alive idle is closed
+// after it: a client that sends nothing, or a byte now and then, holds no place for long.
+constexpr auto kHeaderTime = std::chrono::seconds(5);
+constexpr std::uint32_t kHeaderLimit = 8 * 1024;
 // On SIGTERM: the sessions are hung up at once, cut off after this, and the server ends by the
 // last limit whatever is left.
 constexpr auto kCutTime = std::chrono::seconds(5);
 constexpr auto kLastTime = std::chrono::seconds(8);
-
-std::string endpoint_text(const tcp::endpoint& endpoint) {
-    const auto address = endpoint.address();
-    std::string text = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-    return text + ":" + std::to_string(endpoint.port());
-}
-
-// The learner's address for the log and the wrong-code limit, and the address alone. A proxy
-// on this machine (a loopback peer) names the learner in X-Real-IP; anyone else is taken as
-// the learner.
-std::pair<std::string, std::string> client_address(const tcp::endpoint& peer,
-                                                   std::string_view real_ip) {
-    std::string address = endpoint_text(peer);
-    if (peer.address().is_loopback() && !real_ip.empty()) {
-        boost::system::error_code ec;
-        auto learner = net::ip::make_address(real_ip, ec);
-        if (!ec)
-            return {learner.to_string() + " via " + address, learner.to_string()};
-    }
-    return {address, peer.address().to_string()};
-}
+// Connections refused for the limits are logged together, at most once in this time.
+constexpr auto kRefusalLogTime = std::chrono::seconds(10);
 
 using Response = http::response<http::string_body>;
+using Request = http::request<http::empty_body>;
 
-Response plain_response(http::status status, unsigned version, std::string text) {
+// What every response says of itself: who sent it, and that a browser is to take it as its
+// type says, from this server alone.
+void set_common_fields(Response& response, std::string_view style_nonce = {}) {
+    response.set(http::field::server, "tutor-web");
+    response.set(kPolicyHeader, content_security_policy(style_nonce));
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set("Referrer-Policy", "no-referrer");
+    response.set(http::field::cache_control, "no-cache");
+}
+
+Response plain_response(http::status status, unsigned version, std::string_view text) {
     Response response{status, version};
     response.set(http::field::content_type, "text/plain; charset=utf-8");
-    response.body() = std::move(text);
+    set_common_fields(response);
+    response.body() = std::string(text);
     return response;
 }
 
-// The answer to an ordinary request: an asset of the table, or a refusal.
-Response respond(const http::request<http::empty_body>& request, const PageAssets& assets) {
+// A refusal, after which the connection is closed.
+Response refusal(http::status status, unsigned version, std::string_view text) {
+    Response response = plain_response(status, version, text);
+    if (status == http::status::method_not_allowed)
+        response.set(http::field::allow, "GET, HEAD");
+    response.keep_alive(false);
+    response.prepare_payload();
+    return response;
+}
+
+// The answer to an ordinary request of the page: an asset of the table, or none.
+Response respond(const Request& request, const PageAssets& assets) {
     unsigned version = request.version();
     Response response;
     std::string nonce;
-    if (request.method() != http::verb::get && request.method() != http::verb::head) {
-        response = plain_response(http::status::method_not_allowed, version,
-                                  "Этот сервер отвечает только на GET и HEAD.\n");
-        response.set(http::field::allow, "GET, HEAD");
-    } else if (const PageAsset* asset = assets.find(request.target()); !asset) {
+    if (const PageAsset* asset = assets.find(request.target()); !asset) {
         response = plain_response(http::status::not_found, version, "Такой страницы нет.\n");
     } else if (!asset->has_nonce && request[http::field::if_none_match] == asset->etag) {
         response = Response{http::status::not_modified, version};
@@ -93,11 +98,7 @@ Response respond(const http::request<http::empty_body>& request, const PageAsset
             response.set(http::field::etag, asset->etag);
         }
     }
-    response.set(http::field::server, "tutor-web");
-    response.set(kPolicyHeader, content_security_policy(nonce));
-    response.set("X-Content-Type-Options", "nosniff");
-    response.set("Referrer-Policy", "no-referrer");
-    response.set(http::field::cache_control, "no-cache");
+    set_common_fields(response, nonce);
     response.keep_alive(request.keep_alive());
     response.prepare_payload();
     if (request.method() == http::verb::head)
@@ -105,18 +106,96 @@ Response respond(const http::request<http::empty_body>& request, const PageAsset
     return response;
 }
 
+// What is wrong with a request's head, as the refusal to send; nothing when it may be served.
+std::optional<Response> check_request(const http::request_parser<http::empty_body>& parser,
+                                      const AllowedOrigins& origins) {
+    const Request& request = parser.get();
+    unsigned version = request.version();
+    if (request.method() != http::verb::get && request.method() != http::verb::head)
+        return refusal(http::status::method_not_allowed, version,
+                       "Этот сервер отвечает только на GET и HEAD.\n");
+    if (!parser.is_done())
+        return refusal(http::status::bad_request, version, "Запрос с телом здесь не нужен.\n");
+    // A page opened under a name that is not this server's may be a stranger's page that
+    // renamed an address of this server for itself (DNS rebinding).
+    if (!origins.allows_host(request[http::field::host]))
+        return refusal(http::status::forbidden, version,
+                       "Эта страница открывается только по адресу самого сервера.\n");
+    return std::nullopt;
+}
+
+// Why a WebSocket handshake cannot begin a connection; nothing when it may.
+std::optional<Response> check_upgrade(const Request& request, const AllowedOrigins& origins,
+                                      bool stopping) {
+    unsigned version = request.version();
+    if (request.target() != kSessionTarget)
+        return refusal(http::status::not_found, version, "Такой страницы нет.\n");
+    // Only a page this server gave out may open a session.
+    if (!origins.allows(request[http::field::origin], request[http::field::host]))
+        return refusal(http::status::forbidden, version,
+                       "Сеанс можно открыть только со страницы этого сервера.\n");
+    if (stopping)
+        return refusal(http::status::service_unavailable, version, "Сервер останавливается.\n");
+    return std::nullopt;
+}
+
+// Whether what came was not HTTP at all, as opposed to a client that went or was too slow.
+bool not_http(const boost::system::error_code& error) {
+    return error && error.category() == make_error_code(http::error::end_of_stream).category() &&
+           error != http::error::end_of_stream && error != http::error::partial_message;
+}
+
+std::string ip_of(const tcp::endpoint& endpoint) {
+    std::string text = endpoint.address().to_string();
+    return normalize_address(text).value_or(text);
+}
+
+// Room for connections within the open-files limit, past what the server and its sessions'
+// ptys need.
+int connections_room(int max_sessions) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    long room = static_cast<long>(limit.rlim_cur) - 64 - max_sessions;
+    return static_cast<int>(std::clamp(room, 16L, 1L << 20));
+}
+
 }  // namespace
+
+ConnectionSlot::ConnectionSlot(std::shared_ptr<ConnectionCount> count, std::string ip)
+    : count_(std::move(count)), ip_(std::move(ip)) {
+    ++count_->total;
+    ++count_->from[ip_];
+}
+
+ConnectionSlot::~ConnectionSlot() {
+    if (!count_)
+        return;  // moved from
+    --count_->total;
+    auto it = count_->from.find(ip_);
+    if (it != count_->from.end() && --it->second <= 0)
+        count_->from.erase(it);
+}
 
 Server::Server(net::io_context& io, ServerSettings settings)
     : io_(io),
       settings_(std::move(settings)),
+      access_code_(settings_.access_code),
+      origins_(machine_hosts(settings_.options.address), settings_.options.port,
+               settings_.options.origins),
       acceptor_(io),
       child_signals_(io, SIGCHLD),
-      stop_signals_(io, SIGTERM, SIGINT, SIGHUP),
+      stop_signals_(io, SIGTERM, SIGINT),
+      hang_up_signals_(io, SIGHUP),
       cut_timer_(io),
-      last_timer_(io) {}
+      last_timer_(io),
+      max_connections_(connections_room(settings_.options.max_sessions)) {}
 
-Server::~Server() = default;
+Server::~Server() {
+    // A session and its tab's connection hold on to each other until one lets go.
+    for (const auto& [number, session] : sessions_)
+        session->cut();
+}
 
 bool Server::listen(std::string& error) {
     boost::system::error_code ec;
@@ -134,9 +213,13 @@ bool Server::listen(std::string& error) {
     if (!ec)
         acceptor_.listen(net::socket_base::max_listen_connections, ec);
     if (ec) {
-        error = "cannot listen on " + endpoint_text(endpoint) + ": " + ec.message();
+        error = "cannot listen on " + settings_.options.address + " port " +
+                std::to_string(endpoint.port()) + ": " + ec.message();
         return false;
     }
+    // The port chosen for port 0 is the one the page's origin names.
+    origins_ = AllowedOrigins(machine_hosts(settings_.options.address), local_endpoint().port(),
+                              settings_.options.origins);
     return true;
 }
 
@@ -161,13 +244,42 @@ net::awaitable<void> Server::accept_loop() {
             co_await pause.async_wait(kUse);
             continue;
         }
-        boost::system::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);  // keys and screens go out at once
-        net::co_spawn(io_, serve_http(std::move(socket)), net::detached);
+        boost::system::error_code ec;
+        std::string ip = ip_of(socket.remote_endpoint(ec));
+        if (ec || !may_connect(ip)) {
+            socket.close(ec);
+            continue;
+        }
+        socket.set_option(tcp::no_delay(true), ec);  // keys and screens go out at once
+        ConnectionSlot slot(connections_, ip);
+        net::co_spawn(io_, serve_http(std::move(socket), std::move(slot)), net::detached);
     }
 }
 
-net::awaitable<void> Server::serve_http(tcp::socket socket) {
+// Whether a connection from `ip` fits the limits; those that do not are counted for the log.
+bool Server::may_connect(const std::string& ip) {
+    const auto& proxies = settings_.options.trusted_proxies;
+    bool proxy = std::find(proxies.begin(), proxies.end(), ip) != proxies.end();
+    auto from = connections_->from.find(ip);
+    int own = from == connections_->from.end() ? 0 : from->second;
+    // A trusted proxy brings every learner's connections: it keeps its own limits.
+    if (connections_->total < max_connections_ &&
+        (proxy || own < settings_.options.max_connections_per_address))
+        return true;
+    ++refused_connections_;
+    auto now = std::chrono::steady_clock::now();
+    if (now - refusals_logged_ >= kRefusalLogTime) {
+        log_line(ip,
+                 "refused " + std::to_string(refused_connections_) +
+                     " connection(s): too many at once (from this address: " + std::to_string(own) +
+                     ", in all: " + std::to_string(connections_->total) + ")");
+        refused_connections_ = 0;
+        refusals_logged_ = now;
+    }
+    return false;
+}
+
+net::awaitable<void> Server::serve_http(tcp::socket socket, ConnectionSlot slot) {
     boost::system::error_code ec;
     auto peer = socket.remote_endpoint(ec);
     if (ec)
@@ -175,48 +287,38 @@ net::awaitable<void> Server::serve_http(tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
-        stream.expires_after(kRequestTime);
+        stream.expires_after(kHeaderTime);
         http::request_parser<http::empty_body> parser;
-        parser.header_limit(8 * 1024);
-        auto [read_error, size] = co_await http::async_read(stream, buffer, parser, kUse);
-        if (read_error)
-            break;  // gone, too slow, or not a request of HTTP
-        http::request<http::empty_body> request = parser.release();
-        auto [address, peer_ip] = client_address(peer, request["X-Real-IP"]);
-        if (websocket::is_upgrade(request)) {
-            std::string_view refusal;
-            http::status status = http::status::ok;
-            if (request.target() != kSessionTarget) {
-                status = http::status::not_found;
-                refusal = "Такой страницы нет.\n";
-            } else if (!origin_matches_host(request[http::field::origin],
-                                            request[http::field::host])) {
-                // Only a page this server gave out may open a session.
-                log_line(address, "refused: the WebSocket's Origin is not this server");
-                status = http::status::forbidden;
-                refusal = "Сеанс можно открыть только со страницы этого сервера.\n";
-            } else if (stopping_) {
-                status = http::status::service_unavailable;
-                refusal = "Сервер останавливается.\n";
-            }
-            if (!refusal.empty()) {
-                Response response = plain_response(status, request.version(), std::string(refusal));
-                response.set(http::field::server, "tutor-web");
-                response.set(kPolicyHeader, content_security_policy());
-                response.keep_alive(false);
-                response.prepare_payload();
-                co_await http::async_write(stream, response, kUse);
-                break;
-            }
+        parser.header_limit(kHeaderLimit);
+        auto [read_error, size] = co_await http::async_read_header(stream, buffer, parser, kUse);
+        std::optional<Response> refused;
+        if (read_error == http::error::header_limit)
+            refused = refusal(http::status::request_header_fields_too_large, 11,
+                              "Заголовки запроса слишком длинные.\n");
+        else if (not_http(read_error))
+            refused = refusal(http::status::bad_request, 11, "Это не запрос HTTP.\n");
+        else if (read_error)
+            break;  // gone, or too slow
+        else
+            refused = check_request(parser, origins_);
+        if (!refused && websocket::is_upgrade(parser.get()))
+            refused = check_upgrade(parser.get(), origins_, stopping_);
+        if (refused) {
+            co_await http::async_write(stream, *refused, kUse);
+            break;
+        }
+        if (websocket::is_upgrade(parser.get())) {
+            const Request& request = parser.get();
+            ClientAddress client =
+                client_address(ip_of(peer), peer.port(), request["X-Real-IP"],
+                               request["X-Forwarded-For"], settings_.options.trusted_proxies);
             stream.expires_never();
-            std::uint64_t id = next_id_++;
-            auto session =
-                std::make_shared<Session>(*this, id, std::move(stream), address, peer_ip);
-            sessions_.emplace(id, session);
-            session->start(std::move(request));
+            auto connection = std::make_shared<Connection>(*this, std::move(stream),
+                                                           std::move(client), std::move(slot));
+            connection->start(parser.release());
             co_return;
         }
-        Response response = respond(request, settings_.assets);
+        Response response = respond(parser.get(), settings_.assets);
         auto [write_error, written] = co_await http::async_write(stream, response, kUse);
         if (write_error || !response.keep_alive())
             break;
@@ -224,33 +326,84 @@ net::awaitable<void> Server::serve_http(tcp::socket socket) {
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
+std::vector<SessionSummary> Server::sessions() const {
+    std::vector<SessionSummary> list;
+    for (const auto& [number, session] : sessions_)
+        list.push_back(
+            {number, session->state(), session->last_key(), session->tutor_pid(), session->ip()});
+    return list;
+}
+
 int Server::sessions_running_tutor() const {
     int running = 0;
-    for (const auto& [id, session] : sessions_)
+    for (const auto& [number, session] : sessions_)
         running += session->runs_tutor() ? 1 : 0;
     return running;
+}
+
+int Server::sessions_from(const std::string& ip) const {
+    int count = 0;
+    for (const auto& [number, session] : sessions_)
+        count += session->ip() == ip && session->state() != SessionState::Ended ? 1 : 0;
+    return count;
+}
+
+std::shared_ptr<Session> Server::create_session(const ClientAddress& address) {
+    std::uint64_t number = next_number_++;
+    auto session =
+        std::make_shared<Session>(*this, io_.get_executor(), number,
+                                  random_base64(kSecretBytes, true), address.text, address.ip);
+    sessions_.emplace(number, session);
+    return session;
+}
+
+std::shared_ptr<Session> Server::find_session(std::uint64_t number) const {
+    auto it = sessions_.find(number);
+    return it == sessions_.end() ? nullptr : it->second;
 }
 
 void Server::child_started(pid_t pid, const std::shared_ptr<Session>& session) {
     children_[pid] = session;
 }
 
-void Server::session_finished(std::uint64_t id) {
-    sessions_.erase(id);
+void Server::session_finished(std::uint64_t number) {
+    sessions_.erase(number);
     stop_if_done();
 }
 
 void Server::watch_signals() {
-    child_signals_.async_wait([this](boost::system::error_code error, int) {
-        if (error)
-            return;
-        reap_children();
-        watch_signals();
-    });
+    watch(child_signals_, &Server::reap_children);
     stop_signals_.async_wait([this](boost::system::error_code error, int) {
         if (!error)
             stop();
     });
+    watch(hang_up_signals_, &Server::read_again);
+}
+
+void Server::watch(net::signal_set& signals, void (Server::*act)()) {
+    signals.async_wait([this, &signals, act](boost::system::error_code error, int) {
+        if (error)
+            return;
+        (this->*act)();
+        watch(signals, act);
+    });
+}
+
+// SIGHUP: the class's code from its file again (a code can be changed during a lesson), and
+// this machine's addresses, which a network may have changed. Nothing else stops or changes.
+void Server::read_again() {
+    origins_ = AllowedOrigins(machine_hosts(settings_.options.address), local_endpoint().port(),
+                              settings_.options.origins);
+    const std::string& file = settings_.options.access_code_file;
+    if (file.empty())
+        return;
+    std::string error;
+    if (auto code = read_access_code(file, error)) {
+        access_code_ = std::move(code);
+        log_line("tutor-web", "read the class's code again from " + file);
+    } else {
+        log_line("tutor-web", error + "; the code stays as it was");
+    }
 }
 
 void Server::reap_children() {
@@ -291,7 +444,7 @@ void Server::stop() {
 void Server::for_each_session(void (Session::*act)()) {
     // On copies: a session may finish, and leave the table, while it is told.
     std::vector<std::shared_ptr<Session>> sessions;
-    for (const auto& [id, session] : sessions_)
+    for (const auto& [number, session] : sessions_)
         sessions.push_back(session);
     for (const auto& session : sessions)
         (*session.*act)();

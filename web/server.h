@@ -1,5 +1,6 @@
-// tutor-web's server: the page over HTTP, a session per WebSocket, the children's ends, and
-// a clean stop on SIGTERM.
+// tutor-web's server: the page over HTTP, the sessions and the WebSockets attached to them,
+// the limits on connections and sessions, the children's ends, SIGHUP to read the class's
+// code again, and a clean stop on SIGTERM.
 #pragma once
 
 #include <sys/types.h>
@@ -9,11 +10,13 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "web/access.h"
 #include "web/options.h"
@@ -22,12 +25,46 @@
 namespace web {
 
 class Session;
+class Server;
+enum class SessionState;
 
 struct ServerSettings {
     Options options;
     std::string tutor_path;                  // the tutor beside this program
     std::optional<std::string> access_code;  // none: no code is asked
     PageAssets assets;
+};
+
+// How many connections are open, in all and from each address.
+struct ConnectionCount {
+    int total = 0;
+    std::map<std::string, int> from;
+};
+
+// One place among the server's connections, given back when the connection ends (which may
+// be after the server itself, as the io_context drops what is left of its work).
+class ConnectionSlot {
+  public:
+    ConnectionSlot() = default;
+    ConnectionSlot(std::shared_ptr<ConnectionCount> count, std::string ip);
+    ConnectionSlot(ConnectionSlot&& other) noexcept = default;
+    ConnectionSlot& operator=(ConnectionSlot&& other) noexcept = default;
+    ConnectionSlot(const ConnectionSlot&) = delete;
+    ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+    ~ConnectionSlot();
+
+  private:
+    std::shared_ptr<ConnectionCount> count_;
+    std::string ip_;
+};
+
+// A session as whoever looks after the class sees it.
+struct SessionSummary {
+    std::uint64_t number = 0;  // stable for the session's life, never used again
+    SessionState state{};
+    std::chrono::steady_clock::time_point last_key{};  // or its start, before any key
+    pid_t tutor_pid = -1;  // while tutor runs: its shared screen is reached through it
+    std::string ip;
 };
 
 class Server {
@@ -37,6 +74,8 @@ class Server {
 
     Server(boost::asio::io_context& io, ServerSettings settings);
     ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
 
     // Opens the listening socket; false with `error` when it cannot.
     bool listen(std::string& error);
@@ -45,18 +84,30 @@ class Server {
     // Starts accepting and watching signals; io.run() then runs the server until SIGTERM.
     void start();
 
-    // For sessions.
+    // Every session, as it stands now.
+    std::vector<SessionSummary> sessions() const;
+
+    // For connections and sessions.
     const ServerSettings& settings() const { return settings_; }
-    WrongCodeLimiter& wrong_codes() { return wrong_codes_; }
+    const std::optional<std::string>& access_code() const { return access_code_; }
+    CodeTries& code_tries() { return code_tries_; }
     bool stopping() const { return stopping_; }
     int sessions_running_tutor() const;
+    int sessions_from(const std::string& ip) const;
+    std::shared_ptr<Session> create_session(const ClientAddress& address);
+    std::shared_ptr<Session> find_session(std::uint64_t number) const;
     void child_started(pid_t pid, const std::shared_ptr<Session>& session);
-    void session_finished(std::uint64_t id);
+    void session_finished(std::uint64_t number);
 
   private:
     boost::asio::awaitable<void> accept_loop();
-    boost::asio::awaitable<void> serve_http(boost::asio::ip::tcp::socket socket);
+    bool may_connect(const std::string& ip);
+    boost::asio::awaitable<void> serve_http(boost::asio::ip::tcp::socket socket,
+                                            ConnectionSlot slot);
     void watch_signals();
+    // Does `act` each time one of `signals` comes.
+    void watch(boost::asio::signal_set& signals, void (Server::*act)());
+    void read_again();
     void reap_children();
     void stop();
     void for_each_session(void (Session::*act)());
@@ -64,15 +115,22 @@ class Server {
 
     boost::asio::io_context& io_;
     ServerSettings settings_;
+    std::optional<std::string> access_code_;
+    AllowedOrigins origins_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::signal_set child_signals_;
     boost::asio::signal_set stop_signals_;
+    boost::asio::signal_set hang_up_signals_;
     boost::asio::steady_timer cut_timer_;
     boost::asio::steady_timer last_timer_;
-    WrongCodeLimiter wrong_codes_;
+    CodeTries code_tries_;
     std::map<std::uint64_t, std::shared_ptr<Session>> sessions_;
     std::map<pid_t, std::weak_ptr<Session>> children_;
-    std::uint64_t next_id_ = 1;
+    std::shared_ptr<ConnectionCount> connections_ = std::make_shared<ConnectionCount>();
+    int max_connections_ = 0;      // what the open-files limit leaves room for
+    int refused_connections_ = 0;  // since the last line about them in the log
+    std::chrono::steady_clock::time_point refusals_logged_{};
+    std::uint64_t next_number_ = 1;
     bool stopping_ = false;
 };
 

@@ -8,211 +8,119 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/http/field.hpp>
-#include <boost/beast/websocket.hpp>
 #include <cstdio>
 
 #include "web/access.h"
+#include "web/connection.h"
 #include "web/log.h"
-#include "web/page_assets.h"
 #include "web/pty_child.h"
 #include "web/server.h"
 
 namespace web {
 
 namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
 
 namespace {
 
 constexpr auto kUse = net::as_tuple(net::use_awaitable);
 
-// A page says hello at once; a connection that does not is not a page's.
-constexpr auto kHelloTime = std::chrono::seconds(10);
 // After tutor ends, what it wrote last is still read this long before the tab is told.
 constexpr auto kDrainTime = std::chrono::seconds(1);
-// The WebSocket: the closing handshake's limit, and the time without a word from the tab
-// (pings are sent half-way) after which it is taken to be gone.
-constexpr auto kCloseTime = std::chrono::seconds(5);
-constexpr auto kSilenceTime = std::chrono::seconds(60);
 
-std::string format_minutes(std::chrono::milliseconds time) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(time.count()) / 60000.0);
-    return text;
-}
-
-// Nothing for a tab that closed or dropped its connection, as tabs do; what else went wrong.
-std::string why_the_tab_went(const boost::system::error_code& error) {
-    if (error == beast::error::timeout)
-        return "no answer from it";
-    if (error == websocket::error::closed || error == net::error::eof ||
-        error == net::error::connection_reset || error == net::error::not_connected ||
-        error == net::error::broken_pipe || error == net::error::operation_aborted ||
-        error == net::error::bad_descriptor)
-        return "";
-    return error.message();
-}
+constexpr std::string_view kEndedText = "Программа завершила работу.";
 
 }  // namespace
 
-Session::Session(Server& server, std::uint64_t id, beast::tcp_stream stream, std::string address,
-                 std::string peer_ip)
+Session::Session(Server& server, const net::any_io_executor& executor, std::uint64_t number,
+                 std::string secret, std::string address, std::string ip)
     : server_(server),
-      id_(id),
+      number_(number),
+      secret_(std::move(secret)),
       address_(std::move(address)),
-      peer_ip_(std::move(peer_ip)),
-      socket_(std::move(stream)),
-      pty_(socket_.get_executor()),
-      wake_(socket_.get_executor(), Clock::time_point::max()),
-      hello_timer_(socket_.get_executor()),
-      idle_timer_(socket_.get_executor()),
-      drain_timer_(socket_.get_executor()),
-      grace_timer_(socket_.get_executor()) {}
+      ip_(std::move(ip)),
+      pty_(executor),
+      idle_timer_(executor),
+      keep_timer_(executor),
+      drain_timer_(executor),
+      grace_timer_(executor) {}
 
-void Session::start(Request request) {
-    net::co_spawn(socket_.get_executor(), run(shared_from_this(), std::move(request)),
-                  net::detached);
-}
-
-net::awaitable<void> Session::run(std::shared_ptr<Session> self, Request request) {
-    socket_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
-        response.set(http::field::server, "tutor-web");
-        response.set(kPolicyHeader, content_security_policy());
-    }));
-    socket_.set_option(websocket::stream_base::timeout{kCloseTime, kSilenceTime, true});
-    socket_.read_message_max(kMaxClientMessage);
-    // Each piece of tutor's output goes as one frame.
-    socket_.auto_fragment(false);
-
-    auto [accept_error] = co_await socket_.async_accept(request, kUse);
-    if (accept_error) {
-        ending_ = input_done_ = output_done_ = true;
-        finish_if_done();
-        co_return;
-    }
-    net::co_spawn(socket_.get_executor(), output_loop(self), net::detached);
-    hello_timer_.expires_after(kHelloTime);
-    hello_timer_.async_wait([self](boost::system::error_code error) {
-        if (!error && !self->hello_seen_) {
-            self->detail_ = "no hello";
-            self->end(EndReason::NotStarted);
-        }
-    });
-
-    for (;;) {
-        auto [error, size] = co_await socket_.async_read(input_, kUse);
-        if (error) {
-            if (error == websocket::error::message_too_big) {
-                // The stream has already closed the connection with its own code for it.
-                detail_ = "message too big";
-                end(EndReason::BadMessage);
-            } else {
-                detail_ = why_the_tab_went(error);
-                end(EndReason::TabClosed);
-            }
-            break;
-        }
-        std::string_view payload(static_cast<const char*>(input_.data().data()), input_.size());
-        bool go_on = co_await take_message(payload);
-        input_.consume(input_.size());
-        if (!go_on)
-            break;
-    }
-    input_done_ = true;
-    finish_if_done();
-}
-
-net::awaitable<bool> Session::take_message(std::string_view payload) {
-    if (ending_)
-        co_return false;
-    ClientMessage message = decode_client_message(!socket_.got_text(), payload);
-    if (const auto* hello = std::get_if<Hello>(&message)) {
-        if (hello_seen_) {
-            message = Invalid{"a second hello"};
-        } else {
-            hello_seen_ = true;
-            hello_timer_.cancel();
-            co_return answer_hello(*hello);
-        }
-    } else if (!hello_seen_ && !std::holds_alternative<Invalid>(message)) {
-        message = Invalid{"a message before hello"};
-    }
-
-    if (const auto* input = std::get_if<Input>(&message)) {
-        if (ending_ || !pty_.is_open())
-            co_return true;
-        last_input_ = Clock::now();
-        // Written at once: tutor's start-up waits only briefly for the terminal's answers.
-        co_await net::async_write(pty_, net::buffer(input->bytes), kUse);
-        co_return true;
-    }
-    if (const auto* resize = std::get_if<Resize>(&message)) {
-        if (pty_.is_open())
-            set_pty_size(pty_.native_handle(), resize->size);
-        co_return true;
-    }
-    detail_ = std::get<Invalid>(message).reason;
-    end(EndReason::BadMessage, NoticeKind::BadMessage,
-        "Страница прислала непонятное сообщение, сеанс закрыт.");
-    co_return false;
-}
-
-bool Session::answer_hello(const Hello& hello) {
-    const ServerSettings& settings = server_.settings();
-    if (server_.stopping()) {
-        end(EndReason::Stopped, NoticeKind::Stopped, "Сервер останавливается.");
-        return false;
-    }
-    if (settings.access_code) {
-        auto now = Clock::now();
-        if (hello.access_code.empty()) {
-            detail_.clear();  // the page asks for the code: nothing to log
-            end(EndReason::NotStarted, NoticeKind::CodeNeeded, "Введите код класса.");
-            return false;
-        }
-        if (!server_.wrong_codes().may_try(peer_ip_, now)) {
-            detail_ = "too many wrong access codes";
-            end(EndReason::NotStarted, NoticeKind::CodeTooOften,
-                "Слишком много неверных попыток. Подождите минуту и попробуйте снова.");
-            return false;
-        }
-        if (!codes_match(*settings.access_code, hello.access_code)) {
-            server_.wrong_codes().record_wrong(peer_ip_, now);
-            detail_ = "wrong access code";
-            end(EndReason::NotStarted, NoticeKind::CodeWrong, "Код не подошёл.");
-            return false;
-        }
-    }
-    int places = settings.options.max_sessions;
-    if (server_.sessions_running_tutor() >= places) {
-        std::string count = std::to_string(places);
-        detail_ = "all " + count + " places taken";
-        end(EndReason::NotStarted, NoticeKind::Busy,
-            "Все места заняты (" + count + " из " + count + "). Попробуйте зайти позже.");
-        return false;
-    }
-    start_tutor(hello.size);
-    return runs_tutor();
-}
-
-void Session::start_tutor(const TerminalSize& size) {
+bool Session::start(const TerminalSize& size) {
     std::string error;
     std::optional<PtyChild> child = start_in_pty(server_.settings().tutor_path, size, error);
     if (!child) {
         detail_ = error;
         end(EndReason::StartFailed, NoticeKind::StartFailed, "Не удалось запустить программу.");
-        return;
+        return false;
     }
     pid_ = child->pid;
     pty_.assign(child->master_fd);
     started_at_ = last_input_ = Clock::now();
     server_.child_started(pid_, shared_from_this());
-    log_line(address_, "session " + std::to_string(id_) + " started");
+    log_line(address_, "session " + std::to_string(number_) + " started");
     watch_idle();
-    wake_.cancel();
+    output_done_ = false;
+    net::co_spawn(pty_.get_executor(), output_loop(shared_from_this()), net::detached);
+    return true;
+}
+
+void Session::attach(const std::shared_ptr<Connection>& connection, const TerminalSize& size,
+                     bool repaint) {
+    if (ending_) {
+        connection->finish(NoticeKind::Gone, "Сеанс уже закрыт.");
+        return;
+    }
+    if (connection_ && connection_ != connection)
+        connection_->taken();
+    connection_ = connection;
+    connection->bind(shared_from_this());
+    keep_timer_.cancel();
+    if (address_ != connection->address().text) {
+        address_ = connection->address().text;
+        ip_ = connection->address().ip;
+    }
+    if (!repaint)
+        return;
+    log_line(address_, "session " + std::to_string(number_) + " resumed");
+    resize(size);
+    // As after Ctrl-Z and fg: the program on the pty paints its whole screen again.
+    signal_group(pid_, SIGCONT);
+}
+
+void Session::detach(const Connection& connection, Departure how, const std::string& why) {
+    if (connection_.get() != &connection)
+        return;
+    connection_.reset();
+    if (ending_)
+        return;
+    detail_ = why;
+    if (how == Departure::Closed) {
+        keep_for(kLeavingGrace, EndReason::TabClosed);
+    } else {
+        log_line(address_, "session " + std::to_string(number_) + " kept: tab gone" +
+                               (why.empty() ? "" : " (" + why + ")"));
+        keep_for(server_.settings().options.keep_time, EndReason::NotBack);
+    }
+}
+
+void Session::keep_for(Clock::duration time, EndReason reason) {
+    keep_timer_.expires_after(time);
+    keep_timer_.async_wait([self = shared_from_this(), reason](boost::system::error_code error) {
+        if (!error && !self->connection_)
+            self->end(reason);
+    });
+}
+
+net::awaitable<void> Session::write_keys(std::string_view bytes) {
+    if (ending_ || !pty_.is_open())
+        co_return;
+    last_input_ = Clock::now();
+    // Written at once: tutor's start-up waits only briefly for the terminal's answers.
+    co_await net::async_write(pty_, net::buffer(bytes.data(), bytes.size()), kUse);
+}
+
+void Session::resize(const TerminalSize& size) {
+    if (pty_.is_open())
+        set_pty_size(pty_.native_handle(), size);
 }
 
 void Session::watch_idle() {
@@ -223,7 +131,7 @@ void Session::watch_idle() {
         auto idle = self->server_.settings().options.idle_time;
         if (Session::Clock::now() - self->last_input_ >= idle) {
             self->end(EndReason::Idle, NoticeKind::Idle,
-                      "Сеанс закрыт: никто не печатал " + format_minutes(idle) + " мин.");
+                      "Сеанс закрыт: никто не печатал " + russian_minutes(idle) + " мин");
         } else {
             self->watch_idle();
         }
@@ -232,20 +140,7 @@ void Session::watch_idle() {
 
 // The shared pointer, unnamed, keeps the session alive while the loop runs.
 net::awaitable<void> Session::output_loop(std::shared_ptr<Session>) {
-    for (;;) {
-        if (notice_) {
-            socket_.text(true);
-            auto [write_error, written] = co_await socket_.async_write(net::buffer(*notice_), kUse);
-            if (!write_error)
-                co_await socket_.async_close(close_code_, kUse);
-            break;
-        }
-        if (ending_)
-            break;
-        if (!pty_.is_open() || pty_drained_) {
-            co_await wake_.async_wait(kUse);  // tutor starts, ends, or the session ends
-            continue;
-        }
+    while (!ending_) {
         auto [read_error, size] = co_await pty_.async_read_some(net::buffer(output_), kUse);
         if (read_error == net::error::operation_aborted)
             continue;
@@ -253,17 +148,13 @@ net::awaitable<void> Session::output_loop(std::shared_ptr<Session>) {
             // Every program on the pty has ended (or let go of it).
             pty_drained_ = true;
             if (child_reaped_)
-                end(EndReason::TutorEnded, NoticeKind::Ended, "Программа завершила работу.");
-            continue;
-        }
-        socket_.binary(true);
-        auto [write_error, written] =
-            co_await socket_.async_write(net::buffer(output_.data(), size), kUse);
-        if (write_error) {
-            detail_ = why_the_tab_went(write_error);
-            end(EndReason::TabClosed);
+                end(EndReason::TutorEnded, NoticeKind::Ended, std::string(kEndedText));
             break;
         }
+        // The tab's connection as it is now: a tab that takes the session over meanwhile gets
+        // the rest.
+        if (std::shared_ptr<Connection> connection = connection_)
+            co_await connection->send_binary(net::buffer(output_.data(), size));
     }
     boost::system::error_code ignored;
     pty_.close(ignored);
@@ -277,15 +168,14 @@ void Session::child_exited(int status) {
     // Whatever the run left behind in its group goes with it.
     hang_up();
     if (pty_drained_) {
-        end(EndReason::TutorEnded, NoticeKind::Ended, "Программа завершила работу.");
+        end(EndReason::TutorEnded, NoticeKind::Ended, std::string(kEndedText));
     } else if (!ending_) {
         drain_timer_.expires_after(kDrainTime);
         drain_timer_.async_wait([self = shared_from_this()](boost::system::error_code error) {
             if (!error)
-                self->end(EndReason::TutorEnded, NoticeKind::Ended, "Программа завершила работу.");
+                self->end(EndReason::TutorEnded, NoticeKind::Ended, std::string(kEndedText));
         });
     }
-    wake_.cancel();
     finish_if_done();
 }
 
@@ -295,7 +185,9 @@ void Session::stop() {
 
 void Session::cut() {
     boost::system::error_code ignored;
-    beast::get_lowest_layer(socket_).socket().close(ignored);
+    if (connection_)
+        connection_->cut();
+    connection_.reset();
     pty_.close(ignored);
     if (pid_ > 0)
         signal_group(pid_, SIGKILL);
@@ -307,23 +199,28 @@ void Session::end(EndReason reason, std::optional<NoticeKind> notice, const std:
     ending_ = true;
     reason_ = reason;
     ended_at_ = Clock::now();
-    hello_timer_.cancel();
     idle_timer_.cancel();
+    keep_timer_.cancel();
     drain_timer_.cancel();
-    if (notice && socket_.is_open()) {
-        notice_ = notice_message(*notice, text);
-        close_code_ = *notice == NoticeKind::BadMessage ? websocket::close_code::policy_error
-                                                        : websocket::close_code::normal;
-    } else {
-        // Nobody to tell: what is still being sent is dropped with the connection.
-        boost::system::error_code ignored;
-        beast::get_lowest_layer(socket_).socket().close(ignored);
+    if (std::shared_ptr<Connection> connection = std::move(connection_)) {
+        if (notice)
+            connection->finish(*notice, text);
+        else
+            connection->cut();
     }
     hang_up();
     if (pty_.is_open())
         pty_.cancel();
-    wake_.cancel();
     finish_if_done();
+}
+
+void Session::bad_message(std::string why, bool tell) {
+    detail_ = std::move(why);
+    if (tell)
+        end(EndReason::BadMessage, NoticeKind::BadMessage,
+            "Страница прислала непонятное сообщение, сеанс закрыт.");
+    else
+        end(EndReason::BadMessage);
 }
 
 void Session::hang_up() {
@@ -336,43 +233,57 @@ void Session::hang_up() {
     });
 }
 
+bool Session::secret_matches(std::string_view secret) const {
+    return codes_match(secret_, secret);
+}
+
+SessionState Session::state() const {
+    if (ending_)
+        return SessionState::Ended;
+    return connection_ ? SessionState::Connected : SessionState::Kept;
+}
+
 std::string Session::end_description() const {
+    auto with_detail = [this](const std::string& text) {
+        return detail_.empty() ? text : text + " (" + detail_ + ")";
+    };
+    const auto& options = server_.settings().options;
     switch (reason_) {
         case EndReason::TutorEnded:
             if (WIFSIGNALED(exit_status_))
                 return "tutor ended by signal " + std::to_string(WTERMSIG(exit_status_));
             return "tutor ended (exit " + std::to_string(WEXITSTATUS(exit_status_)) + ")";
         case EndReason::TabClosed:
-            return detail_.empty() ? "tab closed" : "tab gone (" + detail_ + ")";
+            return "tab closed";
+        case EndReason::NotBack:
+            return with_detail("tab gone") + " and not back within " +
+                   english_minutes(options.keep_time) + " min";
         case EndReason::Idle:
-            return "nobody typed for " + format_minutes(server_.settings().options.idle_time) +
-                   " min";
+            return "nobody typed for " + english_minutes(options.idle_time) + " min";
         case EndReason::Stopped:
             return "server stopped";
         case EndReason::BadMessage:
-            return "bad message (" + detail_ + ")";
+            return with_detail("bad message");
         case EndReason::StartFailed:
-            return "tutor could not start (" + detail_ + ")";
-        case EndReason::NotStarted:
-            break;
+            return with_detail("tutor could not start");
     }
     return detail_;
 }
 
 void Session::finish_if_done() {
-    if (finished_ || !ending_ || !input_done_ || !output_done_ || runs_tutor())
+    if (finished_ || !ending_ || !output_done_ || runs_tutor())
         return;
     finished_ = true;
-    std::string id = "session " + std::to_string(id_);
     if (pid_ > 0) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f",
                       std::chrono::duration<double>(ended_at_ - started_at_).count());
-        log_line(address_, id + " ended after " + seconds + " s: " + end_description());
-    } else if (std::string why = end_description(); !why.empty()) {
-        log_line(address_, id + " refused: " + why);
+        log_line(address_, "session " + std::to_string(number_) + " ended after " + seconds +
+                               " s: " + end_description());
+    } else {
+        log_line(address_, "refused: " + end_description());
     }
-    server_.session_finished(id_);
+    server_.session_finished(number_);
 }
 
 }  // namespace web

@@ -36,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_size(resize->size);
         if (binary)
             std::abort();
+    } else if (const auto* resume = std::get_if<web::Resume>(&message)) {
+        check_size(resume->size);
+        if (binary || resume->number == 0 || resume->secret.size() != web::kSecretLength ||
+            payload.find(resume->secret) == std::string_view::npos)
+            std::abort();
+    } else if (std::holds_alternative<web::Ping>(message)) {
+        if (binary || payload != "ping")
+            std::abort();
     } else if (std::get<web::Invalid>(message).reason.empty()) {
         std::abort();
     }

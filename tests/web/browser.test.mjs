@@ -2,82 +2,13 @@
 // title is drawn, the learner reads the pages and goes through the from-decimal section into
 // dechex, converts 255.5, and leaves by "Выход". The graphics screen is checked by the
 // screenshot's pixels against the frame the headless console draws for the same keys, and
-// again when a larger window and a zoom change the terminal's font.
+// again when a larger window and a zoom show the terminal at other sizes.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import test from 'node:test';
-import { chromium } from 'playwright-core';
+import { kStep, launchBrowser, openPage, screenshot, sessionBegun, shown } from './browser.mjs';
 import {
   boxOf, eventually, headlessSnapshot, hexColour, kPalette, readPng, scaledDifferences, sixelPictureSize, withServer,
 } from './support.mjs';
-
-const kStep = { timeout: 30000, interval: 50 };
-
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  try {
-    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-  } catch {
-    return '/usr/bin/chromium';
-  }
-}
-
-// The learner's browser, with a profile of its own that is thrown away after.
-async function openBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tutor-web-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(),
-    headless: true,
-    viewport: { width: 1000, height: 700 },
-    deviceScaleFactor: 1,
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  return {
-    context,
-    async close() {
-      await context.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    },
-  };
-}
-
-// What the page shows: the terminal's rows as text, the menu bar, the notice.
-const page_ = {
-  rows: (page) => page.evaluate(() => [...document.querySelectorAll('.xterm-rows > div')].map((r) => r.textContent)),
-  // Which of the menu rows 4..10 holds the bar, yellow on blue; 0: none.
-  bar: (page) => page.evaluate(() => {
-    const rows = [...document.querySelectorAll('.xterm-rows > div')];
-    for (let item = 1; item <= 7; ++item) {
-      for (const span of rows[item + 2]?.querySelectorAll('span') ?? []) {
-        const style = getComputedStyle(span);
-        if (style.backgroundColor === 'rgb(0, 0, 170)' && style.color === 'rgb(255, 255, 85)' &&
-          span.textContent.trim()) return item;
-      }
-    }
-    return 0;
-  }),
-  notice: (page) => page.evaluate(() => {
-    const notice = document.getElementById('notice');
-    const button = document.getElementById('again');
-    return notice.hidden ? null : {
-      text: document.getElementById('notice-text').textContent,
-      button: button.hidden ? '' : button.textContent,
-    };
-  }),
-  // Where the terminal's first cell is on the page, and its cells' size.
-  screen: (page) => page.evaluate(() => {
-    const box = document.querySelector('.xterm-screen').getBoundingClientRect();
-    return { left: box.left, top: box.top, width: box.width / 80, height: box.height / 30 };
-  }),
-};
-
-async function picture(page) {
-  return readPng(await page.screenshot());
-}
 
 test('a learner converts 255.5 in dechex in the browser', async () => {
   // The frames dechex draws, headless, for each step of the keys the learner will type.
@@ -96,56 +27,46 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
   const digits = { first: digit(620, 190, 14), second: digit(600, 190, 14), fraction: digit(25, 270, 10) };
 
   await withServer([], async (server) => {
-    const browser = await openBrowser();
+    const browser = await launchBrowser();
     try {
-      const page = browser.context.pages()[0] ?? await browser.context.newPage();
-      const faults = [];
-      const told = [];  // what the page told the server of itself
-      page.on('websocket', (socket) => socket.on('framesent', ({ payload }) => {
-        if (typeof payload === 'string') told.push(payload);
-      }));
-      page.on('pageerror', (error) => faults.push(`page error: ${error.message}`));
-      page.on('console', (message) => {
-        if (message.type() === 'error') faults.push(`console: ${message.text()}`);
-      });
-      await page.addInitScript(() => {
-        document.addEventListener('securitypolicyviolation', (event) => {
-          console.error(`policy: ${event.effectiveDirective} ${event.sourceFile}:${event.lineNumber}`);
-        });
-      });
-      await page.goto(server.url);
+      const { context, page, told, faults } = await openPage(browser, server.url);
       assert.equal(await page.title(), 'Системы счисления');
-
-      // The session has begun once tutor's first output has taken the notice away.
-      await page.waitForSelector('.xterm-screen');
-      await eventually(async () => (await page_.notice(page)) === null, { ...kStep, what: 'the session to begin' });
-      // Where the terminal is and the size its cells have; the frame fills its 80 x 30 cells,
-      // scaled by the console, keeping its shape.
+      await sessionBegun(page);
+      // The terminal's own pixels, 8 x 17 a cell, fixed: the page told the server so once.
+      assert.deepEqual(told.filter((m) => typeof m === 'string' && !m.startsWith('ping')),
+        ['hello 80 30 640 510']);
+      // Where the terminal is and how many screen pixels each of its own has; the frame
+      // fills its 80 x 30 cells, one of its pixels a pixel of the terminal's.
       let screen;
       let size;
       const measure = async () => {
-        screen = await page_.screen(page);
-        assert.ok(Number.isInteger(screen.left) && Number.isInteger(screen.top), JSON.stringify(screen));
-        assert.ok(Number.isInteger(screen.width) && Number.isInteger(screen.height), JSON.stringify(screen));
-        size = sixelPictureSize(screen.width, screen.height);
+        screen = await shown.screen(page);
+        for (const length of [screen.left, screen.top, screen.width, screen.height])
+          assert.ok(Math.abs(length - Math.round(length)) < 0.01, JSON.stringify(screen));
+        const picture = sixelPictureSize(8, 17);
+        const scale = Math.round(screen.width / 8);
+        size = { width: picture.width * scale, height: picture.height * scale };
+        screen = { left: Math.round(screen.left), top: Math.round(screen.top),
+          width: Math.round(screen.width), height: Math.round(screen.height) };
       };
       await measure();
-      const first = screen;
-      const shot = () => picture(page);
-      // Waits until the graphics screen on the page is the frame, pixel for pixel as scaled (the
-      // picture's colours come through sixel in percent: a unit or two off).
+      assert.deepEqual([screen.width, screen.height], [8, 17]);
+      // Waits until the graphics screen on the page is the frame, pixel for pixel as shown
+      // (the picture's colours come through sixel in percent: a unit or two off).
+      // The screen's own pixels: at an emulated zoom, as the devtools protocol takes them.
+      let shot = () => screenshot(page);
       const showsFrame = async (frame, what) => {
         await eventually(async () =>
           scaledDifferences(frame.picture, await shot(), screen.left, screen.top, size) === 0, { ...kStep, what });
       };
       const digitShown = async (box, what) => {
-        const seen = await shot();
+        const seen = await screenshot(page);
         assert.equal(scaledDifferences(over.picture, seen, screen.left, screen.top, size, box), 0, what);
       };
 
       // The opening: its title in yellow stroked lettering across the top of the picture.
       await eventually(async () => {
-        const seen = await shot();
+        const seen = await screenshot(page);
         const yellow = hexColour(kPalette[14]);
         let count = 0;
         for (let y = 30; y < 90; ++y) {
@@ -159,19 +80,19 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
 
       // The theory pages, one key each (keys typed ahead wait for the program that reads them).
       await page.keyboard.press('Space');
-      await eventually(async () => (await page_.rows(page)).join('').includes('Древней'), { ...kStep, what: 'the first page' });
+      await eventually(async () => (await shown.text(page)).includes('Древней'), { ...kStep, what: 'the first page' });
       for (let i = 0; i < 4; ++i) await page.keyboard.press('Space');
-      await eventually(async () => (await page_.bar(page)) === 1, { ...kStep, what: 'the main menu' });
+      await eventually(async () => (await shown.bar(page)) === 1, { ...kStep, what: 'the main menu' });
       for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowDown');
-      await eventually(async () => (await page_.bar(page)) === 4, { ...kStep, what: '"Перевод из десятичной"' });
+      await eventually(async () => (await shown.bar(page)) === 4, { ...kStep, what: '"Перевод из десятичной"' });
       await page.keyboard.press('Enter');
-      await eventually(async () => (await page_.bar(page)) === 0, { ...kStep, what: "the section's page" });
+      await eventually(async () => (await shown.bar(page)) === 0, { ...kStep, what: "the section's page" });
       await page.keyboard.press('Space');
       await page.keyboard.press('Space');
-      await eventually(async () => (await page_.bar(page)) === 1, { ...kStep, what: 'the section menu' });
-      assert.ok((await page_.rows(page)).some((r) => r.includes('Из 10-ной в 16-ную')));
+      await eventually(async () => (await shown.bar(page)) === 1, { ...kStep, what: 'the section menu' });
+      assert.ok((await shown.rows(page)).some((r) => r.includes('Из 10-ной в 16-ную')));
       for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowDown');
-      await eventually(async () => (await page_.bar(page)) === 6, { ...kStep, what: '"Из 10-ной в 16-ную"' });
+      await eventually(async () => (await shown.bar(page)) === 6, { ...kStep, what: '"Из 10-ной в 16-ную"' });
       await page.keyboard.press('Enter');
 
       // dechex, every screen of it as the frame has it.
@@ -195,53 +116,52 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
       for (const [name, box] of Object.entries(digits)) await digitShown(box, `${name} digit on the last screen`);
       if (process.env.TUTOR_WEB_SCREENSHOT) await page.screenshot({ path: process.env.TUTOR_WEB_SCREENSHOT });
 
-      // A larger window: a larger font, and the picture drawn afresh for its cells, filling
-      // them, pixel for pixel as scaled (the terminal's own enlargement of the old one is not).
-      const resized = async (what) => {
-        await eventually(async () => (await page_.screen(page)).width !== screen.width, { ...kStep, what });
+      // A window with room for two screen pixels to each of the terminal's: the same picture
+      // at twice the size, each of its pixels two by two of the screen's, in its colour.
+      const first = screen;
+      const settled = async (width, what) => {
+        await eventually(async () => Math.abs((await shown.screen(page)).width - width) < 0.01, { ...kStep, what });
         await measure();
-        assert.equal(told.at(-1), `size 80 30 ${screen.width * 80} ${screen.height * 30}`);
       };
-      await page.setViewportSize({ width: 1400, height: 1000 });
-      await resized('a larger font');
-      assert.ok(screen.width > first.width, JSON.stringify(screen));
-      const larger = screen;
-      await showsFrame(frames[6], 'the picture for larger cells');
-      // Zoomed to 110 %, where no font has cells of whole pixels: the page says no pixels (the
-      // program then sends whole pictures, which land right at any cells), and the session
-      // goes on.
-      const cdp = await browser.context.newCDPSession(page);
+      await page.setViewportSize({ width: 1400, height: 1100 });
+      await settled(16, 'the terminal at twice the size');
+      assert.deepEqual([screen.width, screen.height], [16, 34]);
+      await showsFrame(frames[6], 'the picture at twice the size');
+      // Zoomed to 125 %, where two screen pixels to each of the terminal's no longer fit: one
+      // each, its picture exact, though a pixel of the page is 1.25 of the screen's.
+      const cdp = await context.newCDPSession(page);
       await cdp.send('Emulation.setDeviceMetricsOverride',
-        { width: 1273, height: 909, deviceScaleFactor: 1.1, mobile: false });
-      await eventually(() => told.at(-1) === 'size 80 30 0 0', { ...kStep, what: 'no pixels told at 110 %' });
-      await cdp.send('Emulation.setDeviceMetricsOverride',
-        { width: 1400, height: 1000, deviceScaleFactor: 1, mobile: false });
-      await eventually(() => told.at(-1) === `size 80 30 ${larger.width * 80} ${larger.height * 30}`,
-        { ...kStep, what: 'the larger cells told again' });
-      await measure();
-      assert.deepEqual(screen, larger);
-      assert.equal(await page_.notice(page), null);
-      await showsFrame(frames[6], 'the picture for larger cells again');
-      // The window as it was: the picture as it was.
+        { width: 1120, height: 800, deviceScaleFactor: 1.25, mobile: false });
+      shot = async () => readPng(Buffer.from((await cdp.send('Page.captureScreenshot')).data, 'base64'));
+      await settled(8, 'the terminal at 125 %');
+      assert.deepEqual([screen.width, screen.height], [8, 17]);
+      await showsFrame(frames[6], 'the picture at 125 %');
+      await cdp.send('Emulation.clearDeviceMetricsOverride');
+      shot = () => screenshot(page);
       await page.setViewportSize({ width: 1000, height: 700 });
-      await resized('the first font again');
-      assert.deepEqual(screen, first);
-      await showsFrame(frames[6], 'the picture for the first cells again');
+      await settled(8, 'the first size again');
+      await eventually(async () => {
+        await measure();
+        return JSON.stringify(screen) === JSON.stringify(first);
+      }, { ...kStep, what: `the terminal where it was: ${JSON.stringify(first)}` });
+      await showsFrame(frames[6], 'the picture as it was');
+      assert.equal(await shown.notice(page), null);
+      assert.ok(!told.some((m) => typeof m === 'string' && m.startsWith('size ')), 'the terminal never changed its size');
       await page.keyboard.type('x');
       await showsFrame(frames[7], '"Convert another ?"');
       await page.keyboard.type('n');
 
       // Back in the section menu, then "Выход" twice: tutor ends and the page says so.
-      await eventually(async () => (await page_.bar(page)) === 6, { ...kStep, what: 'the section menu again' });
+      await eventually(async () => (await shown.bar(page)) === 6, { ...kStep, what: 'the section menu again' });
       await page.keyboard.press('ArrowDown');
-      await eventually(async () => (await page_.bar(page)) === 7, { ...kStep, what: 'its "Выход"' });
+      await eventually(async () => (await shown.bar(page)) === 7, { ...kStep, what: 'its "Выход"' });
       await page.keyboard.press('Enter');
-      const back = await eventually(async () => (await page_.rows(page)).some((r) => r.includes('Перевод из десятичной')) &&
-        page_.bar(page), { ...kStep, what: 'the main menu again' });
+      const back = await eventually(async () => (await shown.rows(page)).some((r) => r.includes('Перевод из десятичной')) &&
+        shown.bar(page), { ...kStep, what: 'the main menu again' });
       for (let i = back; i < 7; ++i) await page.keyboard.press('ArrowDown');
-      await eventually(async () => (await page_.bar(page)) === 7, { ...kStep, what: 'the main "Выход"' });
+      await eventually(async () => (await shown.bar(page)) === 7, { ...kStep, what: 'the main "Выход"' });
       await page.keyboard.press('Enter');
-      const ended = await eventually(() => page_.notice(page), { ...kStep, what: 'the ended notice' });
+      const ended = await eventually(() => shown.notice(page), { ...kStep, what: 'the ended notice' });
       assert.deepEqual(ended, { text: 'Программа завершила работу.', button: 'Начать заново' });
       // Every word the page itself shows or says is Russian.
       const words = await page.evaluate(() => [document.title, document.body.innerText,
@@ -253,16 +173,17 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
 
       assert.deepEqual(faults, [], 'no errors and nothing the policy refused');
 
-      // Again: a new session from the start; then the server stops, and is gone.
+      // Again: a new session from the start; then the server stops, and is gone: the page
+      // tries again by itself.
       await page.click('#again');
-      await eventually(async () => (await page_.notice(page)) === null, { ...kStep, what: 'a new session' });
+      await sessionBegun(page, 'a new session');
       await eventually(() => / session 2 started$/m.test(server.log), { what: 'the second session' });
       const { code } = await server.stop();
       assert.equal(code, 0);
-      assert.deepEqual(await eventually(() => page_.notice(page), { ...kStep, what: 'the stopped notice' }),
+      assert.deepEqual(await eventually(() => shown.notice(page), { ...kStep, what: 'the stopped notice' }),
         { text: 'Сервер остановлен.', button: 'Подключиться снова' });
       await page.click('#again');
-      await eventually(async () => (await page_.notice(page))?.text === 'Нет связи с сервером.',
+      await eventually(async () => (await shown.notice(page))?.text === 'Нет связи с сервером, подключаюсь снова…',
         { ...kStep, what: 'the server gone' });
       assert.deepEqual(server.leftovers(), []);
     } finally {

@@ -71,6 +71,18 @@ async function rawSession(server) {
   return socket;
 }
 
+// What the kernel still holds to send on the connection from local port `from` to `to`, as
+// /proc/net/tcp tells it (the server's side of a loopback connection).
+function sendQueue(from, to) {
+  const hex = (port) => port.toString(16).toUpperCase().padStart(4, '0');
+  for (const line of fs.readFileSync('/proc/net/tcp', 'utf8').split('\n').slice(1)) {
+    const fields = line.trim().split(/\s+/);
+    if (fields[1]?.endsWith(`:${hex(from)}`) && fields[2]?.endsWith(`:${hex(to)}`))
+      return parseInt(fields[4].split(':')[0], 16);
+  }
+  return 0;
+}
+
 function httpRequest(server, method, target, headers = {}) {
   const { hostname, port } = new URL(server.url);
   return new Promise((resolve, reject) => {
@@ -83,6 +95,19 @@ function httpRequest(server, method, target, headers = {}) {
     request.on('error', reject);
     request.end();
   });
+}
+
+// A tab in hexdec, at its first question: tutor and hexdec run.
+async function tabInHexdec(server) {
+  const tab = Tab.open(server);
+  await toMainMenu(tab, kStep);
+  await choose(tab, kMainColumn, 5, kStep);
+  await tab.waitText('Перевод чисел из 2, 8 или 16-ной системы счисления в 10-ную:', kStep);
+  tab.keys(' ');
+  await choose(tab, kSectionColumn, 6, kStep);
+  await tab.waitText('Переведете сами ? (y/n)', kStep);
+  assert.ok(server.sessionProcesses().length >= 2, 'tutor and hexdec run');
+  return tab;
 }
 
 describe('faults', { concurrency: true }, () => {
@@ -118,7 +143,7 @@ describe('faults', { concurrency: true }, () => {
       await garbage.closed;
 
       assert.equal(count(server, / started$/gm), 7, server.log);  // the healthy tab, 5 + garbage
-      assert.equal(count(server, / s: bad message \(/gm), 4, server.log);
+      assert.equal(count(server, / s: bad message \(/gm), 5, server.log);
       assert.equal(count(server, / refused: bad message \(/gm), 3, server.log);
       await stillAnswers(healthy);
       healthy.close();
@@ -175,7 +200,7 @@ describe('faults', { concurrency: true }, () => {
     });
   });
 
-  test("the class's code: asked for, a few wrong tries a minute, never logged", async () => {
+  test("the class's code: asked for, then let in or told it was wrong, never logged", async () => {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tutor-web-code-'));
     const file = path.join(folder, 'code.txt');
     fs.writeFileSync(file, '7б-класс\nthe rest is not the code\n');
@@ -186,25 +211,21 @@ describe('faults', { concurrency: true }, () => {
         assert.equal((await ask.closed).code, 1000);
         assert.deepEqual(ask.notices, ['code Введите код класса.']);
 
+        const wrong = Tab.open(server, { code: '7б-класс the rest' });
+        await wrong.opened;
+        assert.equal((await wrong.closed).code, 1000);
+        assert.deepEqual(wrong.notices, ['code-wrong Код не подошёл.']);
+
         const right = Tab.open(server, { code: '7б-класс' });
         await right.opened;
         await right.waitText('Нажмите любую клавишу', kStep);
+        assert.ok(right.session && right.session.secret.length === 43, 'the tab learns its session');
         right.close();
 
-        for (let i = 0; i < 5; ++i) {
-          const wrong = Tab.open(server, { code: `wrong ${i}` });
-          await wrong.opened;
-          await wrong.closed;
-          assert.deepEqual(wrong.notices, ['code-wrong Код не подошёл.'], `try ${i}`);
-        }
-        const later = Tab.open(server, { code: '7б-класс' });
-        await later.opened;
-        await later.closed;
-        assert.match(later.notices[0], /^code-later Слишком много неверных попыток/);
-
         assert.equal(count(server, / started$/gm), 1);
-        assert.equal(count(server, /refused: wrong access code$/gm), 5);
-        assert.doesNotMatch(server.log, /7б|wrong \d|the rest/);
+        assert.equal(count(server, /refused: wrong access code$/gm), 1);
+        assert.doesNotMatch(server.log, /7б|the rest/);
+        assert.ok(!server.log.includes(right.session.secret), 'the secret is never logged');
         await sessionsGone(server, 'the session to end');
         await stopCleanly(server);
       });
@@ -245,7 +266,7 @@ describe('faults', { concurrency: true }, () => {
   });
 
   test('a tab that never reads holds back its own tutor, not the server', async () => {
-    await withServer([], async (server) => {
+    await withServer(['--keep-minutes', '0.05'], async (server) => {
       const healthy = await healthyTab(server);
       const stuck = await rawSession(server);
       const before = residentKiB(server.pid);
@@ -253,33 +274,52 @@ describe('faults', { concurrency: true }, () => {
       const keys = frame(2, Buffer.from(' '.repeat(6) + Keys.down.repeat(2000)));
       for (let i = 0; i < 200; ++i) stuck.write(keys);
       await stillAnswers(healthy);
-      await new Promise((resolve) => setTimeout(resolve, 1000));
+      // Until the server has filled what the stuck tab's connection holds and waits for it.
+      await eventually(() => sendQueue(stuck.remotePort, stuck.localPort) > 0,
+        { ...kStep, what: "the server to wait for the stuck tab's connection" });
       await stillAnswers(healthy);
       const growth = residentKiB(server.pid) - before;
       assert.ok(growth < 2048, `the server grew by ${growth} KiB`);
       stuck.destroy();
-      await eventually(() => count(server, / ended after /gm) === 1, { timeout: 10000, what: 'the stuck session to end' });
+      await eventually(() => count(server, / ended after /gm) === 1, { timeout: 15000, what: 'the stuck session to end' });
       healthy.close();
       await sessionsGone(server, 'the sessions to end');
       await stopCleanly(server);
     });
   });
 
-  test('a tab gone mid-tool takes its programs with it within 10 s', async () => {
+  test('a tab closed mid-tool takes its programs with it within 10 s', async () => {
     await withServer([], async (server) => {
-      const tab = Tab.open(server);
-      await toMainMenu(tab, kStep);
-      await choose(tab, kMainColumn, 5, kStep);
-      await tab.waitText('Перевод чисел из 2, 8 или 16-ной системы счисления в 10-ную:', kStep);
-      tab.keys(' ');
-      await choose(tab, kSectionColumn, 6, kStep);
-      await tab.waitText('Переведете сами ? (y/n)', kStep);
-      assert.ok(server.sessionProcesses().length >= 2, 'tutor and hexdec run');
+      const tab = await tabInHexdec(server);
       const gone = performance.now();
-      tab.vanish();
+      tab.close();
       await sessionsGone(server, 'tutor and hexdec to end');
       assert.ok(performance.now() - gone < 10000);
-      await eventually(() => /session 1 ended after [\d.]+ s: tab /.test(server.log), { what: 'the log line' });
+      await eventually(() => /session 1 ended after [\d.]+ s: tab closed$/m.test(server.log), { what: 'the log line' });
+      await stopCleanly(server);
+    });
+  });
+
+  test('a tab that drops its connection gets the same run back with its secret, else it ends after --keep-minutes', async () => {
+    await withServer(['--keep-minutes', '0.05'], async (server) => {
+      const tab = await tabInHexdec(server);
+      const screen = tab.screen();
+      const running = server.sessionProcesses().map((p) => p.pid).sort();
+      tab.vanish();
+      await eventually(() => /session 1 kept: tab gone$/m.test(server.log), { what: 'the session kept' });
+      // A wrong secret, or another session's number, gets nothing.
+      const stranger = Tab.open(server, { resume: { number: 1, secret: 'x'.repeat(43) } });
+      await stranger.closed;
+      assert.deepEqual(stranger.notices, ['gone Сеанс уже закрыт.']);
+      const back = Tab.open(server, { resume: tab.session });
+      await eventually(() => back.screen() === screen, { ...kStep, what: `the same screen again:\n${back.screen()}` });
+      assert.deepEqual(server.sessionProcesses().map((p) => p.pid).sort(), running);
+      back.keys('n');
+      await back.waitText('Введите целую часть шестнадцатиричного числа:', kStep);
+      back.vanish();
+      await eventually(() => /session 1 ended after [\d.]+ s: tab gone and not back within 0.05 min$/m.test(server.log),
+        { ...kStep, what: 'the session not taken up again to end' });
+      assert.equal(count(server, / resumed$/gm), 1);
       await stopCleanly(server);
     });
   });
@@ -289,7 +329,7 @@ describe('faults', { concurrency: true }, () => {
       const tab = Tab.open(server);
       await tab.waitText('Нажмите любую клавишу', kStep);
       const notice = await tab.waitNotice('idle', { timeout: 20000 });
-      assert.equal(notice, 'idle Сеанс закрыт: никто не печатал 0.05 мин.');
+      assert.equal(notice, 'idle Сеанс закрыт: никто не печатал 0,05 мин');
       assert.equal((await tab.closed).code, 1000);
       await sessionsGone(server, 'the idle session to end');
       await eventually(() => /ended after [\d.]+ s: nobody typed for 0.05 min$/m.test(server.log), { what: 'the log line' });

@@ -44,7 +44,7 @@ async function convert(server, number) {
 }
 
 test(`${kTabs} tabs convert a number each, at once`, async () => {
-  await withServer(['--max-sessions', String(kTabs)], async (server) => {
+  await withServer(['--max-sessions', String(kTabs), '--max-sessions-per-address', String(kTabs)], async (server) => {
   const idleKiB = residentKiB(server.pid);
   const numbers = Array.from({ length: kTabs }, (_, i) => 0x1000 + 0x111 * i);
   const started = performance.now();

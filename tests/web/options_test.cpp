@@ -21,6 +21,11 @@ TEST(Options, Defaults) {
     EXPECT_EQ(parsed.options->max_sessions, 60);
     EXPECT_EQ(parsed.options->idle_time, std::chrono::minutes(30));
     EXPECT_EQ(parsed.options->access_code_file, "");
+    EXPECT_EQ(parsed.options->keep_time, std::chrono::minutes(5));
+    EXPECT_EQ(parsed.options->max_sessions_per_address, 40);
+    EXPECT_EQ(parsed.options->max_connections_per_address, 200);
+    EXPECT_TRUE(parsed.options->trusted_proxies.empty());
+    EXPECT_TRUE(parsed.options->origins.empty());
 }
 
 TEST(Options, EachOption) {
@@ -32,6 +37,18 @@ TEST(Options, EachOption) {
     EXPECT_EQ(parsed.options->max_sessions, 12);
     EXPECT_EQ(parsed.options->idle_time, std::chrono::seconds(30));
     EXPECT_EQ(parsed.options->access_code_file, "code.txt");
+
+    parsed = parse({"--keep-minutes", "1.5", "--max-sessions-per-address", "3",
+                    "--max-connections-per-address=9", "--trusted-proxy", "127.0.0.1",
+                    "--trusted-proxy", "::ffff:10.0.0.2", "--origin", "HTTPS://School.Example:443/",
+                    "--origin", "http://[::1]:8080"});
+    ASSERT_TRUE(parsed.options) << parsed.message;
+    EXPECT_EQ(parsed.options->keep_time, std::chrono::seconds(90));
+    EXPECT_EQ(parsed.options->max_sessions_per_address, 3);
+    EXPECT_EQ(parsed.options->max_connections_per_address, 9);
+    EXPECT_EQ(parsed.options->trusted_proxies, (std::vector<std::string>{"127.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(parsed.options->origins,
+              (std::vector<std::string>{"https://school.example", "http://[::1]:8080"}));
 
     parsed = parse({"--listen=[::]:0"});
     ASSERT_TRUE(parsed.options) << parsed.message;
@@ -53,6 +70,17 @@ TEST(Options, Refusals) {
         {"--idle-minutes", "-5"},
         {"--idle-minutes", "1e3"},
         {"--access-code-file", ""},
+        {"--keep-minutes", "0"},
+        {"--max-sessions-per-address", "0"},
+        {"--max-connections-per-address", "-1"},
+        {"--trusted-proxy", "localhost"},
+        {"--trusted-proxy", "10.0.0.0/8"},
+        {"--origin", "school.example"},
+        {"--origin", "ftp://school.example"},
+        {"--origin", "https://school.example/path"},
+        {"--origin", "https://school example"},
+        {"--origin", "https://school.example:0"},
+        {"--origin", "https://"},
         {"--port", "80"},
         {"tutor"},
     };

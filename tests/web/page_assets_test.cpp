@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "web/protocol.h"
+#include "web/random.h"
+
 namespace {
 
 using namespace web;
@@ -65,6 +68,14 @@ TEST(Nonce, FreshEachTime) {
     std::string first = make_nonce();
     EXPECT_EQ(first.size(), 24u);
     EXPECT_NE(first, make_nonce());
+}
+
+TEST(SessionSecret, FreshAndWhatAResumeCarries) {
+    std::string secret = random_base64(kSecretBytes, true);
+    EXPECT_EQ(secret.size(), kSecretLength);
+    EXPECT_NE(secret, random_base64(kSecretBytes, true));
+    EXPECT_TRUE(std::holds_alternative<Resume>(
+        decode_client_message(false, "resume 1 " + secret + " 80 30 0 0")));
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ TEST(ClientMessage, ReadsWhatThePageSends) {
               ClientMessage(Hello{{80, 30, 0, 0}, "7-Б класс"}));
     EXPECT_EQ(decode_client_message(false, "size 80 30 880 660"),
               ClientMessage(Resize{{80, 30, 880, 660}}));
+    const std::string secret(kSecretLength, 'a');
+    EXPECT_EQ(decode_client_message(false, "resume 12 " + secret + " 80 30 640 510"),
+              ClientMessage(Resume{12, secret, {80, 30, 640, 510}}));
+    EXPECT_EQ(decode_client_message(false, "ping"), ClientMessage(Ping{}));
     // Keys are bytes, whatever they hold.
     std::string keys("\x1b[A\0\xff", 5);
     EXPECT_EQ(decode_client_message(true, keys), ClientMessage(Input{keys}));
@@ -42,6 +46,22 @@ TEST(ClientMessage, RefusesWhatNoPageSends) {
     for (const char* text : cases) {
         EXPECT_TRUE(std::holds_alternative<Invalid>(decode_client_message(false, text))) << text;
     }
+    const std::string secret(kSecretLength, 'Z');
+    const std::string resumes[] = {
+        "resume 12 " + secret,                                   // no size
+        "resume 0 " + secret + " 80 30 0 0",                     // no session has 0
+        "resume 012 " + secret + " 80 30 0 0",                   //
+        "resume -1 " + secret + " 80 30 0 0",                    //
+        "resume 99999999999999999999 " + secret + " 80 30 0 0",  // beyond any number
+        "resume 12 " + secret.substr(1) + " 80 30 0 0",          // a secret too short
+        "resume 12 " + secret + "Z 80 30 0 0",                   // or too long
+        "resume 12 " + secret.substr(1) + "= 80 30 0 0",         // not base64url
+        "resume 12 " + secret + " 80 30 0 0 more",               //
+        "ping ",                                                 //
+        "ping 1",                                                //
+    };
+    for (const std::string& text : resumes)
+        EXPECT_TRUE(std::holds_alternative<Invalid>(decode_client_message(false, text))) << text;
     EXPECT_TRUE(std::holds_alternative<Invalid>(decode_client_message(true, "")));
     EXPECT_TRUE(std::holds_alternative<Invalid>(
         decode_client_message(false, "hello 80 30 0 0 " + std::string(2000, 'x'))));
@@ -68,6 +88,8 @@ TEST(Notice, KindThenText) {
     EXPECT_EQ(notice_message(NoticeKind::Busy, "Все места заняты."), "busy Все места заняты.");
     EXPECT_EQ(notice_message(NoticeKind::Ended, "x"), "ended x");
     EXPECT_EQ(notice_message(NoticeKind::CodeWrong, "x"), "code-wrong x");
+    EXPECT_EQ(notice_message(NoticeKind::Gone, "x"), "gone x");
+    EXPECT_EQ(session_message(7, "secret"), "session 7 secret");
 }
 
 }  // namespace

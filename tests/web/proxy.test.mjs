@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import https from 'node:https';
 import net from 'node:net';
 import os from 'node:os';
@@ -26,8 +27,9 @@ function freePort() {
 }
 
 function get(url) {
+  const client = url.startsWith('https:') ? https : http;
   return new Promise((resolve, reject) => {
-    https.get(url, { rejectUnauthorized: false }, (response) => {
+    client.get(url, { rejectUnauthorized: false }, (response) => {
       let body = '';
       response.setEncoding('utf8');
       response.on('data', (text) => { body += text; });
@@ -46,16 +48,22 @@ test('the README\'s nginx in front of two servers', async () => {
     execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1',
       '-subj', '/CN=localhost', '-keyout', path.join(folder, 'key.pem'),
       '-out', path.join(folder, 'cert.pem')], { stdio: 'ignore' });
-    await withServer(['--max-sessions', '30'], async (first) => {
-      await withServer(['--max-sessions', '30'], async (second) => {
-        const port = await freePort();
+    const port = await freePort();
+    const plainPort = await freePort();
+    // The servers as the README starts them, at the proxy's address.
+    const options = ['--max-sessions', '30', '--trusted-proxy', '127.0.0.1', '--origin', `https://localhost:${port}`];
+    await withServer(options, async (first) => {
+      await withServer(options, async (second) => {
         const site = example
           .replace('server 127.0.0.1:8081;', `server ${first.host};`)
           .replace('server 127.0.0.1:8082;', `server ${second.host};`)
           .replace('listen 443 ssl;', `listen 127.0.0.1:${port} ssl;`)
+          .replace('listen 80;', `listen 127.0.0.1:${plainPort};`)
+          .replace(/^ *listen \[::\]:\d+( ssl)?;\n/gm, '')
           .replace('/etc/ssl/tutor-web/', `${folder}/`)
           .replace('/etc/ssl/tutor-web/', `${folder}/`);
         assert.ok(site.includes(first.host) && site.includes(second.host) && site.includes(`${port} ssl`));
+        assert.ok(site.includes(`${plainPort};`) && !site.includes('[::]'));
         fs.writeFileSync(path.join(folder, 'nginx.conf'),
           `pid ${folder}/nginx.pid;\nerror_log ${folder}/error.log;\nevents {}\n` +
           `http {\naccess_log off;\nclient_body_temp_path ${folder};\nproxy_temp_path ${folder};\n` +
@@ -66,6 +74,9 @@ test('the README\'s nginx in front of two servers', async () => {
         await eventually(() => get(`${origin}/`).then((r) => r.status === 200, () => false),
           { what: 'nginx to answer' });
 
+        const plain = await get(`http://localhost:${plainPort}/somewhere`);
+        assert.equal(plain.status, 301);
+        assert.equal(plain.headers.location, 'https://localhost/somewhere');
         const page = await get(`${origin}/`);
         assert.match(page.body, /<title>Системы счисления<\/title>/);
         assert.match(page.headers['content-security-policy'], /connect-src 'self'/);

@@ -2,6 +2,7 @@
 // starts, scripted tabs that read their screen with a headless terminal, and PNG pictures.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -65,10 +66,10 @@ export function residentKiB(pid) {
 // ---- The server -------------------------------------------------------------------------
 
 export class Server {
-  // Starts build/bin/tutor-web on a free port of 127.0.0.1 with `args`.
-  static async start(args = []) {
+  // Starts build/bin/tutor-web (or the one in `bin`) on a free port of 127.0.0.1 with `args`.
+  static async start(args = [], bin = binDir) {
     const server = new Server();
-    server.child = spawn(path.join(binDir, 'tutor-web'), ['--listen', '127.0.0.1:0', ...args], {
+    server.child = spawn(path.join(bin, 'tutor-web'), ['--listen', '127.0.0.1:0', ...args], {
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     server.exited = new Promise((resolve) => {
@@ -147,12 +148,121 @@ export class Server {
 }
 
 // Runs `body` with a server started with `args`, which is killed if `body` fails.
-export async function withServer(args, body) {
-  const server = await Server.start(args);
+export async function withServer(args, body, bin = binDir) {
+  const server = await Server.start(args, bin);
   try {
     return await body(server);
   } finally {
     server.kill();
+  }
+}
+
+// Runs `body` with a server whose sessions run `script` (a shell script) in place of tutor:
+// tutor-web and its page in a folder of their own, the script beside them as "tutor".
+export async function withServerRunning(script, args, body) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tutor-web-bin-'));
+  try {
+    fs.copyFileSync(path.join(binDir, 'tutor-web'), path.join(folder, 'tutor-web'));
+    fs.chmodSync(path.join(folder, 'tutor-web'), 0o755);
+    fs.symlinkSync(path.join(binDir, 'tutor-web-page'), path.join(folder, 'tutor-web-page'));
+    fs.writeFileSync(path.join(folder, 'tutor'), script, { mode: 0o755 });
+    return await withServer(args, (server) => body(server, folder), folder);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// ---- A network of our own -----------------------------------------------------------------
+
+// A relay between the browser and the server, on a port of its own, that can fail as a
+// network fails: stall (nothing goes either way, and nothing is closed, as when Wi-Fi goes),
+// flow again, or cut every connection and refuse new ones.
+export class Relay {
+  static async start() {
+    const relay = new Relay();
+    await new Promise((resolve) => relay.listener.listen(0, '127.0.0.1', resolve));
+    return relay;
+  }
+
+  constructor() {
+    this.pairs = new Set();
+    this.stalled = false;
+    this.refusing = false;
+    this.target = null;  // { host, port }, set once the server is known
+    this.listener = net.createServer((client) => this.take(client));
+  }
+
+  get port() { return this.listener.address().port; }
+  get origin() { return `http://127.0.0.1:${this.port}`; }
+
+  take(client) {
+    if (this.refusing || !this.target) {
+      client.destroy();
+      return;
+    }
+    const server = net.connect(this.target.port, this.target.host);
+    const pair = { client, server };
+    this.pairs.add(pair);
+    client.pipe(server);
+    server.pipe(client);
+    const end = () => {
+      this.pairs.delete(pair);
+      client.destroy();
+      server.destroy();
+    };
+    client.on('error', end).on('close', end);
+    server.on('error', end).on('close', end);
+    if (this.stalled) this.hold(pair);
+  }
+
+  // Nothing more is read from either side: what they send waits in the kernel's buffers.
+  hold(pair) {
+    pair.client.unpipe(pair.server);
+    pair.server.unpipe(pair.client);
+    pair.client.pause();
+    pair.server.pause();
+  }
+
+  stall() {
+    this.stalled = true;
+    for (const pair of this.pairs) this.hold(pair);
+  }
+
+  flow() {
+    this.stalled = false;
+    for (const { client, server } of this.pairs) {
+      client.pipe(server);
+      server.pipe(client);
+    }
+  }
+
+  // Every connection dropped at once, without a close of the WebSocket, and no new one taken.
+  cut() {
+    this.refusing = true;
+    for (const { client, server } of this.pairs) {
+      client.destroy();
+      server.destroy();
+    }
+  }
+
+  close() {
+    this.cut();
+    this.listener.close();
+  }
+}
+
+// Runs `body` with a relay in front of a server started with `args` (which is told the relay's
+// origin is its own, as a proxy's would be).
+export async function withRelayedServer(args, body) {
+  const relay = await Relay.start();
+  try {
+    return await withServer([...args, '--origin', relay.origin], async (server) => {
+      const { hostname, port } = new URL(server.url);
+      relay.target = { host: hostname, port: Number(port) };
+      return body(server, relay);
+    });
+  } finally {
+    relay.close();
   }
 }
 
@@ -173,17 +283,22 @@ export const Keys = { up: '\x1b[A', down: '\x1b[B', enter: '\r' };
 // A tab as a script drives it: the page's messages over a WebSocket, and a headless terminal
 // of 80 x 30 that shows what tutor writes and answers its queries, as the page's does.
 export class Tab {
-  // `origin` null sends none; `hello` null says nothing first; `url` and `socket` (options of
-  // the WebSocket) reach the server some other way, through a proxy say.
+  // `origin` null sends none; `hello` null says nothing first; `resume` (a session the server
+  // gave another tab) says "resume" instead; `url` and `socket` (options of the WebSocket)
+  // reach the server some other way, through a proxy or from another address say.
   static open(server, {
     origin = server.origin, hello = 'hello 80 30 0 0', code = '', url = server.socketUrl, socket = {},
+    resume = null,
   } = {}) {
-    return new Tab(url, origin, hello === null ? null : hello + (code ? ` ${code}` : ''), socket);
+    const first = resume ? `resume ${resume.number} ${resume.secret} 80 30 0 0`
+      : hello === null ? null : hello + (code ? ` ${code}` : '');
+    return new Tab(url, origin, first, socket);
   }
 
   constructor(url, origin, hello, socketOptions) {
     this.terminal = new Terminal({ cols: 80, rows: 30, allowProposedApi: true });
-    this.notices = [];
+    this.notices = [];  // the server's notices, the last word of a connection
+    this.session = null;  // { number, secret } once the server has given one
     this.received = 0;
     this.socket = new WebSocket(url, origin === null ? socketOptions : { ...socketOptions, origin });
     this.opened = new Promise((resolve, reject) => {
@@ -205,7 +320,10 @@ export class Tab {
       if (binary) {
         this.received += data.length;
         this.terminal.write(data);
-      } else {
+      } else if (data.toString().startsWith('session ')) {
+        const [, number, secret] = data.toString().split(' ');
+        this.session = { number: Number(number), secret };
+      } else if (data.toString() !== 'pong') {
         this.notices.push(data.toString());
       }
     });

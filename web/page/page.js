@@ -1,8 +1,11 @@
 // The page of tutor-web: one learner's run of tutor in a terminal of 80 x 30 cells.
 //
-// The server is told the terminal's size and, when the class has one, its code; then keys and
+// The server is told the terminal's size and, when the class has one, its code; it answers
+// with the session's number and secret, which the tab keeps (in its sessionStorage, nowhere
+// else) to come back to the same run after a dropped connection or a reload. Then keys and
 // the terminal's answers go to it as binary messages, and tutor's output comes back the same
-// way. Text messages from the server are notices: "KIND TEXT".
+// way. Other text messages from the server are "KIND TEXT": the answer to the page's
+// heartbeat, and notices, the last word of a connection.
 
 // The terminal styles the page in two ways the page's policy refuses: style elements of its
 // own, and style attributes on its cells. The policy lets styles in only from the server or
@@ -27,15 +30,31 @@ Element.prototype.setAttribute = function (name, value) {
 const { Terminal } = await import('./xterm.mjs');
 const { ImageAddon } = await import('./addon-image.mjs');
 
+// What the page answers a program that asks which terminal it is (XTVERSION).
+const kTerminalName = 'tutor-web(@TUTOR_WEB_VERSION@)';
 const kColumns = 80;
 const kRows = 30;
 const kFont = 'Tutor Unifont';
-// The graphics screen is 640 x 480 pixels, drawn at one pixel a pixel from the top-left cell
-// with a row free below it: cells of at least 8 x 17 pixels.
-const kMinCellWidth = 8;
-const kMinCellHeight = 17;
+// The cell font at the size it is drawn for, its pixels whole pixels, on lines a row of pixels
+// taller than its glyphs (its box-drawing characters reach down into that row): room for the
+// graphics screen, 640 x 480 from the top-left cell with a row free below it, one pixel a
+// pixel, in cells of 8 x 17.
+const kFontSize = 16;
+const kCell = { width: 8, height: 17 };
+const kTerminalPixels = { width: kCell.width * kColumns, height: kCell.height * kRows };
 // Keys are sent in pieces below the server's limit for a message.
 const kMaxInput = 16 * 1024;
+// The heartbeat: a ping this often, and a connection whose answer is this late is given up
+// for another (the server keeps the session meanwhile).
+const kBeatMs = 2000;
+const kSilenceMs = 5000;
+const kReconnectingCode = 4000;
+// A connection not open by then is given up for another.
+const kConnectMs = 10000;
+// Coming back after a drop: the first try soon, then ever less often, up to this.
+const kFirstRetryMs = 1000;
+const kLastRetryMs = 30000;
+const kStoreKey = 'tutor-web-session';
 
 // The PC's colours, for programs that ask for the 16 colours by number.
 const kTheme = {
@@ -47,85 +66,120 @@ const kTheme = {
 };
 
 const screen = document.getElementById('screen');
+const keyRow = document.getElementById('keys');
 const notice = document.getElementById('notice');
 const noticeText = document.getElementById('notice-text');
 const codeForm = document.getElementById('code-form');
 const codeInput = document.getElementById('code');
+const codeShown = document.getElementById('code-shown');
 const againButton = document.getElementById('again');
 
 let terminal;
-let socket = null;
+let advanceProbe;  // a row of the cell font, measured as the browser lays it out
+let socket = null;  // the connection that is open now, if any
 let classCode = '';  // kept in this page only, for the next start
-let cell = { width: 0, height: 0 };
+let againAction = null;
+let retries = 0;
+let retryTimer = 0;
+let heartbeat = 0;
+let heardAt = 0;  // when the server was last heard from
+let pingAt = 0;  // when the last ping went, 0 once answered
 
-function show(text, { askCode = false, button = '' } = {}) {
+// ---- The session the tab has ---------------------------------------------------------
+
+const stored = {
+  get() {
+    try {
+      const session = JSON.parse(sessionStorage.getItem(kStoreKey) ?? 'null');
+      return session && Number.isInteger(session.number) && typeof session.secret === 'string' ? session : null;
+    } catch {
+      return null;  // storage refused: the tab starts afresh
+    }
+  },
+  set(session) {
+    try { sessionStorage.setItem(kStoreKey, JSON.stringify(session)); } catch { /* kept nowhere */ }
+  },
+  forget() {
+    try { sessionStorage.removeItem(kStoreKey); } catch { /* nothing kept */ }
+  },
+};
+
+// ---- The notice over the terminal ----------------------------------------------------
+
+function show(text, { askCode = false, button = '', action = null } = {}) {
   noticeText.textContent = text;
   codeForm.hidden = !askCode;
   againButton.hidden = !button;
   againButton.textContent = button;
+  againAction = action;
   notice.hidden = false;
-  if (askCode) {
-    codeInput.value = '';
-    codeInput.focus();
-  } else if (button) {
-    againButton.focus();
-  }
+  if (askCode) codeInput.value = '';
+  focusPage();
 }
 
 function hideNotice() {
   notice.hidden = true;
-  terminal.focus();
+  focusPage();
 }
 
-// The size of a cell as the terminal draws it (the terminal keeps it to itself).
-function cellSize() {
-  const dimensions = terminal._core._renderService.dimensions.css.cell;
-  return { width: dimensions.width, height: dimensions.height };
+// The keyboard goes to the terminal, or to what the notice asks for.
+function focusPage() {
+  if (notice.hidden) terminal.focus();
+  else if (!codeForm.hidden) codeInput.focus();
+  else if (!againButton.hidden) againButton.focus();
 }
 
-// Whether a length is whole pixels, as nearly as a zoomed page's pixels can be.
-function whole(length) {
-  return Math.abs(length - Math.round(length)) < 0.01;
-}
+// ---- The terminal on the page --------------------------------------------------------
 
-// The largest font whose cells are whole pixels and fit the terminal in the window. Cells of
-// fractional pixels would make the terminal report a rounded size to the program, and the
-// pictures it places by that size would land off their cells. At some zooms (110 %, 67 %) no
-// font has whole cells: then the largest whose cells fit, and the program is told no pixels.
-function fitFont() {
-  const room = { width: window.innerWidth, height: window.innerHeight };
-  const start = Math.max(Math.floor(room.height / kRows) + 4, 20);
-  let fallback = null;
-  let fitting = null;
-  let size = start;
-  for (; size >= 8; size -= 0.5) {
-    terminal.options.fontSize = size;
-    const { width, height } = cellSize();
-    const fits = width * kColumns <= room.width && height * kRows <= room.height;
-    fitting ??= fits ? size : null;
-    if (!whole(width) || !whole(height)) continue;
-    if (width < kMinCellWidth || height < kMinCellHeight) break;
-    fallback = size;
-    if (fits) break;
-  }
-  // Whole cells that fit; else the smallest whole ones of the least size or more; else the
-  // largest whole ones below it; with no whole cells at all, the largest cells that fit.
-  terminal.options.fontSize = fallback ?? (size >= 8 ? size : fitting ?? 8);
-  cell = cellSize();
-  cell.whole = whole(cell.width) && whole(cell.height);
-  // The terminal answers the program's questions for its size in pixels only where it has
-  // whole ones: a program that knows no cell size sends whole pictures, which land right.
-  terminal.options.windowOptions = {
-    ...terminal.options.windowOptions, getCellSizePixels: cell.whole, getWinSizePixels: cell.whole,
+// The terminal keeps its cells at 8 x 17 pixels of its own and is zoomed as a whole, as large
+// as the window allows: on a screen of large pixels by a whole number of them to each of its
+// own (its letters and pictures as sharp as the screen can show them); on a screen of pixels
+// too small to see (a phone's, 2 and more to a CSS pixel) and in a window too small for one to
+// each, as large as fits, never cut off.
+function fit() {
+  if (!advanceProbe) return;  // not yet on the page
+  const ratio = window.devicePixelRatio || 1;
+  const keys = keyRow.hidden ? 0 : keyRow.getBoundingClientRect().height;
+  // The layout viewport, which a phone does not widen for what overflows it.
+  const view = document.documentElement;
+  const room = { width: view.clientWidth, height: Math.max(1, view.clientHeight - keys) };
+  const fits = Math.min(room.width * ratio / kTerminalPixels.width,
+    room.height * ratio / kTerminalPixels.height);
+  const whole = Math.floor(fits + 1e-6);
+  const pixels = whole >= 1 && ratio < 2 ? whole : fits;  // screen pixels to each of its own
+  const zoom = pixels / ratio;
+  screen.style.zoom = String(zoom);
+  // At whole screen pixels too, and ones the browser lays out exactly: it places things in
+  // 64ths of its pixels. (The zoomed element's own lengths are zoomed with it.)
+  const place = (free) => {
+    let pixel = Math.max(0, Math.floor((free * ratio) / 2));
+    for (let tries = 0; tries < 64 && pixel > 0 && !whole64(pixel / ratio); ++tries) pixel -= 1;
+    return pixel / ratio / zoom;
   };
-  screen.style.left = `${Math.max(0, Math.floor((room.width - cell.width * kColumns) / 2))}px`;
-  screen.style.top = `${Math.max(0, Math.floor((room.height - cell.height * kRows) / 2))}px`;
+  screen.style.left = `${place(room.width - kTerminalPixels.width * zoom)}px`;
+  screen.style.top = `${place(room.height - kTerminalPixels.height * zoom)}px`;
+  screen.classList.toggle('sharp', pixels >= 1);
+  keepAdvance(zoom);
 }
 
-// The terminal's size in cells and in pixels (0 where its cells are not whole pixels).
+// The browser keeps a font's size to 1/64 of a pixel: at 125 % or 150 % the cell font comes
+// out a little narrower than its cells, and a row of text drifts off the screen's pixels
+// towards its end, blurring the letters there. A letter spacing of the difference keeps every
+// letter on its cell.
+function keepAdvance(zoom) {
+  const range = document.createRange();
+  range.selectNodeContents(advanceProbe);
+  const measured = range.getBoundingClientRect().width / zoom;
+  const letters = advanceProbe.textContent.length;
+  screen.style.setProperty('--advance-fix', `${(kCell.width * letters - measured) / letters}px`);
+}
+
+function whole64(length) {
+  return Math.abs(length * 64 - Math.round(length * 64)) < 1e-6;
+}
+
 function sizeFields() {
-  const [width, height] = cell.whole ? [Math.round(cell.width) * kColumns, Math.round(cell.height) * kRows] : [0, 0];
-  return `${kColumns} ${kRows} ${width} ${height}`;
+  return `${kColumns} ${kRows} ${kTerminalPixels.width} ${kTerminalPixels.height}`;
 }
 
 function sendInput(bytes) {
@@ -133,67 +187,197 @@ function sendInput(bytes) {
   for (let at = 0; at < bytes.length; at += kMaxInput) socket.send(bytes.subarray(at, at + kMaxInput));
 }
 
+// The bytes a keyboard sends for the keys of the key row.
+function keyBytes(key) {
+  const cursor = (final) => (terminal.modes.applicationCursorKeysMode ? `\x1bO${final}` : `\x1b[${final}`);
+  return { up: cursor('A'), down: cursor('B'), enter: '\r', escape: '\x1b', y: 'y', n: 'n' }[key] ?? '';
+}
+
+function showKeyRow() {
+  if (!keyRow.hidden) return;
+  keyRow.hidden = false;
+  fit();
+}
+
+// ---- The connection ------------------------------------------------------------------
+
 function connect() {
-  terminal.reset();
-  show('Подключение…');
+  clearTimeout(retryTimer);
   const url = new URL('session', location.href);
   url.protocol = location.protocol === 'https:' ? 'wss:' : 'ws:';
   const ws = new WebSocket(url);
   ws.binaryType = 'arraybuffer';
   socket = ws;
   let told = false;  // whether the server sent a notice before closing
+  const opening = setTimeout(() => {
+    if (socket === ws && ws.readyState === WebSocket.CONNECTING) abandon(ws);
+  }, kConnectMs);
   ws.onopen = () => {
-    ws.send(`hello ${sizeFields()}` + (classCode ? ` ${classCode}` : ''));
+    clearTimeout(opening);
+    heardAt = performance.now();
+    const session = stored.get();
+    ws.send(session ? `resume ${session.number} ${session.secret} ${sizeFields()}`
+      : `hello ${sizeFields()}` + (classCode ? ` ${classCode}` : ''));
   };
   ws.onmessage = (event) => {
+    heardAt = performance.now();
     if (typeof event.data !== 'string') {
-      if (!notice.hidden && !told) hideNotice();
       terminal.write(new Uint8Array(event.data));
       return;
     }
-    told = true;
     const space = event.data.indexOf(' ');
     const kind = space < 0 ? event.data : event.data.slice(0, space);
     const text = space < 0 ? '' : event.data.slice(space + 1);
-    takeNotice(kind, text);
+    if (kind === 'session') {
+      begin(text);
+    } else if (kind === 'pong') {
+      pingAt = 0;
+    } else if (kNotices[kind]) {
+      told = true;
+      kNotices[kind](text);
+    }  // any other kind is for a later page: passed over
   };
   ws.onclose = () => {
-    if (socket === ws) socket = null;
-    if (!told) show('Нет связи с сервером.', { button: 'Подключиться снова' });
+    clearTimeout(opening);
+    if (socket !== ws) return;
+    socket = null;
+    clearInterval(heartbeat);
+    if (!told) lost();
   };
 }
 
-function takeNotice(kind, text) {
-  switch (kind) {
-    case 'code':
-      show(text, { askCode: true });
-      break;
-    case 'code-wrong':
-      classCode = '';
-      show(`${text} Попробуйте ещё раз.`, { askCode: true });
-      break;
-    case 'code-later':
-    case 'busy':
-      classCode = kind === 'code-later' ? '' : classCode;
-      show(text, { button: 'Попробовать снова' });
-      break;
-    case 'stopped':
-      show(text, { button: 'Подключиться снова' });
-      break;
-    default:  // ended, idle and the rest: the session is over
-      show(text, { button: 'Начать заново' });
-      break;
-  }
+// The server has given the tab its session, new or the one it had: the terminal starts empty
+// and the server's output paints it.
+function begin(text) {
+  const [number, secret] = text.split(' ');
+  stored.set({ number: Number(number), secret });
+  retries = 0;
+  terminal.reset();
+  hideNotice();
+  pingAt = 0;
+  clearInterval(heartbeat);
+  heartbeat = setInterval(beat, kBeatMs);
 }
+
+// The heartbeat: a ping when the last one has been answered; a connection silent for too long
+// after one is given up (the browser may not notice a link that went quiet for minutes).
+function beat() {
+  const ws = socket;
+  if (!ws || ws.readyState !== WebSocket.OPEN) return;
+  const now = performance.now();
+  if (pingAt && heardAt < pingAt) {
+    if (now - pingAt > kSilenceMs) abandon(ws);
+    return;
+  }
+  pingAt = now;
+  ws.send('ping');
+}
+
+function abandon(ws) {
+  socket = null;
+  clearInterval(heartbeat);
+  ws.onclose = null;
+  ws.onmessage = null;
+  try { ws.close(kReconnectingCode); } catch { /* closed already */ }
+  lost();
+}
+
+// The connection went without a word from the server: the tab comes back by itself.
+function lost() {
+  show('Нет связи с сервером, подключаюсь снова…');
+  const delay = Math.min(kLastRetryMs, kFirstRetryMs * 2 ** retries) * (0.8 + 0.4 * Math.random());
+  retries += 1;
+  retryTimer = setTimeout(connect, delay);
+}
+
+function startAgain() {
+  stored.forget();
+  terminal.reset();
+  connect();
+}
+
+// The notices, each the last message of a connection.
+const kNotices = {
+  code: (text) => show(text, { askCode: true }),
+  'code-wrong': (text) => {
+    classCode = '';
+    show(`${text} Попробуйте ещё раз.`, { askCode: true });
+  },
+  'code-later': (text) => {
+    classCode = '';
+    show(text, { button: 'Попробовать снова', action: connect });
+  },
+  busy: (text) => show(text, { button: 'Попробовать снова', action: connect }),
+  taken: (text) => show(text, { button: 'Продолжить здесь', action: connect }),
+  stopped: (text) => {
+    stored.forget();
+    show(text, { button: 'Подключиться снова', action: connect });
+  },
+};
+for (const kind of ['ended', 'idle', 'gone', 'bad-message', 'start-failed']) {
+  kNotices[kind] = (text) => {
+    stored.forget();
+    show(text, { button: 'Начать заново', action: startAgain });
+  };
+}
+
+// ---- The page's own controls ---------------------------------------------------------
 
 codeForm.addEventListener('submit', (event) => {
   event.preventDefault();
   classCode = codeInput.value;
   if (classCode) connect();
 });
-againButton.addEventListener('click', () => connect());
+// The code shows as it is typed, so that a wrong keyboard layout is seen; it can be hidden.
+codeShown.addEventListener('click', () => {
+  const hide = codeInput.type === 'text';
+  codeInput.type = hide ? 'password' : 'text';
+  codeShown.textContent = hide ? 'Показать' : 'Скрыть';
+  codeShown.setAttribute('aria-pressed', String(!hide));
+  codeInput.focus();
+});
+againButton.addEventListener('click', () => againAction?.());
+for (const button of keyRow.querySelectorAll('button')) {
+  // The keyboard stays where it was: a phone's own keyboard stays open.
+  button.addEventListener('mousedown', (event) => event.preventDefault());
+  button.addEventListener('click', () => terminal.input(keyBytes(button.dataset.key), true));
+}
+// A click anywhere gives the keyboard back to the terminal (or to the notice's control).
+document.addEventListener('mousedown', (event) => {
+  if (!notice.hidden && notice.contains(event.target)) return;
+  event.preventDefault();
+  focusPage();
+});
+window.addEventListener('focus', () => focusPage());
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) return;
+  focusPage();
+  beat();  // a tab that slept may find its connection gone
+});
+window.addEventListener('online', () => {
+  if (retryTimer && !socket) connect();
+});
+// Leaving: the server is told by the close, and ends the session unless the tab comes back
+// at once (a reload).
+window.addEventListener('pagehide', () => socket?.close(1000));
+window.addEventListener('pageshow', (event) => {
+  if (event.persisted && !socket) connect();
+});
+window.addEventListener('resize', () => fit());
+// A zoom of the browser changes the size of its pixels, with no resize where the window keeps
+// its size in them.
+(function watchPixelRatio() {
+  window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    fit();
+    watchPixelRatio();
+  }, { once: true });
+}());
+if (window.matchMedia('(any-pointer: coarse)').matches) keyRow.hidden = false;
+window.addEventListener('touchstart', () => showKeyRow(), { passive: true });
 
-await document.fonts.load(`16px "${kFont}"`);
+// ---- Start ---------------------------------------------------------------------------
+
+await document.fonts.load(`${kFontSize}px "${kFont}"`);
 // What the terminal says to a screen reader, in the page's language.
 Terminal.strings.promptLabel = 'Клавиатура программы';
 Terminal.strings.tooMuchOutput = 'Слишком много текста, чтобы прочитать вслух: читайте строки экрана';
@@ -201,7 +385,7 @@ terminal = new Terminal({
   cols: kColumns,
   rows: kRows,
   fontFamily: `"${kFont}", monospace`,
-  fontSize: 18,
+  fontSize: kFontSize,
   scrollback: 0,
   theme: kTheme,
   cursorStyle: 'underline',
@@ -209,18 +393,28 @@ terminal = new Terminal({
   cursorInactiveStyle: 'none',  // no cursor of the terminal's own while a notice has the keys
   drawBoldTextInBrightColors: false,
 });
-terminal.loadAddon(new ImageAddon({ iipSupport: false, storageLimit: 32 }));
+terminal.loadAddon(new ImageAddon({ sixelSupport: true, iipSupport: true, storageLimit: 32 }));
 terminal.open(screen);
-fitFont();
+advanceProbe = document.createElement('span');
+advanceProbe.className = 'advance-probe';
+advanceProbe.style.font = `${kFontSize}px "${kFont}"`;
+advanceProbe.setAttribute('aria-hidden', 'true');
+advanceProbe.textContent = 'x'.repeat(kColumns);
+screen.appendChild(advanceProbe);
+// The terminal lays its cells out in pixels of its own, whatever the screen's: the page
+// zooms it as a whole.
+Object.defineProperty(terminal._core._coreBrowserService, 'dpr', { get: () => 1 });
+terminal.options.fontSize = kFontSize + 1;  // measured again, in those pixels
+terminal.options.fontSize = kFontSize;
+terminal.parser.registerCsiHandler({ prefix: '>', final: 'q' }, (params) => {
+  if (params.length > 1 || (params[0] ?? 0) !== 0) return false;
+  terminal.input(`\x1bP>|${kTerminalName}\x1b\\`, false);
+  return true;
+});
+fit();
 terminal.onData((data) => sendInput(new TextEncoder().encode(data)));
 terminal.onBinary((data) => sendInput(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
-window.addEventListener('resize', () => {
-  const before = cell;
-  fitFont();
-  if ((cell.width !== before.width || cell.height !== before.height) && socket?.readyState === WebSocket.OPEN) {
-    socket.send(`size ${sizeFields()}`);
-  }
-});
+show('Подключение…');
 // A tab opened in the background starts once it is looked at: a hidden page's timers are slowed,
 // and tutor waits only briefly for the terminal's answers when it starts.
 if (document.hidden) {
