@@ -1,6 +1,7 @@
 #include "console/sound/speaker.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -48,6 +49,25 @@ void reap_player_when_it_ends(pid_t player) {
         sigaction(SIGCHLD, &reap, nullptr);
     }
     on_child_ended(SIGCHLD);  // it may have ended before it could be named
+}
+
+// A player may end between the look above and the write: the write then fails with EPIPE,
+// and the SIGPIPE it raises is held off and taken back here, so that a program (or a test)
+// that has not set SIGPIPE aside is never ended by its speaker.
+void write_to_player(int pipe, const ToneCommand& command) {
+    sigset_t pipe_signal, previous;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+    if (write(pipe, &command, sizeof command) < 0 && errno == EPIPE && !was_pending) {
+        const timespec now{};
+        while (sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace
@@ -100,7 +120,7 @@ void Speaker::send(int hz, int milliseconds) {
         return;
     }
     ToneCommand command{hz, milliseconds};
-    [[maybe_unused]] ssize_t written = write(pipe_, &command, sizeof command);
+    write_to_player(pipe_, command);
 }
 
 void Speaker::sound(int hz) {
