@@ -43,8 +43,7 @@ std::string abilities_fault(const TerminalAbilities& terminal) {
         return fault;
     if (terminal.colours > ColourDepth::Direct)
         return record + ": colour depth " + std::to_string(static_cast<int>(terminal.colours));
-    if (terminal.pixels != PixelProtocol::None && terminal.pixels != PixelProtocol::Kitty &&
-        terminal.pixels != PixelProtocol::Sixel) {
+    if (terminal.pixels > PixelProtocol::InlineImage) {
         return record + ": picture protocol " + std::to_string(static_cast<int>(terminal.pixels));
     }
     constexpr PixelProtocols kAll = protocol_bit(PixelProtocol::Kitty) |

@@ -1,7 +1,7 @@
 // A terminal for the graphics presentation's tests: it takes the bytes written to it and keeps
 // what a terminal would show: cells with their characters and colours, and the pictures sent
-// by the kitty graphics protocol or as sixels, in pixels. What it does not understand, and
-// anything that would make a real terminal scroll or answer, is noted as a problem.
+// by the kitty graphics protocol, as inline images or as sixels, in pixels. What it does not
+// understand, and anything that would make a real terminal scroll or answer, is noted as a problem.
 #pragma once
 
 #include <functional>
@@ -63,8 +63,8 @@ class TerminalDouble {
     };
     // The pictures shown, in the order they were placed.
     const std::vector<KittyImage>& kitty_images() const { return images_; }
-    // The colour of a pixel of the glass as the pictures (kitty at their own size, sixels) made
-    // it; -1 where none painted.
+    // The colour of a pixel of the glass as the pictures (kitty at their own size, sixels,
+    // inline images) made it; -1 where none painted.
     int pixel(int x, int y) const;
     // The picture the kitty images make together, in the pixels of the one at the top-left
     // corner beneath the others, however the terminal scales them: its colours row by row, -1
@@ -82,6 +82,7 @@ class TerminalDouble {
     std::vector<std::pair<int, int>> take_written();
     int sixel_pictures = 0;
     int kitty_pictures = 0;
+    int inline_images = 0;
     std::vector<std::string> problems;
 
     using KittyKeys = std::map<std::string, std::string>;
@@ -94,6 +95,8 @@ class TerminalDouble {
     void apc(std::string_view body);
     void kitty_command(KittyKeys first);
     void dcs(std::string_view body);
+    void osc(std::string_view body);
+    void paint_cell_picture(const IndexedImage& image);
     void put(std::string_view character);
     void line_feed();
 
@@ -106,7 +109,7 @@ class TerminalDouble {
     bool alternate_ = false;
     std::string scrolled_off_;
     int saved_column_ = 0, saved_row_ = 0;
-    std::vector<int> sixel_pixels_;
+    std::vector<int> pixels_;  // what sixels and inline images painted
     std::vector<KittyImage> images_;
     std::string kitty_keys_, kitty_payload_;
     bool kitty_receiving_ = false;

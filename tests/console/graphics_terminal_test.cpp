@@ -506,6 +506,45 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
+TEST(GraphicsTerminal, TutorWebsPageGetsInlineImagesInThePcsOwnColours) {
+    // tutor-web's page names itself to the version query, and says it takes sixel too; its
+    // cells are 8 x 17 pixels, as the pty's size tells. The frame comes one pixel a pixel as PNG
+    // pictures of the PC's own colours (sixel's percentages make #AAAAAA #ABABAB), each change
+    // a picture of whole cells laid over it.
+    constexpr std::string_view kKeys = "n255.5\rxxxx";  // up to "Convertion is over"
+    const Picture frame = dechex_picture(kKeys);
+    PlayedTerminal terminal(
+        program_path("dechex"),
+        played_as("\x1bP>|tutor-web(1.0.0)\x1b\\\x1b[?62;4;9;22c", 80, 30, 8, 17));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_NO_FATAL_FAILURE(
+        type_after_answers(terminal, kKeys, TerminalDouble(80, 30, 8, 17),
+                           shows_scaled(*graphics_test::screen_after("dechex", kKeys), 640, 480)));
+    TerminalDouble glass(80, 30, 8, 17);
+    glass.feed(painted(terminal));
+    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+    EXPECT_EQ(glass.sixel_pictures, 0);
+    EXPECT_GT(glass.inline_images, 1);
+    // Black to the end of the 29th row of cells, the last row left free.
+    EXPECT_EQ(glass.pixel(100, 479), frame.at(100, 479));
+    EXPECT_EQ(glass.pixel(100, 492), 0);
+    EXPECT_EQ(glass.pixel(100, 493), -1);
+    // The digits F F and 8, and the console band's light grey letters, in place.
+    expect_strokes_shown(
+        glass, frame, {Strokes{"F F", 600, 190, 639, 225, 14}, Strokes{"8", 25, 270, 45, 305, 10}},
+        640, 480);
+    int band_letters = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            band_letters += frame.at(x, y) == 7;
+            EXPECT_EQ(glass.pixel(x, y), frame.at(x, y)) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(band_letters, 500);
+    terminal.send("xn");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
 TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInItsPlace) {
     // kitty opens at 71 x 20 cells of 9 x 20 pixels, 640 x 400: the frame comes at 540 x 400
     // pixels on 60 x 20 cells, scaled here and sent at that size, for kitty's own scaling
