@@ -19,6 +19,6 @@ void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int wi
 
 // A picture's escape, size and two colours; each row of eight pixels of the frame in it, of one
 // colour (a run of one character) or of more (a character per column and colour).
-inline constexpr PlacedProtocol kSixel{append_sixel, {60, 0.1, 2.7}};
+inline constexpr PlacedProtocol kSixel{append_sixel, {60, 0.01, 1.5}};
 
 }  // namespace console::pictures
