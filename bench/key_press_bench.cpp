@@ -11,11 +11,15 @@
 // rendering.
 //
 // Usage: key_press_bench [bytes]   (bytes: the bytes of the keys alone, no instructions)
+// With BENCH_STREAMS_DIR set, what each terminal was sent is kept there, a file for each, so
+// that two builds' streams can be compared byte for byte.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -105,6 +109,17 @@ double ratio(std::size_t a, std::size_t b) {
     return b == 0 ? 0.0 : static_cast<double>(a) / static_cast<double>(b);
 }
 
+// What `terminal` was sent, kept in BENCH_STREAMS_DIR when it is set.
+void keep_stream(const Terminal& terminal, const std::string& stream) {
+    const char* directory = std::getenv("BENCH_STREAMS_DIR");
+    if (directory == nullptr || *directory == '\0')
+        return;
+    std::string name = terminal.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == ' ' || c == ','; }, '_');
+    std::ofstream(std::string(directory) + "/" + name, std::ios::binary) << stream;
+}
+
 // The figures of one key, and of the pass so far.
 struct Tally {
     std::size_t bytes = 0, floor = 0;
@@ -168,6 +183,7 @@ void measure_bytes(const Terminal& terminal) {
         100.0 * tally.worst_to_full);
     program.send(kEndKey);
     program.wait_for_exit(10000);
+    keep_stream(terminal, program.output());
 }
 
 // The whole pass under callgrind: dechex alone on a pty, the terminal answering as `terminal`.

@@ -183,11 +183,14 @@ long long count_instructions(const std::vector<std::string>& argv,
             ? fs::path(kept) / std::to_string(++runs)
             : fs::temp_directory_path() / ("tutor-bench-" + std::to_string(getpid()));
     fs::create_directories(directory);
+    // The counts dumped at every fork, so that a forked child (the terminal's guard) counts
+    // only what it runs itself, not what its parent ran before it.
     std::vector<std::string> counted = {"/usr/bin/env",
                                         "valgrind",
                                         "--tool=callgrind",
                                         "--trace-children=yes",
                                         "-q",
+                                        "--dump-before=fork",
                                         "--callgrind-out-file=" + (directory / "out.%p").string()};
     counted.insert(counted.end(), argv.begin(), argv.end());
     run(counted);

@@ -1,6 +1,7 @@
 #include "console/present/pictures/kitty.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -55,7 +56,11 @@ class KittySource {
     std::string png(Rect r) {
         if (!scaled_)
             return encode_frame_png(frame_, r.left, r.top, r.width, r.height, PngPalette::Used);
-        return encode_png(scaled_->pixels(r), r.width, r.height, PngPalette::Used);
+        auto pixels =
+            std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(r.area()));
+        scaled_->pixels_into(r, pixels.get(), static_cast<std::size_t>(r.width));
+        return encode_png({pixels.get(), static_cast<std::size_t>(r.area())}, r.width, r.height,
+                          PngPalette::Used);
     }
 
     // The pixels of a change of the frame's, grown to what can be placed: shown at their own

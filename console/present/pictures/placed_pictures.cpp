@@ -1,8 +1,9 @@
 #include "console/present/pictures/placed_pictures.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "console/present/glass/escapes.h"
 #include "console/present/pictures/picture_scaling.h"
@@ -11,20 +12,24 @@ namespace console::pictures {
 namespace {
 
 // The pixels of `r`, which may reach past the picture's right and bottom edges into the black
-// it is padded with.
-std::vector<std::uint8_t> padded_pixels(ScaledFrame& picture, Rect r) {
+// it is padded with. Each is written once: nothing clears the memory first.
+std::unique_ptr<std::uint8_t[]> padded_pixels(ScaledFrame& picture, Rect r) {
+    auto out = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(r.area()));
+    const auto width = static_cast<std::size_t>(r.width);
     Rect inside{r.left, r.top, std::min(r.right(), picture.width()) - r.left,
                 std::min(r.bottom(), picture.height()) - r.top};
-    if (inside.width == r.width && inside.height == r.height)
-        return picture.pixels(r);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(r.area()), 0);
-    if (inside.empty())
-        return out;
-    std::vector<std::uint8_t> shown = picture.pixels(inside);
-    for (int y = 0; y < inside.height; ++y) {
-        std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(y) * inside.width, inside.width,
-                    out.begin() + static_cast<std::ptrdiff_t>(y) * r.width);
+    int rows_inside = 0;
+    if (!inside.empty()) {
+        picture.pixels_into(inside, out.get(), width);
+        rows_inside = inside.height;
+        if (inside.width < r.width) {
+            for (int y = 0; y < inside.height; ++y)
+                std::memset(out.get() + y * width + static_cast<std::size_t>(inside.width), 0,
+                            width - static_cast<std::size_t>(inside.width));
+        }
     }
+    std::memset(out.get() + static_cast<std::size_t>(rows_inside) * width, 0,
+                static_cast<std::size_t>(r.height - rows_inside) * width);
     return out;
 }
 
@@ -33,7 +38,8 @@ std::vector<std::uint8_t> padded_pixels(ScaledFrame& picture, Rect r) {
 void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& layout, Rect r,
                  const PlacedProtocol& protocol) {
     escapes::append_move(out, r.top / layout.cell_height_px + 1, r.left / layout.cell_width_px + 1);
-    protocol.append(out, padded_pixels(picture, r), r.width, r.height);
+    protocol.append(out, {padded_pixels(picture, r).get(), static_cast<std::size_t>(r.area())},
+                    r.width, r.height);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,10 @@ namespace {
 // A sixel character `length` times: "!length character" from four on.
 void append_repeated(std::string& out, char sixel, std::size_t length) {
     if (length > 3) {
-        out += '!';
-        out += std::to_string(length);
-        out += sixel;
+        char repeat[24] = {'!'};
+        char* end = std::to_chars(repeat + 1, repeat + sizeof repeat - 1, length).ptr;
+        *end++ = sixel;
+        out.append(repeat, end);
     } else {
         out.append(length, sixel);
     }
