@@ -155,6 +155,52 @@ std::vector<std::pair<int, int>> TerminalDouble::take_written() {
     return result;
 }
 
+namespace {
+
+// Where the escape sequence or character at `i` ends; npos when `bytes` end first.
+std::size_t unit_end(std::string_view bytes, std::size_t i) {
+    constexpr std::size_t kCut = std::string_view::npos;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1b) {
+        if (i + 1 >= bytes.size())
+            return kCut;
+        const char kind = bytes[i + 1];
+        if (kind == '[') {
+            std::size_t j = i + 2;
+            while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e))
+                ++j;
+            return j < bytes.size() ? j + 1 : kCut;
+        }
+        if (kind == ']') {
+            const std::size_t bell = bytes.find('\x07', i + 2);
+            const std::size_t st = bytes.find("\x1b\\", i + 2);
+            if (bell == kCut && st == kCut)
+                return kCut;
+            return bell < st ? bell + 1 : st + 2;
+        }
+        if (kind == '_' || kind == 'P') {
+            const std::size_t st = bytes.find("\x1b\\", i + 2);
+            return st == kCut ? kCut : st + 2;
+        }
+        return i + 2;
+    }
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return i + length <= bytes.size() ? i + length : kCut;
+}
+
+}  // namespace
+
+std::size_t complete_length(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t end = unit_end(bytes, i);
+        if (end == std::string_view::npos)
+            break;
+        i = end;
+    }
+    return i;
+}
+
 void TerminalDouble::feed(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -622,18 +668,19 @@ std::vector<const TerminalDouble::KittyImage*> TerminalDouble::images_by_depth()
 int TerminalDouble::pixel(int x, int y) const {
     int width_px = columns_ * cell_width_;
     int value = pixels_.at(static_cast<std::size_t>(y * width_px + x));
-    if (images_.empty())
-        return value;
-    std::vector<const KittyImage*> order = images_by_depth();
-    for (const KittyImage* image : order) {
-        if (image->scaled_columns != 0 || image->scaled_rows != 0)
+    // The highest image over the pixel at its own size, the later of two at one depth.
+    const KittyImage* top = nullptr;
+    for (const KittyImage& image : images_) {
+        if (image.scaled_columns != 0 || image.scaled_rows != 0)
             continue;
-        int ix = x - image->column * cell_width_, iy = y - image->row * cell_height_;
-        if (ix >= 0 && iy >= 0 && ix < image->image.width && iy < image->image.height) {
-            value = image->image.at(ix, iy);
-        }
+        int ix = x - image.column * cell_width_, iy = y - image.row * cell_height_;
+        if (ix >= 0 && iy >= 0 && ix < image.image.width && iy < image.image.height &&
+            (top == nullptr || image.z >= top->z))
+            top = &image;
     }
-    return value;
+    return top == nullptr
+               ? value
+               : top->image.at(x - top->column * cell_width_, y - top->row * cell_height_);
 }
 
 TerminalDouble::KittyPicture TerminalDouble::kitty_picture() {

@@ -117,6 +117,10 @@ class TerminalDouble {
     std::string title_;
 };
 
+// How much of `bytes` a terminal can take now: up to the first escape sequence or character
+// cut short at their end, for feeding a terminal double what a program has written so far.
+std::size_t complete_length(std::string_view bytes);
+
 class PlayedTerminal;
 // What the played terminal shows now: everything the program wrote, fed into `glass` (a model
 // of the size the window had at first) with the window's changes of size where they came.

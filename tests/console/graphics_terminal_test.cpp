@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -359,11 +360,23 @@ std::string_view painted(const PlayedTerminal& terminal) {
 }
 
 // Reads until `blank`, a terminal double fed what the program has painted, passes `shows`.
+// Each read feeds the glass only what came since the last, so that a long wait does not decode
+// every picture again.
 bool read_until_glass(PlayedTerminal& terminal, const TerminalDouble& blank,
                       const std::function<bool(const TerminalDouble&)>& shows) {
-    return terminal.read_until([&](std::string_view) {
-        TerminalDouble glass = blank;
-        glass.feed(painted(terminal));
+    TerminalDouble glass = blank;
+    std::size_t start = 0, fed = 0;  // in what the program showed
+    return terminal.read_until([&](std::string_view shown) {
+        const std::string_view now = painted(terminal);
+        if (const auto from = static_cast<std::size_t>(now.data() - shown.data()); from != start) {
+            glass = blank;  // the first clear of the screen came since: painting starts there
+            start = from;
+            fed = 0;
+        }
+        const std::string_view fresh = now.substr(fed);
+        const std::size_t complete = complete_length(fresh);
+        glass.feed(fresh.substr(0, complete));
+        fed += complete;
         return shows(glass);
     });
 }
@@ -458,11 +471,12 @@ std::vector<std::uint8_t> scaled_picture(const console::Screen& screen, int widt
     return scaled.pixels({0, 0, width, height});
 }
 
-// How many pixels of the glass's picture of `width` x `height` differ from `expected`.
+// How many pixels of the glass's picture of `width` x `height` differ from `expected`, the
+// count stopped at `enough`.
 int scaled_differences(const TerminalDouble& glass, const std::vector<std::uint8_t>& expected,
-                       int width, int height) {
+                       int width, int height, int enough = std::numeric_limits<int>::max()) {
     int wrong = 0;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height && wrong < enough; ++y)
         for (int x = 0; x < width; ++x)
             wrong += glass.pixel(x, y) != expected[static_cast<std::size_t>(y * width + x)];
     return wrong;
@@ -474,7 +488,7 @@ std::function<bool(const TerminalDouble&)> shows_scaled(const console::Screen& s
                                                         int height) {
     return [expected = scaled_picture(screen, width, height), width,
             height](const TerminalDouble& glass) {
-        return scaled_differences(glass, expected, width, height) == 0;
+        return scaled_differences(glass, expected, width, height, 1) == 0;
     };
 }
 
