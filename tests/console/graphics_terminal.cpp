@@ -184,7 +184,7 @@ std::size_t unit_end(std::string_view bytes, std::size_t i) {
         }
         return i + 2;
     }
-    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
     return i + length <= bytes.size() ? i + length : kCut;
 }
 
@@ -204,69 +204,48 @@ std::size_t complete_length(std::string_view bytes) {
 void TerminalDouble::feed(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x1b) {
-            if (i + 1 >= bytes.size()) {
-                problems.push_back("a lone ESC at the end");
-                return;
-            }
-            char kind = bytes[i + 1];
-            if (kind == '[') {
-                std::size_t j = i + 2;
-                while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e))
-                    ++j;
-                if (j >= bytes.size()) {
-                    problems.push_back("an unfinished CSI");
-                    return;
-                }
-                csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
-                i = j + 1;
-            } else if (kind == ']') {
-                // OSC: ended by BEL or ST.
-                std::size_t bell = bytes.find('\x07', i + 2);
-                std::size_t st = bytes.find("\x1b\\", i + 2);
-                std::size_t end = std::min(bell, st);
-                if (end == std::string_view::npos) {
-                    problems.push_back("an unfinished OSC");
-                    return;
-                }
-                osc(bytes.substr(i + 2, end - i - 2));
-                i = end + (end == bell ? 1 : 2);
-            } else if (kind == '_' || kind == 'P') {
-                std::size_t end = bytes.find("\x1b\\", i + 2);
-                if (end == std::string_view::npos) {
-                    problems.push_back("an unfinished string sequence");
-                    return;
-                }
-                std::string_view body = bytes.substr(i + 2, end - i - 2);
-                if (kind == '_')
-                    apc(body);
-                else
-                    dcs(body);
-                i = end + 2;
-            } else {
-                problems.push_back(std::string("ESC ") + kind);
-                i += 2;
-            }
-            continue;
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t end = unit_end(bytes, i);
+        if (end == std::string_view::npos) {
+            problems.push_back(b == 0x1b ? "an escape sequence cut short at the end"
+                                         : "a character cut short at the end");
+            return;
         }
-        if (b < 0x20) {
-            if (b == '\r') {
-                column_ = 0;
-                wrap_pending_ = false;
-            } else if (b == '\n') {
-                line_feed();
-            } else if (b == 0x18) {
-                // CAN: ends any sequence under way; there is none between our writes.
-            } else {
-                problems.push_back("control byte " + std::to_string(b));
-            }
-            ++i;
-            continue;
-        }
-        std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        put(bytes.substr(i, length));
-        i += length;
+        if (b == 0x1b)
+            escape(bytes.substr(i, end - i));
+        else if (b < 0x20)
+            control(b);
+        else
+            put(bytes.substr(i, end - i));
+        i = end;
+    }
+}
+
+void TerminalDouble::escape(std::string_view sequence) {
+    const char kind = sequence[1];
+    if (kind == '[') {
+        csi(sequence.substr(2, sequence.size() - 3), sequence.back());
+    } else if (kind == ']') {
+        // OSC: ended by BEL or ST.
+        osc(sequence.substr(2, sequence.size() - (sequence.back() == '\x07' ? 3 : 4)));
+    } else if (kind == '_') {
+        apc(sequence.substr(2, sequence.size() - 4));
+    } else if (kind == 'P') {
+        dcs(sequence.substr(2, sequence.size() - 4));
+    } else {
+        problems.push_back(std::string("ESC ") + kind);
+    }
+}
+
+void TerminalDouble::control(unsigned char byte) {
+    if (byte == '\r') {
+        column_ = 0;
+        wrap_pending_ = false;
+    } else if (byte == '\n') {
+        line_feed();
+    } else if (byte != 0x18) {
+        // (CAN ends any sequence under way; there is none between our writes.)
+        problems.push_back("control byte " + std::to_string(byte));
     }
 }
 

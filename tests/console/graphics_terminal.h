@@ -90,6 +90,9 @@ class TerminalDouble {
   private:
     // The kitty images, the lowest first.
     std::vector<const KittyImage*> images_by_depth() const;
+    // An escape sequence whole, from its ESC to its end; a control byte.
+    void escape(std::string_view sequence);
+    void control(unsigned char byte);
     void csi(std::string_view body, char final);
     void sgr(std::string_view parameters);
     void apc(std::string_view body);

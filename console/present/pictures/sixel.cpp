@@ -70,54 +70,17 @@ class SixelBands {
     void append(std::string& out, int top, int rows) {
         const unsigned present = fill_lines(top, rows);
         used_ |= present;
-        std::size_t lines = 0;  // every colour's own pass
-        for (int colour = 0; colour < 16; ++colour) {
-            if ((present & (1u << colour)) == 0)
-                continue;
-            std::string& line = encoded_[static_cast<std::size_t>(colour)];
-            line.clear();
-            append_run_length(line, line_of(colour), ends_[static_cast<std::size_t>(colour)]);
-            lines += pass_size(colour, line);
-        }
+        const std::size_t lines = encode_passes(present);
         // The trailing colour's pass without the band's end, where the first pass paints it.
         std::string before_end;
         const int trailing = trailing_colour_;
         if (trailing >= 0)
             encode_before_end(trailing, before_end);
+        const FirstPass first = first_pass(present, lines, before_end);
         const auto whole = static_cast<char>('?' + (1 << rows) - 1);
-        const std::size_t all = repeated_size(width_);
-        const std::size_t to_end = repeated_size(trailing_start_);
-        const std::size_t end = repeated_size(width_ - trailing_start_);
-        // The first pass's colour, and whether it changes for the end: the fewest bytes.
-        int base = -1;
-        bool own_end = false;
-        std::size_t best = 0;
-        for (int colour = 0; colour < 16; ++colour) {
-            if ((present & (1u << colour)) == 0)
-                continue;
-            const std::string& line = encoded_[static_cast<std::size_t>(colour)];
-            std::size_t plain = selection_size(colour) + all + lines - pass_size(colour, line);
-            if (base < 0 || plain < best) {
-                base = colour;
-                own_end = false;
-                best = plain;
-            }
-            if (trailing < 0 || trailing == colour)
-                continue;
-            const std::string& trailing_line = encoded_[static_cast<std::size_t>(trailing)];
-            std::size_t ended = selection_size(colour) + to_end + colour_size(trailing) + end +
-                                lines - pass_size(colour, line) -
-                                pass_size(trailing, trailing_line) +
-                                (before_end.empty() ? 0 : pass_size(trailing, before_end));
-            if (ended < best) {
-                base = colour;
-                own_end = true;
-                best = ended;
-            }
-        }
-        select(out, base);
-        append_repeated(out, whole, own_end ? trailing_start_ : width_);
-        if (own_end) {
+        select(out, first.colour);
+        append_repeated(out, whole, first.own_end ? trailing_start_ : width_);
+        if (first.own_end) {
             select(out, trailing);
             append_repeated(out, whole, width_ - trailing_start_);
             encoded_[static_cast<std::size_t>(trailing)] = std::move(before_end);
@@ -125,7 +88,7 @@ class SixelBands {
         for (int colour = 0; colour < 16; ++colour) {
             std::fill_n(line_of(colour), ends_[static_cast<std::size_t>(colour)], 0);
             const std::string& line = encoded_[static_cast<std::size_t>(colour)];
-            if ((present & (1u << colour)) == 0 || colour == base || line.empty())
+            if ((present & (1u << colour)) == 0 || colour == first.colour || line.empty())
                 continue;
             out += '$';
             select(out, colour);
@@ -137,6 +100,60 @@ class SixelBands {
     unsigned used() const { return used_; }
 
   private:
+    // The colour the first pass paints the band in, and whether it changes to the trailing
+    // colour for the band's end.
+    struct FirstPass {
+        int colour = -1;
+        bool own_end = false;
+    };
+
+    // Each present colour's own pass, encoded: their bytes together.
+    std::size_t encode_passes(unsigned present) {
+        std::size_t lines = 0;
+        for (int colour = 0; colour < 16; ++colour) {
+            if ((present & (1u << colour)) == 0)
+                continue;
+            std::string& line = encoded_[static_cast<std::size_t>(colour)];
+            line.clear();
+            append_run_length(line, line_of(colour), ends_[static_cast<std::size_t>(colour)]);
+            lines += pass_size(colour, line);
+        }
+        return lines;
+    }
+
+    // The first pass that costs the band the fewest bytes, its colour's own pass then left
+    // out (and the trailing colour's pass cut to `before_end` where the first changes to it).
+    FirstPass first_pass(unsigned present, std::size_t lines, const std::string& before_end) const {
+        const int trailing = trailing_colour_;
+        const std::size_t all = repeated_size(width_);
+        const std::size_t to_end = repeated_size(trailing_start_);
+        const std::size_t end = repeated_size(width_ - trailing_start_);
+        FirstPass best;
+        std::size_t fewest = 0;
+        for (int colour = 0; colour < 16; ++colour) {
+            if ((present & (1u << colour)) == 0)
+                continue;
+            const std::string& line = encoded_[static_cast<std::size_t>(colour)];
+            std::size_t plain = selection_size(colour) + all + lines - pass_size(colour, line);
+            if (best.colour < 0 || plain < fewest) {
+                best = {colour, false};
+                fewest = plain;
+            }
+            if (trailing < 0 || trailing == colour)
+                continue;
+            const std::string& trailing_line = encoded_[static_cast<std::size_t>(trailing)];
+            std::size_t ended = selection_size(colour) + to_end + colour_size(trailing) + end +
+                                lines - pass_size(colour, line) -
+                                pass_size(trailing, trailing_line) +
+                                (before_end.empty() ? 0 : pass_size(trailing, before_end));
+            if (ended < fewest) {
+                best = {colour, true};
+                fewest = ended;
+            }
+        }
+        return best;
+    }
+
     // "#n", where the colour in use is another: it is kept from band to band.
     void select(std::string& out, int colour) {
         if (colour == selected_)
