@@ -12,6 +12,24 @@ std::uint32_t adler32(std::span<const std::uint8_t> data) {
     std::uint32_t a = 1, b = 0;
     for (std::size_t i = 0; i < data.size();) {
         std::size_t end = std::min(data.size(), i + kBeforeOverflow);
+        for (; i + 8 <= end; i += 8) {  // eight at a time: the loop's own work, once
+            a += data[i];
+            b += a;
+            a += data[i + 1];
+            b += a;
+            a += data[i + 2];
+            b += a;
+            a += data[i + 3];
+            b += a;
+            a += data[i + 4];
+            b += a;
+            a += data[i + 5];
+            b += a;
+            a += data[i + 6];
+            b += a;
+            a += data[i + 7];
+            b += a;
+        }
         for (; i < end; ++i) {
             a += data[i];
             b += a;

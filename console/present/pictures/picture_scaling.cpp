@@ -190,8 +190,12 @@ void ScaledFrame::pixels_under(int y, Rect r, std::uint8_t* out, const std::uint
         std::memcpy(out, above, static_cast<std::size_t>(r.width));
         return;
     }
-    // Run by run of the frame's row: a run of like pixels is a run of the scaled picture's.
     const std::uint8_t* from = frame_[frame_row].data();
+    if (same_size()) {
+        copy_colours(from + r.left, static_cast<std::size_t>(r.width), out);
+        return;
+    }
+    // Run by run of the frame's row: a run of like pixels is a run of the scaled picture's.
     const auto last = static_cast<std::size_t>(last_x_[static_cast<std::size_t>(r.right() - 1)]);
     for (int x = r.left; x < r.right();) {
         const auto first = static_cast<std::size_t>(first_x_[static_cast<std::size_t>(x)]);
@@ -201,6 +205,20 @@ void ScaledFrame::pixels_under(int y, Rect r, std::uint8_t* out, const std::uint
                     static_cast<std::size_t>(scaled_end - x));
         x = scaled_end;
     }
+}
+
+void ScaledFrame::copy_colours(const std::uint8_t* from, std::size_t count, std::uint8_t* out) {
+    // Eight pixels at a time, each byte's colour number kept and its other bits cleared.
+    constexpr std::uint64_t kColours = 0x0F0F0F0F0F0F0F0Full;
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from + x, sizeof word);
+        word &= kColours;
+        std::memcpy(out + x, &word, sizeof word);
+    }
+    for (; x < count; ++x)
+        out[x] = from[x] & 0x0F;
 }
 
 Rect ScaledFrame::covering(Rect r) const {

@@ -48,6 +48,8 @@ class ScaledFrame {
     // The scaled pixels of row y in `r`, each the one frame pixel under it: the picture at the
     // frame's size or enlarged. `above`: the row above it in `r`, already written, or null.
     void pixels_under(int y, Rect r, std::uint8_t* out, const std::uint8_t* above) const;
+    // `count` of the frame's pixels from `from` as their colour numbers, at the frame's size.
+    static void copy_colours(const std::uint8_t* from, std::size_t count, std::uint8_t* out);
     // The scaled pixels of row y from column `left` on, `width` of them, made smaller.
     void smaller_row(int y, int left, int width, std::uint8_t* out);
     // Whether the cell of the band shows just its character, in its colours (painted there by
