@@ -166,8 +166,11 @@ Attached attach() {
         // started program would take keys the shell never sees again.
         refuse("cannot have the memory its screen is shared in", block.fault, kNoMemoryExitCode);
     }
-    // Default-initialised: the frames keep the zeros of fresh shared memory untouched.
-    return {new (block.memory) RunMemory, false};
+    // Default-initialised: the frames keep the zeros of fresh shared memory untouched, so the
+    // screen's frame is black.
+    auto* memory = new (block.memory) RunMemory;
+    memory->screen.frame_black = true;
+    return {memory, false};
 }
 
 const Attached& attached() {

@@ -50,6 +50,8 @@ const Damage kDamages[] = {
     {"cursor column", [](RunMemory& m) { m.screen.cursor_x = 80; }, "the cursor at column 81"},
     {"cursor row", [](RunMemory& m) { m.screen.cursor_y = 200; }, "row 201"},
     {"cursor shown", [](RunMemory& m) { set_byte(m.screen.cursor_visible, 2); }, "cursor"},
+    {"frame black", [](RunMemory& m) { set_byte(m.screen.frame_black, 3); },
+     "the frame neither known black nor not"},
     {"video mode", [](RunMemory& m) { m.screen.mode = static_cast<console::VideoMode>(4); },
      "video mode 4"},
     {"next lettering mark", [](RunMemory& m) { m.screen.lettering.next = 256; },
