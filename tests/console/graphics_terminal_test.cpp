@@ -492,6 +492,33 @@ std::function<bool(const TerminalDouble&)> shows_scaled(const console::Screen& s
     };
 }
 
+// Once the started program's queries are answered, types `keys` and reads until `glass` (blank
+// until then) shows `program`'s screen after them scaled to `width` x `height`; `glass` is then
+// fed all the program painted, with no problem noted.
+void read_scaled_screen(PlayedTerminal& terminal, const std::string& program, std::string_view keys,
+                        TerminalDouble& glass, int width, int height) {
+    ASSERT_TRUE(terminal.started());
+    const TerminalDouble blank = glass;
+    ASSERT_NO_FATAL_FAILURE(type_after_answers(
+        terminal, keys, blank,
+        shows_scaled(*graphics_test::screen_after(program, keys), width, height)));
+    glass.feed(painted(terminal));
+    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+}
+
+// dechex's screen at its fraction digit on a glass that shows the frame scaled to `width` x
+// `height`: its last pixel, black below it to pixel row `painted_end` (the end of the cells the
+// pictures cover), nothing painted there, and the digits F F and 8 with every stroke.
+void expect_fraction_shown(const TerminalDouble& glass, const Picture& frame, int width, int height,
+                           int painted_end) {
+    EXPECT_EQ(glass.pixel(width - 1, height - 1), frame.at(639, 479));
+    EXPECT_EQ(glass.pixel(100, painted_end - 1), 0);
+    EXPECT_EQ(glass.pixel(100, painted_end), -1);
+    expect_strokes_shown(
+        glass, frame, {Strokes{"F F", 600, 190, 639, 225, 14}, Strokes{"8", 25, 270, 45, 305, 10}},
+        width, height);
+}
+
 }  // namespace
 
 TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeInItsPlace) {
@@ -500,22 +527,11 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
     Picture frame = dechex_picture(kToTheFraction);
     PlayedTerminal terminal(program_path("dechex"),
                             played_as("\x1b[6;13;6t\x1b[?62;4;22c", 80, 30, 6, 13));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_NO_FATAL_FAILURE(type_after_answers(
-        terminal, kToTheFraction, TerminalDouble(80, 30, 6, 13),
-        shows_scaled(*graphics_test::screen_after("dechex", kToTheFraction), 480, 360)));
     TerminalDouble glass(80, 30, 6, 13);
-    glass.feed(painted(terminal));
-    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
-    EXPECT_EQ(glass.pixel(479, 359), frame.at(639, 479));
+    ASSERT_NO_FATAL_FAILURE(
+        read_scaled_screen(terminal, "dechex", kToTheFraction, glass, 480, 360));
     // Black out to the end of the 28th row of cells, nothing painted below.
-    EXPECT_EQ(glass.pixel(100, 363), 0);
-    EXPECT_EQ(glass.pixel(100, 364), -1);
-
-    // The digits F F and 8.
-    expect_strokes_shown(
-        glass, frame, {Strokes{"F F", 600, 190, 639, 225, 14}, Strokes{"8", 25, 270, 45, 305, 10}},
-        480, 360);
+    expect_fraction_shown(glass, frame, 480, 360, 364);
     terminal.send("xxn");
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
@@ -530,23 +546,13 @@ TEST(GraphicsTerminal, TutorWebsPageGetsInlineImagesInThePcsOwnColours) {
     PlayedTerminal terminal(
         program_path("dechex"),
         played_as("\x1bP>|tutor-web(1.0.0)\x1b\\\x1b[?62;4;9;22c", 80, 30, 8, 17));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_NO_FATAL_FAILURE(
-        type_after_answers(terminal, kKeys, TerminalDouble(80, 30, 8, 17),
-                           shows_scaled(*graphics_test::screen_after("dechex", kKeys), 640, 480)));
     TerminalDouble glass(80, 30, 8, 17);
-    glass.feed(painted(terminal));
-    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+    ASSERT_NO_FATAL_FAILURE(read_scaled_screen(terminal, "dechex", kKeys, glass, 640, 480));
     EXPECT_EQ(glass.sixel_pictures, 0);
     EXPECT_GT(glass.inline_images, 1);
     // Black to the end of the 29th row of cells, the last row left free.
-    EXPECT_EQ(glass.pixel(100, 479), frame.at(100, 479));
-    EXPECT_EQ(glass.pixel(100, 492), 0);
-    EXPECT_EQ(glass.pixel(100, 493), -1);
-    // The digits F F and 8, and the console band's light grey letters, in place.
-    expect_strokes_shown(
-        glass, frame, {Strokes{"F F", 600, 190, 639, 225, 14}, Strokes{"8", 25, 270, 45, 305, 10}},
-        640, 480);
+    expect_fraction_shown(glass, frame, 640, 480, 493);
+    // The console band's light grey letters in place.
     int band_letters = 0;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 640; ++x) {
@@ -571,13 +577,8 @@ TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInI
     PlayedTerminal terminal(
         program_path("decbin"),
         played_as("\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;22c", 71, 20, 9, 20));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_NO_FATAL_FAILURE(
-        type_after_answers(terminal, kKeys, TerminalDouble(71, 20, 9, 20),
-                           shows_scaled(*graphics_test::screen_after("decbin", kKeys), 540, 400)));
     TerminalDouble glass(71, 20, 9, 20);
-    glass.feed(painted(terminal));
-    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+    ASSERT_NO_FATAL_FAILURE(read_scaled_screen(terminal, "decbin", kKeys, glass, 540, 400));
     ASSERT_FALSE(glass.kitty_images().empty());
     const auto& whole = glass.kitty_images().front();
     EXPECT_EQ(whole.image.width, 540);
