@@ -1,22 +1,29 @@
 // Every key of a pass on the graphics screen, against its floor and against a full repaint:
-// dechex on a pseudo-terminal that shows pictures (kitty, sixel), a demonstration over 255.5,
-// every key from the mode answer to "Convert another ?". The run's memory is made here, as the
-// shell makes it, so that the benchmark sees the screen after each key: each key's bytes are
-// set against its floor (the pixels it changed cut into tight boxes, each sent as the smallest
-// picture: bench/picture_floor.h) and against the whole picture sent afresh.
+// dechex on a pseudo-terminal that shows pictures (kitty, sixel, inline images as tutor-web's
+// page takes them), a demonstration over 255.5, every key from the mode answer to "Convert
+// another ?". The run's memory is made here, as the shell makes it, so that the benchmark sees
+// the screen after each key: each key's bytes are set against its floor (the pixels it changed
+// cut into tight boxes, each sent as the smallest picture: bench/picture_floor.h) and against
+// the whole picture sent afresh.
 //
 // Then the instructions of the whole pass (start, the twelve keys, the end), counted by
-// callgrind, on a sixel, a kitty and a plain terminal, which gets the cell rendering.
+// callgrind, on a sixel, a kitty, tutor-web's page and a plain terminal, which gets the cell
+// rendering.
 //
-// Usage: key_press_bench
+// Usage: key_press_bench [bytes]   (bytes: the bytes of the keys alone, no instructions)
+// With BENCH_STREAMS_DIR set, what each terminal was sent is kept there, a file for each, so
+// that two builds' streams can be compared byte for byte.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "bench/picture_floor.h"
 #include "bench/program_run.h"
@@ -40,6 +47,14 @@ constexpr Terminal kKitty{
 // Sixel at 80 x 30 cells of 10 x 20 pixels: the picture enlarged, scaled here.
 constexpr Terminal kSixel{"sixel", PixelProtocol::Sixel,         10, 20, 80,
                           30,      "\x1b[6;20;10t\x1b[?62;4;22c"};
+// tutor-web's page: 80 x 30 cells of 8 x 17 pixels, inline images (and sixel) by its answers.
+constexpr Terminal kPage{"tutor-web",
+                         PixelProtocol::InlineImage,
+                         8,
+                         17,
+                         80,
+                         30,
+                         "\x1bP>|tutor-web(1.0.0)\x1b\\\x1b[?62;4;9;22c"};
 constexpr Terminal kCells{"cells", PixelProtocol::None, 8, 16, 80, 30, "\x1b[?62;22c"};
 
 const std::string kPassKeys = "n255.5\rxxxxx";
@@ -94,6 +109,17 @@ double ratio(std::size_t a, std::size_t b) {
     return b == 0 ? 0.0 : static_cast<double>(a) / static_cast<double>(b);
 }
 
+// What `terminal` was sent, kept in BENCH_STREAMS_DIR when it is set.
+void keep_stream(const Terminal& terminal, const std::string& stream) {
+    const char* directory = std::getenv("BENCH_STREAMS_DIR");
+    if (directory == nullptr || *directory == '\0')
+        return;
+    std::string name = terminal.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == ' ' || c == ','; }, '_');
+    std::ofstream(std::string(directory) + "/" + name, std::ios::binary) << stream;
+}
+
 // The figures of one key, and of the pass so far.
 struct Tally {
     std::size_t bytes = 0, floor = 0;
@@ -117,9 +143,10 @@ void measure_bytes(const Terminal& terminal) {
     run.memory()->presentation.terminal = abilities;
     const GraphicsLayout layout =
         *pictures::graphics_layout(abilities, terminal.columns, terminal.rows);
-    const bench::PictureEncoding encoding = terminal.pixels == PixelProtocol::Kitty
-                                                ? bench::PictureEncoding::KittyPng
-                                                : bench::PictureEncoding::Sixel;
+    const bench::PictureEncoding encoding =
+        terminal.pixels == PixelProtocol::Kitty         ? bench::PictureEncoding::KittyPng
+        : terminal.pixels == PixelProtocol::InlineImage ? bench::PictureEncoding::InlinePng
+                                                        : bench::PictureEncoding::Sixel;
     bench::PtyProgram program({bench::program_path("dechex")}, terminal.columns, terminal.rows,
                               terminal.cell_width, terminal.cell_height,
                               {{"TUTOR_SCREEN_FD", std::to_string(run.fd())}});
@@ -156,6 +183,7 @@ void measure_bytes(const Terminal& terminal) {
         100.0 * tally.worst_to_full);
     program.send(kEndKey);
     program.wait_for_exit(10000);
+    keep_stream(terminal, program.output());
 }
 
 // The whole pass under callgrind: dechex alone on a pty, the terminal answering as `terminal`.
@@ -177,21 +205,25 @@ long long pass_instructions(const Terminal& terminal) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool bytes_only = argc > 1 && std::string_view(argv[1]) == "bytes";
     measure_bytes(kKitty);
     measure_bytes(kSixel);
+    measure_bytes(kPage);
     // Sixel in just the cells its picture needs, at its own size; the picture made smaller:
     // kitty's own first window, mlterm's default one and xterm's as a VT340.
     measure_bytes({"sixel, its own size", PixelProtocol::Sixel, 10, 20, 64, 25, ""});
     measure_bytes({"kitty, its first window", PixelProtocol::Kitty, 9, 20, 71, 20, ""});
     measure_bytes({"sixel, mlterm's window", PixelProtocol::Sixel, 10, 22, 80, 24, ""});
     measure_bytes({"sixel, xterm as a VT340", PixelProtocol::Sixel, 6, 13, 80, 24, ""});
+    if (bytes_only)
+        return 0;
 
     std::printf("instructions of the pass (callgrind), start to end:\n");
     long long cells = pass_instructions(kCells);
-    for (const Terminal* terminal : {&kSixel, &kKitty, &kCells}) {
+    for (const Terminal* terminal : {&kSixel, &kKitty, &kPage, &kCells}) {
         long long count = terminal == &kCells ? cells : pass_instructions(*terminal);
-        std::printf("  %-6s %12lld  %5.2f x the cells\n", terminal->name, count,
+        std::printf("  %-9s %12lld  %5.2f x the cells\n", terminal->name, count,
                     cells > 0 ? static_cast<double>(count) / static_cast<double>(cells) : 0.0);
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/graphics/png.h"
+#include "console/present/pictures/inline_image.h"
 #include "console/present/pictures/picture_scaling.h"
 #include "console/present/pictures/sixel.h"
 
@@ -39,13 +40,16 @@ std::vector<std::uint8_t> pixels_of(const PicturePixels& picture, const PixelBox
 
 // A box sent as a picture of its own, laid over the others: the move to its cell, the kitty
 // escape with the keys our presenter gives a part (a=T,f=100,q=2,C=1, an image number and a
-// depth), in pieces of 4096 characters; or the sixel picture.
+// depth), in pieces of 4096 characters; or the inline image, or the sixel picture.
 std::size_t picture_bytes(const PicturePixels& picture, const PixelBox& box,
                           PictureEncoding encoding) {
     std::vector<std::uint8_t> pixels = pixels_of(picture, box);
-    if (encoding == PictureEncoding::Sixel) {
+    if (encoding != PictureEncoding::KittyPng) {
         std::string out;
-        console::pictures::append_sixel(out, pixels, box.width, box.height);
+        if (encoding == PictureEncoding::Sixel)
+            console::pictures::append_sixel(out, pixels, box.width, box.height);
+        else
+            console::pictures::append_inline_image(out, pixels, box.width, box.height);
         return move_size(picture, box) + out.size();
     }
     std::size_t payload = base64_size(

@@ -2,7 +2,8 @@
 // benchmarks count it. The pixels that changed are cut into tight boxes (at the rows and
 // columns where nothing changed, every way of cutting them tried), and each box is sent as a
 // picture of its own at its place, encoded as our encoders encode it: a PNG in a kitty
-// escape, or a sixel picture. The cutting whose boxes cost the fewest bytes is the floor.
+// escape, an inline image, or a sixel picture. The cutting whose boxes cost the fewest bytes is the
+// floor.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,7 @@ struct PicturePixels {
 // scales it where the layout's picture is of another size and not scaled by the terminal.
 PicturePixels picture_of(const console::Screen& screen, const console::GraphicsLayout& layout);
 
-enum class PictureEncoding { KittyPng, Sixel };
+enum class PictureEncoding { KittyPng, InlinePng, Sixel };
 
 struct PixelBox {
     int left = 0, top = 0, width = 0, height = 0;

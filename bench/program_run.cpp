@@ -175,13 +175,22 @@ long long count_instructions(const std::vector<std::string>& argv,
     namespace fs = std::filesystem;
     if (system("valgrind --version >/dev/null 2>&1") != 0)
         return -1;
-    fs::path directory = fs::temp_directory_path() / ("tutor-bench-" + std::to_string(getpid()));
+    // BENCH_CALLGRIND_DIR keeps the counts, a file per process, for callgrind_annotate.
+    const char* kept = std::getenv("BENCH_CALLGRIND_DIR");
+    static int runs = 0;
+    fs::path directory =
+        kept != nullptr && *kept != '\0'
+            ? fs::path(kept) / std::to_string(++runs)
+            : fs::temp_directory_path() / ("tutor-bench-" + std::to_string(getpid()));
     fs::create_directories(directory);
+    // The counts dumped at every fork, so that a forked child (the terminal's guard) counts
+    // only what it runs itself, not what its parent ran before it.
     std::vector<std::string> counted = {"/usr/bin/env",
                                         "valgrind",
                                         "--tool=callgrind",
                                         "--trace-children=yes",
                                         "-q",
+                                        "--dump-before=fork",
                                         "--callgrind-out-file=" + (directory / "out.%p").string()};
     counted.insert(counted.end(), argv.begin(), argv.end());
     run(counted);
@@ -195,7 +204,8 @@ long long count_instructions(const std::vector<std::string>& argv,
             }
         }
     }
-    fs::remove_all(directory);
+    if (kept == nullptr || *kept == '\0')
+        fs::remove_all(directory);
     return total;
 }
 

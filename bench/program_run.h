@@ -68,8 +68,11 @@ class PtyProgram {
     double cpu_ms_ = 0;
 };
 
-// Instructions executed by argv and every process it starts, counted by callgrind; -1 when
-// valgrind cannot be run. `run` runs the command line it is given (headless or on a pty).
+// Instructions executed by argv and every process it starts, counted by callgrind, each once: a
+// forked child (the terminal's guard) from its fork on, its parent's counts up to the fork
+// dumped apart; -1 when valgrind cannot be run. `run` runs the command line it is given (headless
+// or on a pty). With BENCH_CALLGRIND_DIR set, the counts are kept there, in a folder for each call
+// (1, 2 ...).
 long long count_instructions(const std::vector<std::string>& argv,
                              const std::function<void(const std::vector<std::string>&)>& run);
 

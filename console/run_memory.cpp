@@ -43,8 +43,7 @@ std::string abilities_fault(const TerminalAbilities& terminal) {
         return fault;
     if (terminal.colours > ColourDepth::Direct)
         return record + ": colour depth " + std::to_string(static_cast<int>(terminal.colours));
-    if (terminal.pixels != PixelProtocol::None && terminal.pixels != PixelProtocol::Kitty &&
-        terminal.pixels != PixelProtocol::Sixel) {
+    if (terminal.pixels > PixelProtocol::InlineImage) {
         return record + ": picture protocol " + std::to_string(static_cast<int>(terminal.pixels));
     }
     constexpr PixelProtocols kAll = protocol_bit(PixelProtocol::Kitty) |
@@ -167,8 +166,11 @@ Attached attach() {
         // started program would take keys the shell never sees again.
         refuse("cannot have the memory its screen is shared in", block.fault, kNoMemoryExitCode);
     }
-    // Default-initialised: the frames keep the zeros of fresh shared memory untouched.
-    return {new (block.memory) RunMemory, false};
+    // Default-initialised: the frames keep the zeros of fresh shared memory untouched, so the
+    // screen's frame is black.
+    auto* memory = new (block.memory) RunMemory;
+    memory->screen.frame_black = true;
+    return {memory, false};
 }
 
 const Attached& attached() {

@@ -89,8 +89,11 @@ void Canvas::open(std::int16_t* driver, std::int16_t* mode) {
     }
     Screen& screen = host_.screen();
     reset_cells(screen);
-    for (auto& row : screen.frame)
-        row.fill(0);
+    if (!screen.frame_black) {
+        for (auto& row : screen.frame)
+            row.fill(0);
+        screen.frame_black = true;
+    }
     screen.lettering.clear();
     screen.mode = VideoMode::Graphics;
     result_ = kNoError;
@@ -170,12 +173,15 @@ void Canvas::draw_text(int x, int y, std::string_view text) {
     // Black over black changes nothing (the programs rub their lettering out in black, and
     // often where nothing was drawn), and black leaves no mark.
     if (colour == 0) {
+        if (screen.frame_black)
+            return;
         InkBox reach = text_reach(x, y, lettering, text);
         auto area = static_cast<std::uint64_t>(reach.right - reach.left + 1) *
                     static_cast<std::uint64_t>(reach.bottom - reach.top + 1);
         if (reach.empty() || count_colour(screen.frame, reach, 0) == area)
             return;
     }
+    screen.frame_black = false;
     InkBox ink = console::draw_text(screen.frame, x, y, colour, lettering, text);
     mark_lettering(screen, x, y, colour, lettering, text, ink);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "console/graphics/checksums.h"
@@ -78,7 +79,9 @@ class MatchChains {
             ++hash_bits_;
         window_ = std::min(kWindow, 1 << hash_bits_);
         head_.assign(std::size_t{1} << hash_bits_, -1);
-        previous_.assign(static_cast<std::size_t>(window_), -1);
+        // Not cleared: an entry is read only for a position in the chains, which wrote it.
+        previous_ =
+            std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(window_));
     }
 
     void insert(int at) {
@@ -129,7 +132,7 @@ class MatchChains {
     int hash_bits_ = 8;
     int window_ = 0;
     std::vector<std::int32_t> head_;
-    std::vector<std::int32_t> previous_;
+    std::unique_ptr<std::int32_t[]> previous_;
 };
 
 std::vector<Symbol> find_matches(std::span<const std::uint8_t> data) {

@@ -19,8 +19,9 @@ struct RunFront {
     // The layout of the whole memory, the presenters' part included. 5: the graphics layout
     // in the glass; 6: the queue of typed keys; 7: the count of shows and the program drawing;
     // 8: the terminal's answers awaited and its kind, the size the window grew to, whether
-    // the terminal was given back after the first program died
-    static constexpr std::uint32_t kVersion = 8;
+    // the terminal was given back after the first program died; 9: whether the frame is known
+    // to be black
+    static constexpr std::uint32_t kVersion = 9;
     static constexpr std::size_t kMaxProgramName = 31;
 
     std::uint32_t magic = kMagic;

@@ -72,6 +72,10 @@ struct Screen {
     std::uint8_t cursor_x = 0, cursor_y = 0;  // 0-based, absolute
     bool cursor_visible = true;
     VideoMode mode = VideoMode::Text;
+    // Every pixel of the frame known to be black: set where the frame is made black (fresh
+    // memory, a graphics screen opened), cleared by every drawing on it. Not known is always
+    // safe, and is what a Screen starts as.
+    bool frame_black = false;
     // Left without an initializer: shared memory starts out zero, and the pages of a picture
     // that a text-only program never touches then cost it no memory.
     Frame frame;

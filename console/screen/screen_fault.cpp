@@ -20,6 +20,8 @@ std::string screen_fault(const Screen& screen) {
         return "the cursor at " + cell_at(screen.cursor_x, screen.cursor_y);
     if (!sound_bool(screen.cursor_visible))
         return "the cursor neither shown nor hidden";
+    if (!sound_bool(screen.frame_black))
+        return "the frame neither known black nor not";
     if (screen.mode != VideoMode::Text && screen.mode != VideoMode::Graphics)
         return "video mode " + std::to_string(static_cast<int>(screen.mode));
     const LetteringMarks& lettering = screen.lettering;

@@ -8,6 +8,7 @@
 namespace console {
 
 void paint_cell(Screen& screen, int column, int row) {
+    screen.frame_black = false;
     draw_cell(screen.frame, column, row, screen.cells[row][column]);
 }
 
@@ -16,6 +17,7 @@ void scroll_band(Screen& screen, const TextWindow& window, Attribute attribute) 
     int width = window.width() * kCellWidth;
     int top = (window.top - 1) * kCellHeight;
     int bottom = window.bottom * kCellHeight;  // one past the last pixel row
+    screen.frame_black = false;
     for (int y = top; y + kCellHeight < bottom; ++y) {
         std::memcpy(&screen.frame[y][x0], &screen.frame[y + kCellHeight][x0], width);
     }
@@ -25,6 +27,7 @@ void scroll_band(Screen& screen, const TextWindow& window, Attribute attribute) 
 }
 
 void fill_band(Screen& screen, const TextWindow& window, Attribute attribute) {
+    screen.frame_black = false;
     int x0 = (window.left - 1) * kCellWidth;
     int width = window.width() * kCellWidth;
     for (int y = (window.top - 1) * kCellHeight; y < window.bottom * kCellHeight; ++y) {

@@ -76,7 +76,8 @@ class Canvas : public ::testing::Test {
 TEST(CanvasStartUp, PicksTheVgaModeAndStartsBlack) {
     TextMode(3);
     Write("text before");
-    screen().frame[300][300] = 9;
+    screen().frame[300][300] = 9;  // what an earlier graphics screen left
+    screen().frame_black = false;
     std::int16_t driver = 0, mode = -1;
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), 0);

@@ -84,6 +84,12 @@ TEST(GraphicsLayout, TheFrameFillsEightyByThirtyCellsOrTheWindowKeepingItsShape)
         {"sixel 6 x 13 at 80 x 24", PixelProtocol::Sixel, 6, 13, 80, 24, "picture", 400, 299, 67,
          23, false},
         {"sixel 6 x 13 at 50 x 20", PixelProtocol::Sixel, 6, 13, 50, 20, "none", 0, 0, 0, 0, false},
+        // Inline images as sixel: at their own size, a row kept free below. tutor-web's page
+        // has cells of 8 x 17, and the frame one pixel a pixel on 29 rows of them.
+        {"tutor-web's page", PixelProtocol::InlineImage, 8, 17, 80, 30, "picture", 640, 480, 80, 29,
+         false},
+        {"inline images, 6 x 13", PixelProtocol::InlineImage, 6, 13, 80, 30, "picture", 480, 360,
+         80, 28, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -123,6 +129,7 @@ TEST(GraphicsArea, NamesTheLeastTerminalThatShowsTheGraphicsScreen) {
         {"sixel wide but short", PixelProtocol::Sixel, 6, 13, 80, 19, 80, 24},
         // 4 x 8 pixel cells: the least picture takes more than 80 x 30 of them.
         {"sixel of tiny cells", PixelProtocol::Sixel, 4, 8, 60, 20, 80, 24},
+        {"inline images too small", PixelProtocol::InlineImage, 8, 17, 40, 20, 50, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -141,7 +148,10 @@ TEST(GraphicsArea, NamesTheLeastTerminalThatShowsTheGraphicsScreen) {
         EXPECT_EQ(layout->rows, layout->shape == GraphicsShape::Cells
                                     ? 30
                                     : ceil_div(layout->height_px, layout->cell_height_px));
-        EXPECT_EQ(full.rows, 30 + (c.pixels == PixelProtocol::Sixel ? 1 : 0));
+        EXPECT_EQ(
+            full.rows,
+            30 + (c.pixels == PixelProtocol::Sixel || c.pixels == PixelProtocol::InlineImage ? 1
+                                                                                             : 0));
     }
 }
 
@@ -149,8 +159,8 @@ TEST(GraphicsArea, NamesTheLeastTerminalThatShowsTheGraphicsScreen) {
 
 // What is wrong with the picture the double shows against the frame: in the frame's own
 // pixels where kitty scales it, otherwise in the scaled picture's, as the terminal shows them.
-// A sixel picture is padded in black out to the whole cells it takes, where they are known,
-// and paints nothing beyond them.
+// A sixel picture or an inline image is padded in black out to the whole cells it takes, where
+// they are known, and paints nothing beyond them.
 int picture_difference(TerminalDouble& glass, const Screen& screen, const Terminal& terminal) {
     GraphicsLayout layout = terminal.layout();
     const bool kitty = terminal.abilities.pixels == PixelProtocol::Kitty;
@@ -194,7 +204,7 @@ int picture_difference(TerminalDouble& glass, const Screen& screen, const Termin
 }
 
 int pictures_in(const TerminalDouble& glass) {
-    return glass.sixel_pictures + glass.kitty_pictures;
+    return glass.sixel_pictures + glass.kitty_pictures + glass.inline_images;
 }
 
 struct PictureCase {
@@ -242,7 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"sixel_10x20", PixelProtocol::Sixel, 10, 20, 64, 25},
                       PictureCase{"sixel_9x17_scaled", PixelProtocol::Sixel, 9, 17, 80, 30},
                       PictureCase{"sixel_6x13_scaled", PixelProtocol::Sixel, 6, 13, 80, 30},
-                      PictureCase{"sixel_10x22_at_80x24", PixelProtocol::Sixel, 10, 22, 80, 24}),
+                      PictureCase{"sixel_10x22_at_80x24", PixelProtocol::Sixel, 10, 22, 80, 24},
+                      PictureCase{"inline_8x17", PixelProtocol::InlineImage, 8, 17, 80, 30},
+                      PictureCase{"inline_6x13_scaled", PixelProtocol::InlineImage, 6, 13, 80, 30},
+                      PictureCase{"inline_10x22_at_80x24", PixelProtocol::InlineImage, 10, 22, 80,
+                                  24}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GraphicsPictureScaled, ASixelTerminalOfUnknownCellsGetsTheWholePictureAgain) {
@@ -298,8 +312,9 @@ TEST(GraphicsPictures, NoChangeCostsMoreThanTheWholePictureAtTheSameState) {
           Terminal{abilities_of(PixelProtocol::Kitty, 9, 20), 71, 20},
           Terminal{abilities_of(PixelProtocol::Sixel, 10, 20), 64, 25},
           Terminal{abilities_of(PixelProtocol::Sixel, 6, 13), 80, 30},
-          Terminal{abilities_of(PixelProtocol::Sixel, 10, 22), 80, 24}}) {
-        SCOPED_TRACE(terminal.abilities.pixels == PixelProtocol::Kitty ? "kitty" : "sixel");
+          Terminal{abilities_of(PixelProtocol::Sixel, 10, 22), 80, 24},
+          Terminal{abilities_of(PixelProtocol::InlineImage, 8, 17), 80, 30}}) {
+        SCOPED_TRACE(static_cast<int>(terminal.abilities.pixels));
         SCOPED_TRACE(std::to_string(terminal.abilities.cell_width_px));
         TerminalDouble glass = terminal.double_of();
         bool first = true;

@@ -1,6 +1,7 @@
 #include "tests/console/graphics_terminal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
 #include <set>
@@ -80,8 +81,7 @@ TerminalDouble::TerminalDouble(int columns, int rows, int cell_width_px, int cel
       cell_width_(cell_width_px),
       cell_height_(cell_height_px),
       cells_(static_cast<std::size_t>(columns * rows)),
-      sixel_pixels_(static_cast<std::size_t>(columns * cell_width_px * rows * cell_height_px), -1) {
-}
+      pixels_(static_cast<std::size_t>(columns * cell_width_px * rows * cell_height_px), -1) {}
 
 const TerminalDouble::Cell& TerminalDouble::cell(int column, int row) const {
     return cells_.at(static_cast<std::size_t>(row * columns_ + column));
@@ -111,7 +111,7 @@ void TerminalDouble::resize(int columns, int rows) {
         saved_cells_ = resized(saved_cells_);
     columns_ = columns;
     rows_ = rows;
-    sixel_pixels_.assign(static_cast<std::size_t>(columns * cell_width_ * rows * cell_height_), -1);
+    pixels_.assign(static_cast<std::size_t>(columns * cell_width_ * rows * cell_height_), -1);
     column_ = std::min(column_, columns_ - 1);
     row_ = std::min(row_, rows_ - 1);
     wrap_pending_ = false;
@@ -155,61 +155,97 @@ std::vector<std::pair<int, int>> TerminalDouble::take_written() {
     return result;
 }
 
+namespace {
+
+// Where the escape sequence or character at `i` ends; npos when `bytes` end first.
+std::size_t unit_end(std::string_view bytes, std::size_t i) {
+    constexpr std::size_t kCut = std::string_view::npos;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1b) {
+        if (i + 1 >= bytes.size())
+            return kCut;
+        const char kind = bytes[i + 1];
+        if (kind == '[') {
+            std::size_t j = i + 2;
+            while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e))
+                ++j;
+            return j < bytes.size() ? j + 1 : kCut;
+        }
+        if (kind == ']') {
+            const std::size_t bell = bytes.find('\x07', i + 2);
+            const std::size_t st = bytes.find("\x1b\\", i + 2);
+            if (bell == kCut && st == kCut)
+                return kCut;
+            return bell < st ? bell + 1 : st + 2;
+        }
+        if (kind == '_' || kind == 'P') {
+            const std::size_t st = bytes.find("\x1b\\", i + 2);
+            return st == kCut ? kCut : st + 2;
+        }
+        return i + 2;
+    }
+    const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    return i + length <= bytes.size() ? i + length : kCut;
+}
+
+}  // namespace
+
+std::size_t complete_length(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t end = unit_end(bytes, i);
+        if (end == std::string_view::npos)
+            break;
+        i = end;
+    }
+    return i;
+}
+
 void TerminalDouble::feed(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x1b) {
-            if (i + 1 >= bytes.size()) {
-                problems.push_back("a lone ESC at the end");
-                return;
-            }
-            char kind = bytes[i + 1];
-            if (kind == '[') {
-                std::size_t j = i + 2;
-                while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e))
-                    ++j;
-                if (j >= bytes.size()) {
-                    problems.push_back("an unfinished CSI");
-                    return;
-                }
-                csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
-                i = j + 1;
-            } else if (kind == '_' || kind == 'P') {
-                std::size_t end = bytes.find("\x1b\\", i + 2);
-                if (end == std::string_view::npos) {
-                    problems.push_back("an unfinished string sequence");
-                    return;
-                }
-                std::string_view body = bytes.substr(i + 2, end - i - 2);
-                if (kind == '_')
-                    apc(body);
-                else
-                    dcs(body);
-                i = end + 2;
-            } else {
-                problems.push_back(std::string("ESC ") + kind);
-                i += 2;
-            }
-            continue;
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t end = unit_end(bytes, i);
+        if (end == std::string_view::npos) {
+            problems.push_back(b == 0x1b ? "an escape sequence cut short at the end"
+                                         : "a character cut short at the end");
+            return;
         }
-        if (b < 0x20) {
-            if (b == '\r') {
-                column_ = 0;
-                wrap_pending_ = false;
-            } else if (b == '\n') {
-                line_feed();
-            } else if (b == 0x18) {
-                // CAN: ends any sequence under way; there is none between our writes.
-            } else {
-                problems.push_back("control byte " + std::to_string(b));
-            }
-            ++i;
-            continue;
-        }
-        std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        put(bytes.substr(i, length));
-        i += length;
+        if (b == 0x1b)
+            escape(bytes.substr(i, end - i));
+        else if (b < 0x20)
+            control(b);
+        else
+            put(bytes.substr(i, end - i));
+        i = end;
+    }
+}
+
+void TerminalDouble::escape(std::string_view sequence) {
+    const char kind = sequence[1];
+    if (kind == '[') {
+        csi(sequence.substr(2, sequence.size() - 3), sequence.back());
+    } else if (kind == ']') {
+        // OSC: ended by BEL or ST.
+        osc(sequence.substr(2, sequence.size() - (sequence.back() == '\x07' ? 3 : 4)));
+    } else if (kind == '_') {
+        apc(sequence.substr(2, sequence.size() - 4));
+    } else if (kind == 'P') {
+        dcs(sequence.substr(2, sequence.size() - 4));
+    } else {
+        problems.push_back(std::string("ESC ") + kind);
+    }
+}
+
+void TerminalDouble::control(unsigned char byte) {
+    if (byte == '\r') {
+        column_ = 0;
+        wrap_pending_ = false;
+    } else if (byte == '\n') {
+        line_feed();
+    } else if (byte != 0x18) {
+        // (CAN ends any sequence under way; there is none between our writes.)
+        problems.push_back("control byte " + std::to_string(byte));
     }
 }
 
@@ -267,7 +303,7 @@ void TerminalDouble::csi(std::string_view body, char final) {
                 blank.background = pen_.background;
                 for (Cell& c : cells_)
                     c = blank;
-                std::fill(sixel_pixels_.begin(), sixel_pixels_.end(), -1);
+                std::fill(pixels_.begin(), pixels_.end(), -1);
             }
             break;
         case 'm':
@@ -365,6 +401,99 @@ void TerminalDouble::kitty_command(KittyKeys first) {
     std::erase_if(images_, [&](const KittyImage& shown) { return shown.id == image.id; });
     images_.push_back(std::move(image));
     ++kitty_pictures;
+}
+
+namespace {
+
+// The colours of a PNG's palette (its PLTE chunk), as red, green and blue; empty when it has
+// none.
+std::vector<std::array<int, 3>> png_palette(std::string_view png) {
+    std::vector<std::array<int, 3>> colours;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(png[k]); };
+        std::size_t length = static_cast<std::size_t>(byte(at)) << 24 | byte(at + 1) << 16 |
+                             byte(at + 2) << 8 | byte(at + 3);
+        if (png.substr(at + 4, 4) == "PLTE") {
+            for (std::size_t k = at + 8; k + 3 <= at + 8 + length && k + 3 <= png.size(); k += 3)
+                colours.push_back({byte(k), byte(k + 1), byte(k + 2)});
+        }
+        at += 12 + length;
+    }
+    return colours;
+}
+
+bool pc_colour(const std::array<int, 3>& rgb) {
+    return std::any_of(console::kPalette.begin(), console::kPalette.end(), [&](const auto& pc) {
+        return pc.r == rgb[0] && pc.g == rgb[1] && pc.b == rgb[2];
+    });
+}
+
+}  // namespace
+
+void TerminalDouble::osc(std::string_view body) {
+    constexpr std::string_view kFile = "1337;File=";
+    if (!body.starts_with(kFile)) {
+        problems.push_back("an OSC that is not an inline image");
+        return;
+    }
+    std::size_t colon = body.find(':');
+    if (colon == std::string_view::npos) {
+        problems.push_back("an inline image with no data");
+        return;
+    }
+    std::map<std::string, std::string> arguments;
+    std::string_view keys = body.substr(kFile.size(), colon - kFile.size());
+    for (std::size_t start = 0; start <= keys.size();) {
+        std::size_t end = std::min(keys.find(';', start), keys.size());
+        std::string_view pair = keys.substr(start, end - start);
+        std::size_t eq = pair.find('=');
+        arguments[std::string(pair.substr(0, eq))] =
+            eq == std::string_view::npos ? "" : std::string(pair.substr(eq + 1));
+        start = end + 1;
+    }
+    if (arguments["inline"] != "1")
+        problems.push_back("an inline image that is a download");
+    const std::string png = unbase64(body.substr(colon + 1));
+    // xterm.js shows none whose size it is not told beforehand.
+    if (arguments["size"] != std::to_string(png.size()))
+        problems.push_back("an inline image of " + std::to_string(png.size()) +
+                           " bytes said to be " + arguments["size"]);
+    for (const auto& colour : png_palette(png))
+        if (!pc_colour(colour))
+            problems.push_back("an inline image colour that is not one of the PC's");
+    IndexedImage image;
+    try {
+        image = decode_png(png);
+    } catch (const std::exception& e) {
+        problems.push_back(std::string("inline image: ") + e.what());
+        return;
+    }
+    ++inline_images;
+    paint_cell_picture(image);
+}
+
+void TerminalDouble::paint_cell_picture(const IndexedImage& image) {
+    // A cell shows one picture (as xterm.js keeps them): each cell the image touches shows its
+    // part of the image, and nothing of what was under it, where the image ends inside it.
+    const int width_px = columns_ * cell_width_;
+    const int columns = (image.width + cell_width_ - 1) / cell_width_;
+    const int rows = (image.height + cell_height_ - 1) / cell_height_;
+    if (column_ + columns > columns_ || row_ + rows > rows_)
+        problems.push_back("an inline image off the glass");
+    const int x0 = column_ * cell_width_, y0 = row_ * cell_height_;
+    for (int y = 0; y < rows * cell_height_ && y0 + y < rows_ * cell_height_; ++y) {
+        for (int x = 0; x < columns * cell_width_ && x0 + x < width_px; ++x) {
+            bool in = x < image.width && y < image.height;
+            pixels_[static_cast<std::size_t>((y0 + y) * width_px + x0 + x)] =
+                in ? image.at(x, y) : -1;
+        }
+    }
+    // The cursor goes to the row below the picture, as iTerm2 puts it; past the last row the
+    // terminal scrolls.
+    int below = row_ + rows;
+    if (below >= rows_)
+        problems.push_back("an inline image that scrolls the glass");
+    row_ = std::min(below, rows_ - 1);
 }
 
 namespace {
@@ -485,7 +614,7 @@ void TerminalDouble::dcs(std::string_view body) {
     int width_px = columns_ * cell_width_;
     int height_px = rows_ * cell_height_;
     int x0 = column_ * cell_width_, y0 = row_ * cell_height_;
-    SixelPainter picture(sixel_pixels_, width_px, height_px, x0, y0, problems);
+    SixelPainter picture(pixels_, width_px, height_px, x0, y0, problems);
     picture.paint(body.substr(q + 1));
     ++sixel_pictures;
     int height = std::max(picture.declared_height, picture.lowest);
@@ -497,7 +626,7 @@ void TerminalDouble::dcs(std::string_view body) {
         for (int py = y0; py < bottom; ++py)
             for (int px = x0; px < right; ++px)
                 if (px >= x0 + width || py >= y0 + height)
-                    sixel_pixels_[static_cast<std::size_t>(py * width_px + px)] = kFilledByTerminal;
+                    pixels_[static_cast<std::size_t>(py * width_px + px)] = kFilledByTerminal;
     }
     // The cursor goes to the row below the picture; past the last row the terminal scrolls.
     int below = row_ + (height + cell_height_ - 1) / cell_height_;
@@ -517,19 +646,20 @@ std::vector<const TerminalDouble::KittyImage*> TerminalDouble::images_by_depth()
 
 int TerminalDouble::pixel(int x, int y) const {
     int width_px = columns_ * cell_width_;
-    int value = sixel_pixels_.at(static_cast<std::size_t>(y * width_px + x));
-    if (images_.empty())
-        return value;
-    std::vector<const KittyImage*> order = images_by_depth();
-    for (const KittyImage* image : order) {
-        if (image->scaled_columns != 0 || image->scaled_rows != 0)
+    int value = pixels_.at(static_cast<std::size_t>(y * width_px + x));
+    // The highest image over the pixel at its own size, the later of two at one depth.
+    const KittyImage* top = nullptr;
+    for (const KittyImage& image : images_) {
+        if (image.scaled_columns != 0 || image.scaled_rows != 0)
             continue;
-        int ix = x - image->column * cell_width_, iy = y - image->row * cell_height_;
-        if (ix >= 0 && iy >= 0 && ix < image->image.width && iy < image->image.height) {
-            value = image->image.at(ix, iy);
-        }
+        int ix = x - image.column * cell_width_, iy = y - image.row * cell_height_;
+        if (ix >= 0 && iy >= 0 && ix < image.image.width && iy < image.image.height &&
+            (top == nullptr || image.z >= top->z))
+            top = &image;
     }
-    return value;
+    return top == nullptr
+               ? value
+               : top->image.at(x - top->column * cell_width_, y - top->row * cell_height_);
 }
 
 TerminalDouble::KittyPicture TerminalDouble::kitty_picture() {

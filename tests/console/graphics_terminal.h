@@ -1,7 +1,7 @@
 // A terminal for the graphics presentation's tests: it takes the bytes written to it and keeps
 // what a terminal would show: cells with their characters and colours, and the pictures sent
-// by the kitty graphics protocol or as sixels, in pixels. What it does not understand, and
-// anything that would make a real terminal scroll or answer, is noted as a problem.
+// by the kitty graphics protocol, as inline images or as sixels, in pixels. What it does not
+// understand, and anything that would make a real terminal scroll or answer, is noted as a problem.
 #pragma once
 
 #include <functional>
@@ -63,8 +63,8 @@ class TerminalDouble {
     };
     // The pictures shown, in the order they were placed.
     const std::vector<KittyImage>& kitty_images() const { return images_; }
-    // The colour of a pixel of the glass as the pictures (kitty at their own size, sixels) made
-    // it; -1 where none painted.
+    // The colour of a pixel of the glass as the pictures (kitty at their own size, sixels,
+    // inline images) made it; -1 where none painted.
     int pixel(int x, int y) const;
     // The picture the kitty images make together, in the pixels of the one at the top-left
     // corner beneath the others, however the terminal scales them: its colours row by row, -1
@@ -82,6 +82,7 @@ class TerminalDouble {
     std::vector<std::pair<int, int>> take_written();
     int sixel_pictures = 0;
     int kitty_pictures = 0;
+    int inline_images = 0;
     std::vector<std::string> problems;
 
     using KittyKeys = std::map<std::string, std::string>;
@@ -89,11 +90,16 @@ class TerminalDouble {
   private:
     // The kitty images, the lowest first.
     std::vector<const KittyImage*> images_by_depth() const;
+    // An escape sequence whole, from its ESC to its end; a control byte.
+    void escape(std::string_view sequence);
+    void control(unsigned char byte);
     void csi(std::string_view body, char final);
     void sgr(std::string_view parameters);
     void apc(std::string_view body);
     void kitty_command(KittyKeys first);
     void dcs(std::string_view body);
+    void osc(std::string_view body);
+    void paint_cell_picture(const IndexedImage& image);
     void put(std::string_view character);
     void line_feed();
 
@@ -106,13 +112,17 @@ class TerminalDouble {
     bool alternate_ = false;
     std::string scrolled_off_;
     int saved_column_ = 0, saved_row_ = 0;
-    std::vector<int> sixel_pixels_;
+    std::vector<int> pixels_;  // what sixels and inline images painted
     std::vector<KittyImage> images_;
     std::string kitty_keys_, kitty_payload_;
     bool kitty_receiving_ = false;
     std::vector<std::pair<int, int>> written_;
     std::string title_;
 };
+
+// How much of `bytes` a terminal can take now: up to the first escape sequence or character
+// cut short at their end, for feeding a terminal double what a program has written so far.
+std::size_t complete_length(std::string_view bytes);
 
 class PlayedTerminal;
 // What the played terminal shows now: everything the program wrote, fed into `glass` (a model

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -359,11 +360,23 @@ std::string_view painted(const PlayedTerminal& terminal) {
 }
 
 // Reads until `blank`, a terminal double fed what the program has painted, passes `shows`.
+// Each read feeds the glass only what came since the last, so that a long wait does not decode
+// every picture again.
 bool read_until_glass(PlayedTerminal& terminal, const TerminalDouble& blank,
                       const std::function<bool(const TerminalDouble&)>& shows) {
-    return terminal.read_until([&](std::string_view) {
-        TerminalDouble glass = blank;
-        glass.feed(painted(terminal));
+    TerminalDouble glass = blank;
+    std::size_t start = 0, fed = 0;  // in what the program showed
+    return terminal.read_until([&](std::string_view shown) {
+        const std::string_view now = painted(terminal);
+        if (const auto from = static_cast<std::size_t>(now.data() - shown.data()); from != start) {
+            glass = blank;  // the first clear of the screen came since: painting starts there
+            start = from;
+            fed = 0;
+        }
+        const std::string_view fresh = now.substr(fed);
+        const std::size_t complete = complete_length(fresh);
+        glass.feed(fresh.substr(0, complete));
+        fed += complete;
         return shows(glass);
     });
 }
@@ -458,11 +471,12 @@ std::vector<std::uint8_t> scaled_picture(const console::Screen& screen, int widt
     return scaled.pixels({0, 0, width, height});
 }
 
-// How many pixels of the glass's picture of `width` x `height` differ from `expected`.
+// How many pixels of the glass's picture of `width` x `height` differ from `expected`, the
+// count stopped at `enough`.
 int scaled_differences(const TerminalDouble& glass, const std::vector<std::uint8_t>& expected,
-                       int width, int height) {
+                       int width, int height, int enough = std::numeric_limits<int>::max()) {
     int wrong = 0;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height && wrong < enough; ++y)
         for (int x = 0; x < width; ++x)
             wrong += glass.pixel(x, y) != expected[static_cast<std::size_t>(y * width + x)];
     return wrong;
@@ -474,8 +488,35 @@ std::function<bool(const TerminalDouble&)> shows_scaled(const console::Screen& s
                                                         int height) {
     return [expected = scaled_picture(screen, width, height), width,
             height](const TerminalDouble& glass) {
-        return scaled_differences(glass, expected, width, height) == 0;
+        return scaled_differences(glass, expected, width, height, 1) == 0;
     };
+}
+
+// Once the started program's queries are answered, types `keys` and reads until `glass` (blank
+// until then) shows `program`'s screen after them scaled to `width` x `height`; `glass` is then
+// fed all the program painted, with no problem noted.
+void read_scaled_screen(PlayedTerminal& terminal, const std::string& program, std::string_view keys,
+                        TerminalDouble& glass, int width, int height) {
+    ASSERT_TRUE(terminal.started());
+    const TerminalDouble blank = glass;
+    ASSERT_NO_FATAL_FAILURE(type_after_answers(
+        terminal, keys, blank,
+        shows_scaled(*graphics_test::screen_after(program, keys), width, height)));
+    glass.feed(painted(terminal));
+    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+}
+
+// dechex's screen at its fraction digit on a glass that shows the frame scaled to `width` x
+// `height`: its last pixel, black below it to pixel row `painted_end` (the end of the cells the
+// pictures cover), nothing painted there, and the digits F F and 8 with every stroke.
+void expect_fraction_shown(const TerminalDouble& glass, const Picture& frame, int width, int height,
+                           int painted_end) {
+    EXPECT_EQ(glass.pixel(width - 1, height - 1), frame.at(639, 479));
+    EXPECT_EQ(glass.pixel(100, painted_end - 1), 0);
+    EXPECT_EQ(glass.pixel(100, painted_end), -1);
+    expect_strokes_shown(
+        glass, frame, {Strokes{"F F", 600, 190, 639, 225, 14}, Strokes{"8", 25, 270, 45, 305, 10}},
+        width, height);
 }
 
 }  // namespace
@@ -486,23 +527,41 @@ TEST(GraphicsTerminal, SixelInXtermsSmallCellsGetsTheFrameScaledWithEveryStrokeI
     Picture frame = dechex_picture(kToTheFraction);
     PlayedTerminal terminal(program_path("dechex"),
                             played_as("\x1b[6;13;6t\x1b[?62;4;22c", 80, 30, 6, 13));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_NO_FATAL_FAILURE(type_after_answers(
-        terminal, kToTheFraction, TerminalDouble(80, 30, 6, 13),
-        shows_scaled(*graphics_test::screen_after("dechex", kToTheFraction), 480, 360)));
     TerminalDouble glass(80, 30, 6, 13);
-    glass.feed(painted(terminal));
-    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
-    EXPECT_EQ(glass.pixel(479, 359), frame.at(639, 479));
+    ASSERT_NO_FATAL_FAILURE(
+        read_scaled_screen(terminal, "dechex", kToTheFraction, glass, 480, 360));
     // Black out to the end of the 28th row of cells, nothing painted below.
-    EXPECT_EQ(glass.pixel(100, 363), 0);
-    EXPECT_EQ(glass.pixel(100, 364), -1);
-
-    // The digits F F and 8.
-    expect_strokes_shown(
-        glass, frame, {Strokes{"F F", 600, 190, 639, 225, 14}, Strokes{"8", 25, 270, 45, 305, 10}},
-        480, 360);
+    expect_fraction_shown(glass, frame, 480, 360, 364);
     terminal.send("xxn");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(GraphicsTerminal, TutorWebsPageGetsInlineImagesInThePcsOwnColours) {
+    // tutor-web's page names itself to the version query, and says it takes sixel too; its
+    // cells are 8 x 17 pixels, as the pty's size tells. The frame comes one pixel a pixel as PNG
+    // pictures of the PC's own colours (sixel's percentages make #AAAAAA #ABABAB), each change
+    // a picture of whole cells laid over it.
+    constexpr std::string_view kKeys = "n255.5\rxxxx";  // up to "Convertion is over"
+    const Picture frame = dechex_picture(kKeys);
+    PlayedTerminal terminal(
+        program_path("dechex"),
+        played_as("\x1bP>|tutor-web(1.0.0)\x1b\\\x1b[?62;4;9;22c", 80, 30, 8, 17));
+    TerminalDouble glass(80, 30, 8, 17);
+    ASSERT_NO_FATAL_FAILURE(read_scaled_screen(terminal, "dechex", kKeys, glass, 640, 480));
+    EXPECT_EQ(glass.sixel_pictures, 0);
+    EXPECT_GT(glass.inline_images, 1);
+    // Black to the end of the 29th row of cells, the last row left free.
+    expect_fraction_shown(glass, frame, 640, 480, 493);
+    // The console band's light grey letters in place.
+    int band_letters = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            band_letters += frame.at(x, y) == 7;
+            EXPECT_EQ(glass.pixel(x, y), frame.at(x, y)) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(band_letters, 500);
+    terminal.send("xn");
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
@@ -518,13 +577,8 @@ TEST(GraphicsTerminal, KittysFirstWindowGetsTheFrameScaledHereWithEveryStrokeInI
     PlayedTerminal terminal(
         program_path("decbin"),
         played_as("\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;22c", 71, 20, 9, 20));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_NO_FATAL_FAILURE(
-        type_after_answers(terminal, kKeys, TerminalDouble(71, 20, 9, 20),
-                           shows_scaled(*graphics_test::screen_after("decbin", kKeys), 540, 400)));
     TerminalDouble glass(71, 20, 9, 20);
-    glass.feed(painted(terminal));
-    EXPECT_TRUE(glass.problems.empty()) << glass.problems.front();
+    ASSERT_NO_FATAL_FAILURE(read_scaled_screen(terminal, "decbin", kKeys, glass, 540, 400));
     ASSERT_FALSE(glass.kitty_images().empty());
     const auto& whole = glass.kitty_images().front();
     EXPECT_EQ(whole.image.width, 540);

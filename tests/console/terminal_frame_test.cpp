@@ -650,10 +650,12 @@ TEST(TerminalProbe, TheVersionAnswerSaysWhichTerminalItIs) {
         TerminalAbilities abilities;
         EXPECT_TRUE(term::learn_from_answers(abilities, read.answers));
         EXPECT_EQ(abilities.kind, c.kind);
-        // Inline images are only noted: the picture goes by sixel, as the terminal said.
+        // The picture goes as inline images where the terminal takes them, in the PC's exact
+        // colours; otherwise by sixel, as the terminal said.
         EXPECT_EQ((abilities.offered & protocol_bit(PixelProtocol::InlineImage)) != 0,
                   c.inline_images);
-        EXPECT_EQ(abilities.pixels, PixelProtocol::Sixel);
+        EXPECT_EQ(abilities.pixels,
+                  c.inline_images ? PixelProtocol::InlineImage : PixelProtocol::Sixel);
         // xterm keeps 24-bit colours, as it says in its name alone on a slow link.
         EXPECT_EQ(abilities.colours == ColourDepth::Direct, c.kind == TerminalKind::XTerm);
     }

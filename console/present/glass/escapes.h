@@ -1,6 +1,6 @@
 // The escape sequences the terminal presenter sends, each named once. They are those of
 // xterm, which every terminal a learner is likely to have understands; the picture protocols
-// (kitty graphics, sixel) are sent only to terminals that said they have them.
+// (kitty graphics, inline images, sixel) are sent only to terminals that said they have them.
 #pragma once
 
 #include <string>
@@ -31,6 +31,12 @@ inline constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // Sixel pictures are DCS strings: "ESC P 0;1;0 q" (pixels of 1:1, background 1: pixels not
 // painted keep what is under them), then the picture, then ST.
 inline constexpr std::string_view kSixelStart = "\x1bP0;1;0q";
+
+// iTerm2's inline images are OSC strings: "ESC ] 1337 ; File = inline=1 ; size = N : data"
+// where data is the file's N bytes (a PNG picture) in base64, put at the cursor's cell. BEL
+// ends the string: every terminal that takes them accepts it, and it is a byte shorter than ST.
+inline constexpr std::string_view kInlineImageStart = "\x1b]1337;File=inline=1;size=";
+inline constexpr std::string_view kInlineImageEnd = "\x07";
 
 // The queries to the terminal, and the replies they expect, are named in queries.h.
 

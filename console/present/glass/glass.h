@@ -15,17 +15,17 @@ namespace console {
 // learnt again whenever the window changes: a font made larger or smaller changes it.
 //
 // The picture protocols: kitty graphics, sixel, and iTerm2's inline images (PNG pictures by
-// "OSC 1337 ; File = ..."), which iTerm2, WezTerm and tutor-web's page take. Pictures are not
-// yet sent as inline images: a terminal that takes them is shown pictures by what else it
-// offers.
+// "OSC 1337 ; File = ..."), which iTerm2, WezTerm and tutor-web's page take.
 enum class PixelProtocol : std::uint8_t { None, Kitty, Sixel, InlineImage };
 // A set of picture protocols, a bit for each (protocol_bit).
 using PixelProtocols = std::uint8_t;
 constexpr PixelProtocols protocol_bit(PixelProtocol protocol) {
     return static_cast<PixelProtocols>(1u << static_cast<unsigned>(protocol));
 }
-// The protocols pictures are drawn in, the best first.
-inline constexpr PixelProtocol kDrawnProtocols[] = {PixelProtocol::Kitty, PixelProtocol::Sixel};
+// The protocols pictures are drawn in, the best first: an inline image is a PNG, in the PC's
+// exact colours, where sixel's colours are percentages (#AAAAAA comes out #ABABAB).
+inline constexpr PixelProtocol kDrawnProtocols[] = {
+    PixelProtocol::Kitty, PixelProtocol::InlineImage, PixelProtocol::Sixel};
 
 // How colours are told to the terminal, poorest first: as the 16 ANSI colours, which take
 // whatever the terminal's theme makes of them; as the entries of the 256-colour palette
@@ -81,9 +81,9 @@ using LetteringGrid = std::array<std::array<LetteringCell, kFrameCellColumns>, k
 
 // How the graphics screen is shown on a terminal of a given size.
 //
-// As a picture (kitty graphics or sixel), from the top-left corner: the 640 x 480 frame fills
-// the pixels of 80 x 30 cells, or of the window where it is smaller, keeping its shape. It is
-// scaled here to `width_px` x `height_px`, every stroke kept, and shown at that size; only a
+// As a picture (kitty graphics, an inline image or sixel), from the top-left corner: the 640 x 480
+// frame fills the pixels of 80 x 30 cells, or of the window where it is smaller, keeping its shape.
+// It is scaled here to `width_px` x `height_px`, every stroke kept, and shown at that size; only a
 // kitty picture made larger (or for cells of unknown size) kitty scales itself, to the
 // `columns` x `rows` cells of its placement. Where it would come out smaller than 400 x 300
 // pixels, the graphics screen is shown in cells instead: 80 columns and 24 to 30 rows (`rows`).

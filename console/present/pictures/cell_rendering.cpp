@@ -277,6 +277,30 @@ void append_row_cells(std::string& out, RowSources shown, int row, int terminal_
     }
 }
 
+// Frame row `row` on terminal row `terminal_row`, where something in it changed: the pixels in
+// `changed`, its console text or its lettering. A terminal row that showed another frame row,
+// or any row of a `full` rendering, is written whole; a blank one as spaces at once.
+void append_shown_row(std::string& out, RowSources sources, int row, int terminal_row, Rect changed,
+                      bool full) {
+    const Screen& screen = sources.screen;
+    const Glass& glass = sources.glass;
+    bool whole_row = full || glass.row_shown[terminal_row] != row;
+    bool console_row = row < kRows;
+    bool pixels_changed = changed.top < (row + 1) * kCellHeight &&
+                          changed.bottom() > row * kCellHeight && !changed.empty();
+    if (!whole_row && !pixels_changed && (!console_row || screen.cells[row] == glass.cells[row]) &&
+        sources.lettering[row] == glass.lettering[row]) {
+        return;  // nothing changed in this row
+    }
+    if (whole_row && blank_row(screen, sources.lettering, sources.backgrounds, row)) {
+        escapes::append_move(out, terminal_row + 1, 1);
+        sources.colours.use_for_blank(out, sources.backgrounds.row_colour(row));
+        out.append(kFrameCellColumns, ' ');
+        return;
+    }
+    append_row_cells(out, sources, row, terminal_row, whole_row, pixels_changed);
+}
+
 }  // namespace
 
 RowsShown rows_shown(const Screen& screen, int rows) {
@@ -284,7 +308,6 @@ RowsShown rows_shown(const Screen& screen, int rows) {
     return choose_rows(screen, lettering_cells(screen), backgrounds, rows);
 }
 
-// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void append_cells(std::string& out, const Screen& screen, Glass& glass,
                   const TerminalAbilities& abilities, const GraphicsLayout& layout, Rect changed,
                   bool full) {
@@ -292,28 +315,11 @@ void append_cells(std::string& out, const Screen& screen, Glass& glass,
     Backgrounds backgrounds(screen.frame);
     LetteringGrid lettering = lettering_cells(screen);
     RowsShown shown = choose_rows(screen, lettering, backgrounds, layout.rows);
+    const RowSources sources{screen, glass, lettering, backgrounds, colours};
     for (int terminal_row = 0; terminal_row < layout.rows; ++terminal_row) {
         int row = shown[terminal_row];
-        if (row < 0)
-            continue;
-        // A terminal row that showed another frame row is written whole.
-        bool whole_row = full || glass.row_shown[terminal_row] != row;
-        bool console_row = row < kRows;
-        bool pixels_changed = changed.top < (row + 1) * kCellHeight &&
-                              changed.bottom() > row * kCellHeight && !changed.empty();
-        if (!whole_row && !pixels_changed &&
-            (!console_row || screen.cells[row] == glass.cells[row]) &&
-            lettering[row] == glass.lettering[row]) {
-            continue;  // nothing changed in this row
-        }
-        if (whole_row && blank_row(screen, lettering, backgrounds, row)) {
-            escapes::append_move(out, terminal_row + 1, 1);
-            colours.use_for_blank(out, backgrounds.row_colour(row));
-            out.append(kFrameCellColumns, ' ');
-            continue;
-        }
-        append_row_cells(out, {screen, glass, lettering, backgrounds, colours}, row, terminal_row,
-                         whole_row, pixels_changed);
+        if (row >= 0)
+            append_shown_row(out, sources, row, terminal_row, changed, full);
     }
     if (colours.used())
         out += escapes::kPlainColours;  // the presenter's own text starts from plain colours

@@ -1,6 +1,7 @@
 #include "console/present/pictures/kitty.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "console/graphics/png.h"
 #include "console/present/glass/escapes.h"
+#include "console/present/pictures/base64.h"
 #include "console/present/pictures/boxes.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/picture_scaling.h"
@@ -25,30 +27,6 @@ constexpr std::size_t kKittyChunk = 4096;  // the most payload one escape sequen
 // A picture's escape, its PNG's headers and palette in base64; its pixels, of which a row of
 // one colour costs next to nothing.
 constexpr BoxPrices kKittyPrices{160, 0.02, 0.8};
-
-void append_base64(std::string& out, std::string_view bytes) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                     static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += kDigits[(v >> 6) & 63];
-        out += kDigits[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-}
 
 // Where a part of the picture goes: its cell, and the cells the terminal scales it to (none
 // when it is shown at its own size).
@@ -78,7 +56,11 @@ class KittySource {
     std::string png(Rect r) {
         if (!scaled_)
             return encode_frame_png(frame_, r.left, r.top, r.width, r.height, PngPalette::Used);
-        return encode_png(scaled_->pixels(r), r.width, r.height, PngPalette::Used);
+        auto pixels =
+            std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(r.area()));
+        scaled_->pixels_into(r, pixels.get(), static_cast<std::size_t>(r.width));
+        return encode_png({pixels.get(), static_cast<std::size_t>(r.area())}, r.width, r.height,
+                          PngPalette::Used);
     }
 
     // The pixels of a change of the frame's, grown to what can be placed: shown at their own

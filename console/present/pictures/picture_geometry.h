@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "console/present/glass/glass.h"
@@ -33,6 +35,13 @@ inline Rect snapped(Rect r, int step_x, int step_y, Rect limit) {
     bottom = std::min(bottom, limit.bottom());
     return {left, top, right - left, bottom - top};
 }
+
+// Byte scans eight at a time: the first index below `count` where `a` and `b` differ (`count`
+// where none does), and one past the last (0 where none does).
+std::size_t first_difference(const std::uint8_t* a, const std::uint8_t* b, std::size_t count);
+std::size_t past_last_difference(const std::uint8_t* a, const std::uint8_t* b, std::size_t count);
+// One past the run of bytes like bytes[from] that starts there, among the first `count`.
+std::size_t run_end(const std::uint8_t* bytes, std::size_t from, std::size_t count);
 
 inline bool same_pixels(const Frame& a, const Frame& b, Rect r) {
     for (int y = r.top; y < r.top + r.height; ++y) {

@@ -62,7 +62,12 @@ ScaledFrame::ScaledFrame(const Screen& screen, int width, int height)
       backgrounds_(screen.frame) {
     divide(kFrameWidth, width, first_x_, last_x_);
     divide(kFrameHeight, height, first_y_, last_y_);
-    if (width < kFrameWidth || height < kFrameHeight) {
+    if (width >= kFrameWidth && height >= kFrameHeight) {
+        start_x_.assign(kFrameWidth + 1, static_cast<std::int16_t>(width));
+        for (int x = width; x-- > 0;)
+            start_x_[static_cast<std::size_t>(first_x_[static_cast<std::size_t>(x)])] =
+                static_cast<std::int16_t>(x);
+    } else {
         cells_of(first_x_, last_x_, kCellWidth, kColumns, cell_of_x_, cell_x_);
         cells_of(first_y_, last_y_, kCellHeight, kFrameHeight / kCellHeight, cell_of_y_, cell_y_);
         character_cells_.assign(static_cast<std::size_t>(kColumns * kRows), 0);
@@ -160,35 +165,60 @@ std::uint8_t ScaledFrame::at(int x, int y) {
 
 std::vector<std::uint8_t> ScaledFrame::pixels(Rect r) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(r.area()));
-    const bool enlarged = width_ >= kFrameWidth && height_ >= kFrameHeight;
-    for (int y = r.top; y < r.bottom(); ++y) {
-        std::uint8_t* row =
-            &out[static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width)];
-        if (same_size() || enlarged)
-            pixels_under(y, r, row);
-        else
-            smaller_row(y, r.left, r.width, row);
-    }
+    pixels_into(r, out.data(), static_cast<std::size_t>(r.width));
     return out;
 }
 
-void ScaledFrame::pixels_under(int y, Rect r, std::uint8_t* out) const {
+void ScaledFrame::pixels_into(Rect r, std::uint8_t* out, std::size_t stride) {
+    const bool enlarged = width_ >= kFrameWidth && height_ >= kFrameHeight;
+    const std::uint8_t* above = nullptr;
+    for (int y = r.top; y < r.bottom(); ++y) {
+        std::uint8_t* row = out + static_cast<std::size_t>(y - r.top) * stride;
+        if (enlarged)
+            pixels_under(y, r, row, above);
+        else
+            smaller_row(y, r.left, r.width, row);
+        above = row;
+    }
+}
+
+void ScaledFrame::pixels_under(int y, Rect r, std::uint8_t* out, const std::uint8_t* above) const {
     // Rows under one frame row alike.
     const auto frame_row = static_cast<std::size_t>(first_y_[static_cast<std::size_t>(y)]);
-    if (y > r.top && first_y_[static_cast<std::size_t>(y - 1)] == static_cast<int>(frame_row)) {
-        std::memcpy(out, out - r.width, static_cast<std::size_t>(r.width));
+    if (above != nullptr &&
+        first_y_[static_cast<std::size_t>(y - 1)] == static_cast<std::int16_t>(frame_row)) {
+        std::memcpy(out, above, static_cast<std::size_t>(r.width));
         return;
     }
     const std::uint8_t* from = frame_[frame_row].data();
-    const int first = first_x_[static_cast<std::size_t>(r.left)];
-    const int last = last_x_[static_cast<std::size_t>(r.right() - 1)];
-    // A row of one colour at once: most of a picture is black.
-    if (std::memcmp(from + first, from + first + 1, static_cast<std::size_t>(last - first)) == 0) {
-        std::memset(out, from[first] & 0x0F, static_cast<std::size_t>(r.width));
+    if (same_size()) {
+        copy_colours(from + r.left, static_cast<std::size_t>(r.width), out);
         return;
     }
-    for (int x = 0; x < r.width; ++x)
-        out[x] = from[first_x_[static_cast<std::size_t>(r.left + x)]] & 0x0F;
+    // Run by run of the frame's row: a run of like pixels is a run of the scaled picture's.
+    const auto last = static_cast<std::size_t>(last_x_[static_cast<std::size_t>(r.right() - 1)]);
+    for (int x = r.left; x < r.right();) {
+        const auto first = static_cast<std::size_t>(first_x_[static_cast<std::size_t>(x)]);
+        const std::size_t end = run_end(from, first, last + 1);
+        const int scaled_end = std::min<int>(r.right(), start_x_[end]);
+        std::memset(out + (x - r.left), from[first] & 0x0F,
+                    static_cast<std::size_t>(scaled_end - x));
+        x = scaled_end;
+    }
+}
+
+void ScaledFrame::copy_colours(const std::uint8_t* from, std::size_t count, std::uint8_t* out) {
+    // Eight pixels at a time, each byte's colour number kept and its other bits cleared.
+    constexpr std::uint64_t kColours = 0x0F0F0F0F0F0F0F0Full;
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from + x, sizeof word);
+        word &= kColours;
+        std::memcpy(out + x, &word, sizeof word);
+    }
+    for (; x < count; ++x)
+        out[x] = from[x] & 0x0F;
 }
 
 Rect ScaledFrame::covering(Rect r) const {

@@ -31,6 +31,8 @@ class ScaledFrame {
     int height() const { return height_; }
     // The colours of the pixels of `r` (in the scaled picture), row by row.
     std::vector<std::uint8_t> pixels(Rect r);
+    // The same into `out`, its rows `stride` bytes apart.
+    void pixels_into(Rect r, std::uint8_t* out, std::size_t stride);
     bool same_size() const { return width_ == kFrameWidth && height_ == kFrameHeight; }
     // The scaled picture's pixels that stand for some of the frame's pixels in `r`: made
     // smaller, `r` grown to the whole cells of the frame first (whose backgrounds decide the
@@ -44,8 +46,10 @@ class ScaledFrame {
   private:
     std::uint8_t at(int x, int y);
     // The scaled pixels of row y in `r`, each the one frame pixel under it: the picture at the
-    // frame's size or enlarged.
-    void pixels_under(int y, Rect r, std::uint8_t* out) const;
+    // frame's size or enlarged. `above`: the row above it in `r`, already written, or null.
+    void pixels_under(int y, Rect r, std::uint8_t* out, const std::uint8_t* above) const;
+    // `count` of the frame's pixels from `from` as their colour numbers, at the frame's size.
+    static void copy_colours(const std::uint8_t* from, std::size_t count, std::uint8_t* out);
     // The scaled pixels of row y from column `left` on, `width` of them, made smaller.
     void smaller_row(int y, int left, int width, std::uint8_t* out);
     // Whether the cell of the band shows just its character, in its colours (painted there by
@@ -57,8 +61,10 @@ class ScaledFrame {
     const Frame& frame_;
     int width_, height_;
     Backgrounds backgrounds_;
-    // The frame's columns (rows) each column (row) of the scaled picture stands for.
-    std::vector<std::int16_t> first_x_, last_x_, first_y_, last_y_;
+    // The frame's columns (rows) each column (row) of the scaled picture stands for; at the
+    // frame's size or enlarged, the first column of the scaled picture standing for each of the
+    // frame's (one more entry: the scaled picture's width).
+    std::vector<std::int16_t> first_x_, last_x_, first_y_, last_y_, start_x_;
     // The cell column (row) of the frame that holds the middle of each column's (row's)
     // block, and where each cell's columns (rows) of the scaled picture begin.
     std::vector<std::int16_t> cell_of_x_, cell_of_y_, cell_x_, cell_y_;

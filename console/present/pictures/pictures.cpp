@@ -6,6 +6,7 @@
 
 #include "console/present/glass/escapes.h"
 #include "console/present/pictures/cell_rendering.h"
+#include "console/present/pictures/inline_image.h"
 #include "console/present/pictures/kitty.h"
 #include "console/present/pictures/picture_geometry.h"
 #include "console/present/pictures/sixel.h"
@@ -36,10 +37,13 @@ CellSize cell_size(const TerminalAbilities& abilities) {
 constexpr int kLeastPictureWidth = 400;
 constexpr int kLeastPictureHeight = 297;
 
-// After a sixel picture the cursor goes below it: a row is kept free there, so that the
-// terminal never scrolls the picture up.
+// After a sixel picture or an inline image the cursor goes below it: a row is kept free there,
+// so that the terminal never scrolls the picture up.
 int rows_kept_free(const TerminalAbilities& abilities) {
-    return abilities.pixels == PixelProtocol::Sixel ? 1 : 0;
+    return abilities.pixels == PixelProtocol::Sixel ||
+                   abilities.pixels == PixelProtocol::InlineImage
+               ? 1
+               : 0;
 }
 
 // A kitty picture of another size than the frame's takes whole cells. Of the sizes in cells
@@ -187,7 +191,9 @@ void append_graphics(std::string& out, const Screen& screen, Glass& glass,
     } else if (abilities.pixels == PixelProtocol::Kitty) {
         append_kitty(out, screen, glass, layout, changed, full);
     } else {
-        append_sixels(out, screen, glass, layout, changed, full);
+        append_placed_pictures(
+            out, screen, glass, layout, changed, full,
+            abilities.pixels == PixelProtocol::InlineImage ? kInlineImage : kSixel);
     }
     copy_pixels(glass.frame, screen.frame, changed);  // what the glass shows now
     glass.layout = layout;

@@ -1,7 +1,8 @@
 // How the terminal presenter shows the graphics screen: as a picture where the terminal can
-// show one (kitty graphics protocol or sixel), otherwise as a rendering in character cells
-// with console text shown as real characters. What fits a terminal of a given size is decided
-// here (GraphicsLayout in glass.h): the presenter shows a notice only where nothing does.
+// show one (kitty graphics protocol, inline images or sixel), otherwise as a rendering in
+// character cells with console text shown as real characters. What fits a terminal of a given
+// size is decided here (GraphicsLayout in glass.h): the presenter shows a notice only where
+// nothing does.
 #pragma once
 
 #include <optional>

@@ -2,54 +2,35 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "console/present/glass/escapes.h"
-#include "console/present/pictures/boxes.h"
 #include "console/present/pictures/picture_geometry.h"
-#include "console/present/pictures/picture_scaling.h"
 #include "console/screen/palette.h"
 
 namespace console::pictures {
 namespace {
 
-// A picture's escape, size and two colours; each row of eight pixels of the frame in it, of one
-// colour (a run of one character) or of more (a character per column and colour).
-constexpr double kSixelPicture = 60;
-constexpr double kSixelPlainRow = 0.1;
-constexpr double kSixelBusyRow = 2.7;
-
-// One past the run of bytes like bytes[from] that starts there, among the first `count`;
-// eight at a time along a long one.
-std::size_t run_end(const std::uint8_t* bytes, std::size_t from, std::size_t count) {
-    const std::uint64_t repeated = bytes[from] * 0x0101010101010101ull;
-    std::size_t end = from + 1;
-    for (std::uint64_t word = 0; end + 8 <= count; end += 8) {
-        std::memcpy(&word, bytes + end, sizeof word);
-        if (word != repeated)
-            break;
+// A sixel character `length` times: "!length character" from four on.
+void append_repeated(std::string& out, char sixel, std::size_t length) {
+    if (length > 3) {
+        char repeat[24] = {'!'};
+        char* end = std::to_chars(repeat + 1, repeat + sizeof repeat - 1, length).ptr;
+        *end++ = sixel;
+        out.append(repeat, end);
+    } else {
+        out.append(length, sixel);
     }
-    while (end < count && bytes[end] == bytes[from])
-        ++end;
-    return end;
 }
 
-// Sixel characters '?' + bits[0 .. count), repeats of four or more written "!count character".
+// Sixel characters '?' + bits[0 .. count).
 void append_run_length(std::string& out, const std::uint8_t* bits, std::size_t count) {
     for (std::size_t i = 0; i < count;) {
         std::size_t j = run_end(bits, i, count);
-        std::size_t length = j - i;
-        char sixel = static_cast<char>('?' + bits[i]);
-        if (length > 3) {
-            out += '!';
-            out += std::to_string(length);
-            out += sixel;
-        } else {
-            out.append(length, sixel);
-        }
+        append_repeated(out, static_cast<char>('?' + bits[i]), j - i);
         i = j;
     }
 }
@@ -71,56 +52,47 @@ void append_register(std::string& out, int colour) {
 
 namespace {
 
-// The bands of six pixel rows of a picture, each as the sixel lines of the colours it has.
+// The bands of six pixel rows of a picture, each as sixel lines in the colours it has.
+//
+// A band is painted in passes from its left edge ("$" goes back to it), each pass's sixels
+// painting over the ones before. The first pass paints the whole band in one colour, that of
+// the colour whose own pixels would have cost most, and the others then paint their pixels over
+// it; where the band ends in columns of another colour alike down its six rows (the black a
+// picture is padded with, to the right of a screen of another colour), the first pass changes
+// to that colour for them ("#n") rather than leave them to a pass of their own. Runs of columns
+// alike down the band are found eight at a time and set at once.
 class SixelBands {
   public:
     SixelBands(std::span<const std::uint8_t> pixels, int width)
         : pixels_(pixels), width_(static_cast<std::size_t>(width)), sixels_(16 * width_, 0) {}
 
-    // The band of `rows` rows from `top`: for each colour it has, in the order of their numbers,
-    // "#n" and the line of its sixels (its empty end left off), "$" between them.
+    // The band of `rows` rows from `top`.
     void append(std::string& out, int top, int rows) {
-        if (int colour = uniform_colour(top, rows); colour >= 0) {
-            used_ |= 1u << colour;
-            out += '#';
-            out += std::to_string(colour);
-            std::uint8_t* line = line_of(colour);
-            std::fill_n(line, width_, static_cast<std::uint8_t>((1 << rows) - 1));
-            append_run_length(out, line, width_);
-            std::fill_n(line, width_, 0);
-            return;
-        }
-        unsigned present = 0;
-        for (int k = 0; k < rows; ++k) {
-            const std::uint8_t* row = row_at(top + k);
-            auto bit = static_cast<std::uint8_t>(1 << k);
-            // Run by run: a row is mostly long runs of one colour (and the black it is
-            // padded with).
-            for (std::size_t x = 0; x < width_;) {
-                const std::uint8_t colour = row[x];
-                std::size_t end = run_end(row, x, width_);
-                std::uint8_t* line = line_of(colour);
-                for (; x < end; ++x)
-                    line[x] = static_cast<std::uint8_t>(line[x] | bit);
-                present |= 1u << colour;
-            }
-        }
+        const unsigned present = fill_lines(top, rows);
         used_ |= present;
-        bool first = true;
+        const std::size_t lines = encode_passes(present);
+        // The trailing colour's pass without the band's end, where the first pass paints it.
+        std::string before_end;
+        const int trailing = trailing_colour_;
+        if (trailing >= 0)
+            encode_before_end(trailing, before_end);
+        const FirstPass first = first_pass(present, lines, before_end);
+        const auto whole = static_cast<char>('?' + (1 << rows) - 1);
+        select(out, first.colour);
+        append_repeated(out, whole, first.own_end ? trailing_start_ : width_);
+        if (first.own_end) {
+            select(out, trailing);
+            append_repeated(out, whole, width_ - trailing_start_);
+            encoded_[static_cast<std::size_t>(trailing)] = std::move(before_end);
+        }
         for (int colour = 0; colour < 16; ++colour) {
-            if ((present & (1u << colour)) == 0)
+            std::fill_n(line_of(colour), ends_[static_cast<std::size_t>(colour)], 0);
+            const std::string& line = encoded_[static_cast<std::size_t>(colour)];
+            if ((present & (1u << colour)) == 0 || colour == first.colour || line.empty())
                 continue;
-            if (!first)
-                out += '$';  // back to the band's start for the next colour
-            first = false;
-            out += '#';
-            out += std::to_string(colour);
-            std::uint8_t* line = line_of(colour);
-            std::size_t end = width_;
-            while (end > 0 && line[end - 1] == 0)
-                --end;  // nothing to paint at the end
-            append_run_length(out, line, end);
-            std::fill_n(line, width_, 0);
+            out += '$';
+            select(out, colour);
+            out += line;
         }
     }
 
@@ -128,6 +100,90 @@ class SixelBands {
     unsigned used() const { return used_; }
 
   private:
+    // The colour the first pass paints the band in, and whether it changes to the trailing
+    // colour for the band's end.
+    struct FirstPass {
+        int colour = -1;
+        bool own_end = false;
+    };
+
+    // Each present colour's own pass, encoded: their bytes together.
+    std::size_t encode_passes(unsigned present) {
+        std::size_t lines = 0;
+        for (int colour = 0; colour < 16; ++colour) {
+            if ((present & (1u << colour)) == 0)
+                continue;
+            std::string& line = encoded_[static_cast<std::size_t>(colour)];
+            line.clear();
+            append_run_length(line, line_of(colour), ends_[static_cast<std::size_t>(colour)]);
+            lines += pass_size(colour, line);
+        }
+        return lines;
+    }
+
+    // The first pass that costs the band the fewest bytes, its colour's own pass then left
+    // out (and the trailing colour's pass cut to `before_end` where the first changes to it).
+    FirstPass first_pass(unsigned present, std::size_t lines, const std::string& before_end) const {
+        const int trailing = trailing_colour_;
+        const std::size_t all = repeated_size(width_);
+        const std::size_t to_end = repeated_size(trailing_start_);
+        const std::size_t end = repeated_size(width_ - trailing_start_);
+        FirstPass best;
+        std::size_t fewest = 0;
+        for (int colour = 0; colour < 16; ++colour) {
+            if ((present & (1u << colour)) == 0)
+                continue;
+            const std::string& line = encoded_[static_cast<std::size_t>(colour)];
+            std::size_t plain = selection_size(colour) + all + lines - pass_size(colour, line);
+            if (best.colour < 0 || plain < fewest) {
+                best = {colour, false};
+                fewest = plain;
+            }
+            if (trailing < 0 || trailing == colour)
+                continue;
+            const std::string& trailing_line = encoded_[static_cast<std::size_t>(trailing)];
+            std::size_t ended = selection_size(colour) + to_end + colour_size(trailing) + end +
+                                lines - pass_size(colour, line) -
+                                pass_size(trailing, trailing_line) +
+                                (before_end.empty() ? 0 : pass_size(trailing, before_end));
+            if (ended < fewest) {
+                best = {colour, true};
+                fewest = ended;
+            }
+        }
+        return best;
+    }
+
+    // "#n", where the colour in use is another: it is kept from band to band.
+    void select(std::string& out, int colour) {
+        if (colour == selected_)
+            return;
+        out += '#';
+        out += std::to_string(colour);
+        selected_ = colour;
+    }
+    std::size_t selection_size(int colour) const {
+        return colour == selected_ ? 0 : colour_size(colour);
+    }
+
+    static std::size_t colour_size(int colour) { return colour < 10 ? 2 : 3; }
+    static std::size_t repeated_size(std::size_t count) {
+        return count > 3 ? 2 + std::to_string(count).size() : count;
+    }
+    // A pass of its own: "$#n" and the line.
+    static std::size_t pass_size(int colour, const std::string& line) {
+        return line.empty() ? 0 : 1 + colour_size(colour) + line.size();
+    }
+
+    // The trailing colour's line without the band's end, encoded into `line`.
+    void encode_before_end(int colour, std::string& line) {
+        std::size_t end = std::min(ends_[static_cast<std::size_t>(colour)], trailing_start_);
+        const std::uint8_t* bits = line_of(colour);
+        while (end > 0 && bits[end - 1] == 0)
+            --end;
+        append_run_length(line, bits, end);
+    }
+
     const std::uint8_t* row_at(int y) const {
         return &pixels_[static_cast<std::size_t>(y) * width_];
     }
@@ -136,25 +192,61 @@ class SixelBands {
         return &sixels_[static_cast<std::size_t>(colour) * width_];
     }
 
-    bool uniform(const std::uint8_t* row) const {
-        return width_ <= 1 || std::memcmp(row, row + 1, width_ - 1) == 0;
-    }
-
-    // The band's one colour, -1 where it has more.
-    int uniform_colour(int top, int rows) const {
+    // Sets the band's sixels in the line of each colour (one past the last set in ends_), notes
+    // where its trailing run of alike columns begins, and gives the colours it has, a bit each.
+    unsigned fill_lines(int top, int rows) {
+        ends_.fill(0);
+        trailing_colour_ = -1;
+        trailing_start_ = width_;
         const std::uint8_t* first = row_at(top);
-        int colour = first[0];
-        if (!uniform(first))
-            return -1;
+        const auto whole = static_cast<std::uint8_t>((1 << rows) - 1);
+        // For each row, the next column from x on where it differs from the first row.
+        std::array<std::size_t, 6> differs{};
         for (int k = 1; k < rows; ++k)
-            if (std::memcmp(row_at(top + k), first, width_) != 0)
-                return -1;
-        return colour;
+            differs[k] = first_difference(first, row_at(top + k), width_);
+        unsigned present = 0;
+        for (std::size_t x = 0; x < width_;) {
+            std::size_t alike = width_;
+            for (int k = 1; k < rows; ++k)
+                alike = std::min(alike, differs[k]);
+            // Columns alike down the band: the first row's runs, whole sixels.
+            while (x < alike) {
+                const std::uint8_t colour = first[x];
+                const std::size_t end = std::min(run_end(first, x, width_), alike);
+                std::fill(line_of(colour) + x, line_of(colour) + end, whole);
+                present |= 1u << colour;
+                ends_[colour] = end;
+                if (end == width_) {
+                    trailing_colour_ = colour;
+                    trailing_start_ = x;
+                }
+                x = end;
+            }
+            if (x == width_)
+                break;
+            for (int k = 0; k < rows; ++k) {
+                const std::uint8_t colour = row_at(top + k)[x];
+                line_of(colour)[x] = static_cast<std::uint8_t>(line_of(colour)[x] | 1 << k);
+                present |= 1u << colour;
+                ends_[colour] = x + 1;
+            }
+            ++x;
+            for (int k = 1; k < rows; ++k) {
+                if (differs[k] < x)
+                    differs[k] = x + first_difference(first + x, row_at(top + k) + x, width_ - x);
+            }
+        }
+        return present;
     }
 
     std::span<const std::uint8_t> pixels_;
     std::size_t width_;
-    std::vector<std::uint8_t> sixels_;  // the line of each colour: the six bits of each column
+    std::vector<std::uint8_t> sixels_;     // the line of each colour: the six bits of each column
+    std::array<std::size_t, 16> ends_{};   // one past the last column set in each colour's line
+    std::array<std::string, 16> encoded_;  // each colour's line of the band, written out
+    int selected_ = -1;                    // the colour in use
+    int trailing_colour_ = -1;             // the colour of the band's last run of alike columns
+    std::size_t trailing_start_ = 0;
     unsigned used_ = 0;
 };
 
@@ -179,79 +271,6 @@ void append_sixel(std::string& out, std::span<const std::uint8_t> pixels, int wi
             append_register(out, c);
     out += body;
     out += escapes::kStringTerminator;
-}
-
-namespace {
-
-// The pixels of `r`, which may reach past the picture's right and bottom edges into the black
-// it is padded with.
-std::vector<std::uint8_t> padded_pixels(ScaledFrame& picture, Rect r) {
-    Rect inside{r.left, r.top, std::min(r.right(), picture.width()) - r.left,
-                std::min(r.bottom(), picture.height()) - r.top};
-    if (inside.width == r.width && inside.height == r.height)
-        return picture.pixels(r);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(r.area()), 0);
-    if (inside.empty())
-        return out;
-    std::vector<std::uint8_t> shown = picture.pixels(inside);
-    for (int y = 0; y < inside.height; ++y) {
-        std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(y) * inside.width, inside.width,
-                    out.begin() + static_cast<std::ptrdiff_t>(y) * r.width);
-    }
-    return out;
-}
-
-// The part `r` of the scaled picture, put at its cell. Every pixel of it is painted: not every
-// terminal keeps what is under a pixel a picture leaves unpainted (xterm.js paints it).
-void append_part(std::string& out, ScaledFrame& picture, const GraphicsLayout& layout, Rect r) {
-    escapes::append_move(out, r.top / layout.cell_height_px + 1, r.left / layout.cell_width_px + 1);
-    append_sixel(out, padded_pixels(picture, r), r.width, r.height);
-}
-
-}  // namespace
-
-void append_sixels(std::string& out, const Screen& screen, const Glass& glass,
-                   const GraphicsLayout& layout, Rect changed, bool full) {
-    ScaledFrame picture(screen, layout.width_px, layout.height_px);
-    // Where the cells are known, the picture is padded out to the whole cells it takes, in
-    // the black the screen was cleared to: a terminal may fill what a picture leaves of its
-    // last cells with its own background (mlterm does, white in its default theme).
-    const Rect whole = layout.cells_known ? Rect{0, 0, layout.columns * layout.cell_width_px,
-                                                 layout.rows * layout.cell_height_px}
-                                          : Rect{0, 0, layout.width_px, layout.height_px};
-    if (full) {
-        append_part(out, picture, layout, whole);
-        return;
-    }
-    if (changed.empty())
-        return;
-    if (!layout.cells_known) {
-        append_part(out, picture, layout, whole);  // cells of unknown size: no part can be placed
-        return;
-    }
-    // Scaled, a pixel stands for a little more than its block of the frame: the box that its
-    // cells' pixels cost is the frame's box in the picture's scale.
-    const double scale = static_cast<double>(layout.width_px) / kFrameWidth;
-    const BoxPrices prices{kSixelPicture, kSixelPlainRow, kSixelBusyRow * scale};
-    std::string sent;
-    int area = 0;
-    for (Rect box : changed_boxes(screen.frame, glass.frame, changed, prices)) {
-        // The box's cells are the measure the boxes are chosen by; what is sent is what of
-        // them changed.
-        Rect tight = changed_box(screen.frame, glass.frame, box);
-        Rect part =
-            snapped(picture.covering(tight), layout.cell_width_px, layout.cell_height_px, whole);
-        append_part(sent, picture, layout, part);
-        area += part.area();
-    }
-    // Parts of nearly all of the picture may come out longer than the whole.
-    if (10 * area >= 9 * whole.area()) {
-        std::string again;
-        append_part(again, picture, layout, whole);
-        if (again.size() <= sent.size())
-            sent = std::move(again);
-    }
-    out += sent;
 }
 
 }  // namespace console::pictures

@@ -118,6 +118,61 @@ void place_cursor(std::string& out, const Screen& screen, Glass& glass, Place at
     glass.valid = true;
 }
 
+// A frame written whole: the terminal cleared in the PC's black, whatever colours someone else
+// left, so that the rows and columns of a larger window past the screen's are black too, not
+// the terminal's own colour. The cursor is then at the first row's start.
+Place begin_full_frame(std::string& out, Glass& glass, Pen& pen, ColourDepth depth, int first_row) {
+    out.reserve(out.size() + 2 * kRows * kColumns + 256);  // a cell's character or two
+    pen.reset();
+    append_attribute(out, pen, kNormalAttribute, depth);
+    out += escapes::kHideCursor;
+    out += escapes::kCursorHome;
+    out += escapes::kClearScreen;
+    glass.cursor_visible = false;
+    glass.first_row = static_cast<std::uint8_t>(first_row);
+    return {0, first_row, true};
+}
+
+// How a frame's rows are written: with which pen, in which colours, whole or only where they
+// changed.
+struct RowWriting {
+    Pen& pen;
+    ColourDepth depth;
+    bool full;
+    int first_row;
+};
+
+// Writes row y's cells that the terminal does not show yet (all of them in a full frame),
+// recording them in `shown`; the cursor goes from `at` to where the writing ends: not known
+// after the last column, where terminals differ on whether the next character wraps.
+Place append_row(std::string& out, const std::array<Cell, kColumns>& row,
+                 std::array<Cell, kColumns>& shown, int y, Place at, const RowWriting& writing) {
+    const auto& glyph = glyphs();
+    for (int x = 0; x < kColumns; ++x) {
+        if (!writing.full && row[x] == shown[x])
+            continue;
+        if (!at.is(x, y))
+            move_along(out, at, row, x, y, writing.pen, writing.first_row);
+        if (!writing.pen || *writing.pen != row[x].attr)
+            append_attribute(out, writing.pen, row[x].attr, writing.depth);
+        // The cell, and those like it that follow and are to be written too: a blank row at
+        // once.
+        int end = x + 1;
+        while (end < kColumns && row[end] == row[x] && (writing.full || row[end] != shown[end]))
+            ++end;
+        const Glyph& shape = glyph[row[x].ch];
+        if (shape.size == 1)
+            out.append(static_cast<std::size_t>(end - x), shape.bytes[0]);
+        else
+            for (int k = x; k < end; ++k)
+                out.append(shape.bytes.data(), shape.size);
+        std::fill(shown.begin() + x, shown.begin() + end, row[x]);
+        at = {end, y, end < kColumns};
+        x = end - 1;
+    }
+    return at;
+}
+
 }  // namespace
 
 int text_first_row(const Screen& screen, int terminal_rows, const Glass& glass) {
@@ -144,57 +199,16 @@ int last_row_in_use(const Glass& glass, int terminal_rows) {
     return 0;
 }
 
-// NOLINTNEXTLINE(readability-function-size): waiting to be split
 void append_text_frame(std::string& out, const Screen& screen, Glass& glass, Pen& pen,
                        ColourDepth depth, int terminal_rows) {
-    const auto& glyph = glyphs();
     const int first_row = text_first_row(screen, terminal_rows, glass);
     const int end_row = std::min(kRows, first_row + terminal_rows);
-    bool full = !glass.valid || glass.first_row != first_row;
-    // Where the terminal's cursor is: not known after writing the last column, where
-    // terminals differ on whether the next character wraps.
-    Place at;
-    if (full) {
-        out.reserve(out.size() + 2 * kRows * kColumns + 256);  // a cell's character or two
-        // Cleared in the PC's black, whatever colours someone else left: the rows and columns
-        // of a larger window past the screen's are black too, not the terminal's own colour.
-        pen.reset();
-        append_attribute(out, pen, kNormalAttribute, depth);
-        out += escapes::kHideCursor;
-        out += escapes::kCursorHome;
-        out += escapes::kClearScreen;
-        glass.cursor_visible = false;
-        glass.first_row = static_cast<std::uint8_t>(first_row);
-        at = {0, first_row, true};
-    } else {
-        at = {glass.cursor_x, glass.cursor_y, true};
-    }
-    for (int y = first_row; y < end_row; ++y) {
-        const auto& row = screen.cells[y];
-        auto& shown = glass.cells[y];
-        for (int x = 0; x < kColumns; ++x) {
-            if (!full && row[x] == shown[x])
-                continue;
-            if (!at.is(x, y))
-                move_along(out, at, row, x, y, pen, first_row);
-            if (!pen || *pen != row[x].attr)
-                append_attribute(out, pen, row[x].attr, depth);
-            // The cell, and those like it that follow and are to be written too: a blank row
-            // at once.
-            int end = x + 1;
-            while (end < kColumns && row[end] == row[x] && (full || row[end] != shown[end]))
-                ++end;
-            const Glyph& shape = glyph[row[x].ch];
-            if (shape.size == 1)
-                out.append(static_cast<std::size_t>(end - x), shape.bytes[0]);
-            else
-                for (int k = x; k < end; ++k)
-                    out.append(shape.bytes.data(), shape.size);
-            std::fill(shown.begin() + x, shown.begin() + end, row[x]);
-            at = {end, y, end < kColumns};
-            x = end - 1;
-        }
-    }
+    const bool full = !glass.valid || glass.first_row != first_row;
+    Place at = full ? begin_full_frame(out, glass, pen, depth, first_row)
+                    : Place{glass.cursor_x, glass.cursor_y, true};
+    const RowWriting writing{pen, depth, full, first_row};
+    for (int y = first_row; y < end_row; ++y)
+        at = append_row(out, screen.cells[y], glass.cells[y], y, at, writing);
     place_cursor(out, screen, glass, at, full, first_row, end_row);
 }
 
