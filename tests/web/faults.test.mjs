@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import {
-  Keys, Tab, choose, eventually, highlighted, kMainColumn, kSectionColumn, residentKiB,
+  Keys, Tab, choose, eventually, highlighted, kMainColumn, kSectionColumn, menuItems, residentKiB,
   toMainMenu, withServer,
 } from './support.mjs';
 
@@ -42,7 +42,7 @@ async function healthyTab(server) {
 async function stillAnswers(tab) {
   const item = highlighted(tab, kMainColumn);
   tab.keys(Keys.down);
-  await eventually(() => highlighted(tab, kMainColumn) === item % 7 + 1,
+  await eventually(() => highlighted(tab, kMainColumn) === item % menuItems(tab, kMainColumn) + 1,
     { what: 'the healthy tab to move its bar', ...kStep });
 }
 

@@ -1,11 +1,12 @@
 // The page of tutor-web: one learner's run of tutor in a terminal of 80 x 30 cells.
 //
-// The server is told the terminal's size and, when the class has one, its code; it answers
-// with the session's number and secret, which the tab keeps (in its sessionStorage, nowhere
-// else) to come back to the same run after a dropped connection or a reload. Then keys and
-// the terminal's answers go to it as binary messages, and tutor's output comes back the same
-// way. Other text messages from the server are "KIND TEXT": the answer to the page's
-// heartbeat, and notices, the last word of a connection.
+// The server is told the terminal's size and, when the class has them, its code and the
+// learner's name; it answers with the session's number and secret, which the tab keeps (in its
+// sessionStorage, nowhere else) to come back to the same run after a dropped connection or a
+// reload. Then keys and the terminal's answers go to it as binary messages, and tutor's output
+// comes back the same way. Other text messages from the server are "KIND TEXT": the answer to
+// the page's heartbeat, the teacher's message to the class (shown in a bar above the terminal,
+// never given to it), and notices, the last word of a connection.
 
 // The terminal styles the page in two ways the page's policy refuses: style elements of its
 // own, and style attributes on its cells. The policy lets styles in only from the server or
@@ -54,7 +55,9 @@ const kConnectMs = 10000;
 // Coming back after a drop: the first try soon, then ever less often, up to this.
 const kFirstRetryMs = 1000;
 const kLastRetryMs = 30000;
-const kStoreKey = 'tutor-web-session';
+// One for each class a server serves under its own path.
+const kStoreKey = `tutor-web-session:${location.pathname}`;
+const kDismissedKey = `tutor-web-dismissed:${location.pathname}`;
 
 // The PC's colours, for programs that ask for the 16 colours by number.
 const kTheme = {
@@ -70,14 +73,23 @@ const keyRow = document.getElementById('keys');
 const notice = document.getElementById('notice');
 const noticeText = document.getElementById('notice-text');
 const codeForm = document.getElementById('code-form');
+const codeRow = document.getElementById('code-row');
 const codeInput = document.getElementById('code');
 const codeShown = document.getElementById('code-shown');
+const nameRow = document.getElementById('name-row');
+const nameInput = document.getElementById('name');
 const againButton = document.getElementById('again');
+const messageBar = document.getElementById('message');
+const messageText = document.getElementById('message-text');
+const messageClose = document.getElementById('message-close');
 
 let terminal;
 let advanceProbe;  // a row of the cell font, measured as the browser lays it out
 let socket = null;  // the connection that is open now, if any
 let classCode = '';  // kept in this page only, for the next start
+let learnerName = '';  // the same
+let namesAsked = false;  // the server asks every learner for a name
+let messageShown = 0;  // the number of the teacher's message in the bar
 let againAction = null;
 let retries = 0;
 let retryTimer = 0;
@@ -106,14 +118,17 @@ const stored = {
 
 // ---- The notice over the terminal ----------------------------------------------------
 
-function show(text, { askCode = false, button = '', action = null } = {}) {
+function show(text, { askCode = false, askName = false, button = '', action = null } = {}) {
   noticeText.textContent = text;
-  codeForm.hidden = !askCode;
+  codeForm.hidden = !askCode && !askName;
+  codeRow.hidden = !askCode;
+  nameRow.hidden = !askName;
   againButton.hidden = !button;
   againButton.textContent = button;
   againAction = action;
   notice.hidden = false;
   if (askCode) codeInput.value = '';
+  if (askName) nameInput.value = learnerName;
   focusPage();
 }
 
@@ -125,8 +140,35 @@ function hideNotice() {
 // The keyboard goes to the terminal, or to what the notice asks for.
 function focusPage() {
   if (notice.hidden) terminal.focus();
-  else if (!codeForm.hidden) codeInput.focus();
+  else if (!codeForm.hidden) (!codeRow.hidden && (!codeInput.value || nameRow.hidden) ? codeInput : nameInput).focus();
   else if (!againButton.hidden) againButton.focus();
+}
+
+// ---- The teacher's message -----------------------------------------------------------
+
+function dismissed() {
+  try { return Number(sessionStorage.getItem(kDismissedKey) ?? 0); } catch { return 0; }
+}
+
+// "NUMBER TEXT": shown unless this tab dismissed it; no text takes the bar away.
+function takeMessage(message) {
+  const space = message.indexOf(' ');
+  const number = Number(message.slice(0, space));
+  const text = message.slice(space + 1);
+  if (!Number.isInteger(number) || number <= dismissed() || !text) {
+    if (!text) hideMessage();
+    return;
+  }
+  messageShown = number;
+  messageText.textContent = text;
+  messageBar.hidden = false;
+  fit();
+}
+
+function hideMessage() {
+  if (messageBar.hidden) return;
+  messageBar.hidden = true;
+  fit();
 }
 
 // ---- The terminal on the page --------------------------------------------------------
@@ -140,9 +182,11 @@ function fit() {
   if (!advanceProbe) return;  // not yet on the page
   const ratio = window.devicePixelRatio || 1;
   const keys = keyRow.hidden ? 0 : keyRow.getBoundingClientRect().height;
+  // (With room for the few screen pixels the bar's end may be rounded up by, below.)
+  const bar = messageBar.hidden ? 0 : messageBar.getBoundingClientRect().height + 5 / ratio;
   // The layout viewport, which a phone does not widen for what overflows it.
   const view = document.documentElement;
-  const room = { width: view.clientWidth, height: Math.max(1, view.clientHeight - keys) };
+  const room = { width: view.clientWidth, height: Math.max(1, view.clientHeight - keys - bar) };
   const fits = Math.min(room.width * ratio / kTerminalPixels.width,
     room.height * ratio / kTerminalPixels.height);
   const whole = Math.floor(fits + 1e-6);
@@ -151,13 +195,15 @@ function fit() {
   screen.style.zoom = String(zoom);
   // At whole screen pixels too, and ones the browser lays out exactly: it places things in
   // 64ths of its pixels. (The zoomed element's own lengths are zoomed with it.)
-  const place = (free) => {
-    let pixel = Math.max(0, Math.floor((free * ratio) / 2));
-    for (let tries = 0; tries < 64 && pixel > 0 && !whole64(pixel / ratio); ++tries) pixel -= 1;
+  // (Rounded down, or with `up` up: below the message bar, never over it.)
+  const onPixels = (length, up = false) => {
+    const step = up ? 1 : -1;
+    let pixel = Math.max(0, up ? Math.ceil(length * ratio - 1e-6) : Math.floor(length * ratio + 1e-6));
+    for (let tries = 0; tries < 64 && pixel > 0 && !whole64(pixel / ratio); ++tries) pixel += step;
     return pixel / ratio / zoom;
   };
-  screen.style.left = `${place(room.width - kTerminalPixels.width * zoom)}px`;
-  screen.style.top = `${place(room.height - kTerminalPixels.height * zoom)}px`;
+  screen.style.left = `${onPixels((room.width - kTerminalPixels.width * zoom) / 2)}px`;
+  screen.style.top = `${onPixels(bar, true) + onPixels((room.height - kTerminalPixels.height * zoom) / 2)}px`;
   screen.classList.toggle('sharp', pixels >= 1);
   keepAdvance(zoom);
 }
@@ -217,7 +263,7 @@ function connect() {
     heardAt = performance.now();
     const session = stored.get();
     ws.send(session ? `resume ${session.number} ${session.secret} ${sizeFields()}`
-      : `hello ${sizeFields()}` + (classCode ? ` ${classCode}` : ''));
+      : `hello ${sizeFields()}` + (classCode ? ` ${classCode}` : '') + (learnerName ? `\n${learnerName}` : ''));
   };
   ws.onmessage = (event) => {
     heardAt = performance.now();
@@ -232,6 +278,8 @@ function connect() {
       begin(text);
     } else if (kind === 'pong') {
       pingAt = 0;
+    } else if (kind === 'message') {
+      takeMessage(text);
     } else if (kNotices[kind]) {
       told = true;
       kNotices[kind](text);
@@ -298,10 +346,18 @@ function startAgain() {
 
 // The notices, each the last message of a connection.
 const kNotices = {
-  code: (text) => show(text, { askCode: true }),
+  code: (text) => show(text, { askCode: true, askName: namesAsked }),
+  name: (text) => {
+    namesAsked = true;
+    show(text, { askName: true });
+  },
+  'code-name': (text) => {
+    namesAsked = true;
+    show(text, { askCode: true, askName: true });
+  },
   'code-wrong': (text) => {
     classCode = '';
-    show(`${text} Попробуйте ещё раз.`, { askCode: true });
+    show(`${text} Попробуйте ещё раз.`, { askCode: true, askName: namesAsked });
   },
   'code-later': (text) => {
     classCode = '';
@@ -325,8 +381,10 @@ for (const kind of ['ended', 'idle', 'gone', 'bad-message', 'start-failed']) {
 
 codeForm.addEventListener('submit', (event) => {
   event.preventDefault();
-  classCode = codeInput.value;
-  if (classCode) connect();
+  if (!codeRow.hidden) classCode = codeInput.value;
+  if (!nameRow.hidden) learnerName = nameInput.value.trim();
+  if ((codeRow.hidden || classCode) && (nameRow.hidden || learnerName)) connect();
+  else focusPage();
 });
 // The code shows as it is typed, so that a wrong keyboard layout is seen; it can be hidden.
 codeShown.addEventListener('click', () => {
@@ -337,6 +395,11 @@ codeShown.addEventListener('click', () => {
   codeInput.focus();
 });
 againButton.addEventListener('click', () => againAction?.());
+messageClose.addEventListener('click', () => {
+  try { sessionStorage.setItem(kDismissedKey, String(messageShown)); } catch { /* shown again on reload */ }
+  hideMessage();
+  focusPage();
+});
 for (const button of keyRow.querySelectorAll('button')) {
   // The keyboard stays where it was: a phone's own keyboard stays open.
   button.addEventListener('mousedown', (event) => event.preventDefault());
