@@ -14,7 +14,7 @@ net::awaitable<bool> CodeGate::turn(const std::string& address) {
         co_return true;
     auto waiting = std::make_shared<Waiting>(executor_);
     waiting_[address].push_back(waiting);
-    const Clock::time_point deadline = now + kLongestWait;
+    const Clock::time_point deadline = now + longest_wait_;
     for (;;) {
         now = Clock::now();
         // Only the first code waiting may take a try: the others come after it.

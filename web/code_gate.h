@@ -22,7 +22,9 @@ class CodeGate {
     // A code that has waited this long without its turn is refused, never compared.
     static constexpr std::chrono::seconds kLongestWait{20};
 
-    explicit CodeGate(boost::asio::any_io_executor executor) : executor_(std::move(executor)) {}
+    explicit CodeGate(boost::asio::any_io_executor executor,
+                      std::chrono::milliseconds longest_wait = kLongestWait)
+        : executor_(std::move(executor)), longest_wait_(longest_wait) {}
 
     // Waits for a turn to compare a code from `address`: true once it has one (the try is
     // taken), false when it has waited too long.
@@ -41,6 +43,7 @@ class CodeGate {
     void leave(const std::string& address, const std::shared_ptr<Waiting>& waiting);
 
     boost::asio::any_io_executor executor_;
+    std::chrono::milliseconds longest_wait_;
     CodeTries tries_;
     std::map<std::string, Queue> waiting_;
 };
