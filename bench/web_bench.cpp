@@ -433,11 +433,11 @@ std::vector<double> large_picture_lag(const Tab& learner, const TeacherPage& tea
         auto echo = learner.first_after(key);
         if (!echo)
             continue;
-        auto picture = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) {
-            return p.number == 1 && p.at >= *echo;
-        });
+        auto picture = std::find_if(pictures.begin(), pictures.end(),
+                                    [&](const auto& p) { return p.number == 1 && p.at >= *echo; });
         if (picture != pictures.end())
-            lag_ms.push_back(std::chrono::duration<double, std::milli>(picture->at - *echo).count());
+            lag_ms.push_back(
+                std::chrono::duration<double, std::milli>(picture->at - *echo).count());
     }
     return lag_ms;
 }

@@ -176,8 +176,8 @@ void ClassView::open_watch(Tile& tile, pid_t pid, Clock::time_point now) {
         return;
     console::OpenedWatch opened = console::RunWatch::open(pid);
     if (!opened.watch) {
-        tile.open_wait = std::clamp<Clock::duration>(tile.open_wait * 2, kFirstOpenWait,
-                                                     kLastOpenWait);
+        tile.open_wait =
+            std::clamp<Clock::duration>(tile.open_wait * 2, kFirstOpenWait, kLastOpenWait);
         tile.next_open = now + tile.open_wait;
         return;
     }

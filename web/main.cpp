@@ -81,8 +81,9 @@ int serve(int argc, char** argv) {
     if (access(settings.tutor_path.c_str(), X_OK) != 0)
         return fail(settings.tutor_path + " is missing: tutor-web serves the tutor beside it");
     std::string error;
-    for (auto [file, code] : {std::pair{&settings.options.access_code_file, &settings.access_code},
-                              std::pair{&settings.options.teacher_code_file, &settings.teacher_code}}) {
+    for (auto [file, code] :
+         {std::pair{&settings.options.access_code_file, &settings.access_code},
+          std::pair{&settings.options.teacher_code_file, &settings.teacher_code}}) {
         if (file->empty())
             continue;
         *code = web::read_access_code(*file, error);

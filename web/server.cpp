@@ -144,15 +144,15 @@ std::optional<Response> to_base(const Request& request, std::string_view base) {
         return std::nullopt;
     Response response = refusal(http::status::moved_permanently, request.version(),
                                 "Страница класса — по адресу с косой чертой в конце.\n");
-    response.set(http::field::location, std::string(base) + std::string(target.substr(path.size())));
+    response.set(http::field::location,
+                 std::string(base) + std::string(target.substr(path.size())));
     return response;
 }
 
 // Why a WebSocket handshake cannot begin a connection; nothing when it may. `target` is the
 // request's within the base path.
-std::optional<Response> check_upgrade(const Request& request, std::string_view target,
-                                      bool teacher, const AllowedOrigins& origins,
-                                      bool stopping) {
+std::optional<Response> check_upgrade(const Request& request, std::string_view target, bool teacher,
+                                      const AllowedOrigins& origins, bool stopping) {
     unsigned version = request.version();
     if (target != kSessionTarget && !(teacher && target == kClassTarget))
         return refusal(http::status::not_found, version, "Такой страницы нет.\n");
@@ -339,8 +339,8 @@ net::awaitable<void> Server::serve_http(tcp::socket socket, ConnectionSlot slot)
         if (!refused && !target)
             refused = to_base(parser.get(), base);
         if (!refused && !target)
-            refused = refusal(http::status::not_found, parser.get().version(),
-                              "Такой страницы нет.\n");
+            refused =
+                refusal(http::status::not_found, parser.get().version(), "Такой страницы нет.\n");
         if (!refused && websocket::is_upgrade(parser.get()))
             refused = check_upgrade(parser.get(), *target, teacher_code_.has_value(), origins_,
                                     stopping_);
@@ -429,8 +429,8 @@ void Server::session_finished(std::uint64_t number) {
 void Server::set_class_message(const std::string& text) {
     ++class_note_.number;
     class_note_.text = text;
-    log_line("tutor-web", text.empty() ? "the message to the class taken away"
-                                       : "a message to the class sent");
+    log_line("tutor-web",
+             text.empty() ? "the message to the class taken away" : "a message to the class sent");
     for (const auto& [number, session] : sessions_)
         session->tell_class();
     if (class_view_)

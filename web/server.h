@@ -145,9 +145,10 @@ class Server {
     void for_each_session(void (Session::*act)());
     void for_each_teacher(void (TeacherConnection::*act)());
     void stop_if_done();
-    void start_connection(boost::beast::tcp_stream stream, ConnectionSlot slot,
-                          const boost::asio::ip::tcp::endpoint& peer,
-                          boost::beast::http::request_parser<boost::beast::http::empty_body>& parser);
+    void start_connection(
+        boost::beast::tcp_stream stream, ConnectionSlot slot,
+        const boost::asio::ip::tcp::endpoint& peer,
+        boost::beast::http::request_parser<boost::beast::http::empty_body>& parser);
 
     boost::asio::io_context& io_;
     ServerSettings settings_;

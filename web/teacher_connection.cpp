@@ -73,10 +73,10 @@ net::awaitable<void> TeacherConnection::run(std::shared_ptr<TeacherConnection> s
             decode_teacher_message(!socket_.got_text(), beast::buffers_to_string(input_.data()));
         input_.consume(input_.size());
         if (const auto* invalid = std::get_if<Invalid>(&message)) {
-            log_line(address_.text, "teacher's page closed: bad message (" +
-                                        std::string(invalid->reason) + ")");
-            last_notice_ = notice_message(
-                NoticeKind::BadMessage, "Страница прислала непонятное сообщение.");
+            log_line(address_.text,
+                     "teacher's page closed: bad message (" + std::string(invalid->reason) + ")");
+            last_notice_ =
+                notice_message(NoticeKind::BadMessage, "Страница прислала непонятное сообщение.");
             break;
         }
         take(message);
@@ -170,8 +170,8 @@ void TeacherConnection::take(const TeacherMessage& message) {
     } else if (std::holds_alternative<Ping>(message)) {
         pong_owed_ = true;
     } else {
-        last_notice_ = notice_message(NoticeKind::BadMessage,
-                                      "Страница прислала непонятное сообщение.");
+        last_notice_ =
+            notice_message(NoticeKind::BadMessage, "Страница прислала непонятное сообщение.");
         ended_ = true;
     }
     wake_.cancel();

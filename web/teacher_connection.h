@@ -29,8 +29,7 @@
 
 namespace web {
 
-class TeacherConnection : public Onlooker,
-                          public std::enable_shared_from_this<TeacherConnection> {
+class TeacherConnection : public Onlooker, public std::enable_shared_from_this<TeacherConnection> {
   public:
     using Request = boost::beast::http::request<boost::beast::http::empty_body>;
     using Clock = std::chrono::steady_clock;

@@ -53,7 +53,8 @@ TEST(Options, EachOption) {
     EXPECT_EQ(parsed.options->origins,
               (std::vector<std::string>{"https://school.example", "http://[::1]:8080"}));
 
-    parsed = parse({"--teacher-code-file", "teacher.txt", "--ask-names", "--base-path", "/school/7a"});
+    parsed =
+        parse({"--teacher-code-file", "teacher.txt", "--ask-names", "--base-path", "/school/7a"});
     ASSERT_TRUE(parsed.options) << parsed.message;
     EXPECT_EQ(parsed.options->teacher_code_file, "teacher.txt");
     EXPECT_TRUE(parsed.options->ask_names);

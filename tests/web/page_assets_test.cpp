@@ -20,9 +20,9 @@ class PageAssetsTest : public testing::Test {
         folder_ = std::filesystem::temp_directory_path() /
                   ("tutor-web-assets-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
-        for (const char* name : {"index.html", "page.js", "page.css", "xterm.mjs", "xterm.css",
-                                 "addon-image.mjs", "unifont.otf", "favicon.svg", "teacher.html",
-                                 "teacher.js", "teacher.css"})
+        for (const char* name :
+             {"index.html", "page.js", "page.css", "xterm.mjs", "xterm.css", "addon-image.mjs",
+              "unifont.otf", "favicon.svg", "teacher.html", "teacher.js", "teacher.css"})
             std::ofstream(folder_ / name) << name;
         std::ofstream(folder_ / "index.html") << "<meta content=\"" << kNonceMark << "\">";
         std::ofstream(folder_ / "secret.txt") << "not served";
@@ -43,9 +43,9 @@ TEST_F(PageAssetsTest, ServesItsTableOnly) {
     ASSERT_NE(assets->find("/page.js"), nullptr);
     EXPECT_EQ(assets->find("/page.js")->body, "page.js");
     EXPECT_FALSE(assets->find("/page.js")->has_nonce);
-    for (const char* target : {"/secret.txt", "/index.html", "/../secret.txt", "/./page.js",
-                               "//page.js", "/PAGE.JS", "/page.js/", "page.js", "/session", "",
-                               "/teacher", "/teacher.js", "/class"})
+    for (const char* target :
+         {"/secret.txt", "/index.html", "/../secret.txt", "/./page.js", "//page.js", "/PAGE.JS",
+          "/page.js/", "page.js", "/session", "", "/teacher", "/teacher.js", "/class"})
         EXPECT_EQ(assets->find(target), nullptr) << target;
 }
 

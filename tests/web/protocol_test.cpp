@@ -92,14 +92,15 @@ TEST(ClientMessage, SizesAtTheirLimits) {
 TEST(ClientMessage, NamesAsAPersonTypedThem) {
     const std::string too_long = "hello 80 30 0 0\n" + std::string(kMaxNameLength + 1, 'x');
     const std::string names[] = {
-        "Вася\tПупкин",        // a control character
-        "Вася\x7f",            //
-        "Вася\nПупкин",        // a second line
-        "\xd0",                // cut short
-        "\xc0\xaf",            // overlong
-        "\xed\xa0\x80",        // a surrogate
-        "\xe2\x80\xae" "ашаМ",  // the direction turned
-        "\xc2\x85",            // a control of Latin-1
+        "Вася\tПупкин",  // a control character
+        "Вася\x7f",      //
+        "Вася\nПупкин",  // a second line
+        "\xd0",          // cut short
+        "\xc0\xaf",      // overlong
+        "\xed\xa0\x80",  // a surrogate
+        "\xe2\x80\xae"
+        "ашаМ",      // the direction turned
+        "\xc2\x85",  // a control of Latin-1
     };
     for (const std::string& name : names) {
         EXPECT_TRUE(std::holds_alternative<Invalid>(
@@ -135,9 +136,18 @@ TEST(TeacherMessage, ReadsWhatTheTeachersPageSends) {
     for (const Case& c : cases)
         EXPECT_EQ(decode_teacher_message(false, c.text), c.message) << c.text;
     const std::string refused[] = {
-        "teacher",  "teacher-back " + token.substr(1), "watch", "watch -1", "watch 01",
-        "watch x",  "message",                         "message a\tb", "message " + std::string(201, 'x'),
-        "hello 80 30 0 0", "ping 1", "",
+        "teacher",
+        "teacher-back " + token.substr(1),
+        "watch",
+        "watch -1",
+        "watch 01",
+        "watch x",
+        "message",
+        "message a\tb",
+        "message " + std::string(201, 'x'),
+        "hello 80 30 0 0",
+        "ping 1",
+        "",
     };
     for (const std::string& text : refused)
         EXPECT_TRUE(std::holds_alternative<Invalid>(decode_teacher_message(false, text))) << text;
