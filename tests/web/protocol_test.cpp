@@ -92,15 +92,14 @@ TEST(ClientMessage, SizesAtTheirLimits) {
 TEST(ClientMessage, NamesAsAPersonTypedThem) {
     const std::string too_long = "hello 80 30 0 0\n" + std::string(kMaxNameLength + 1, 'x');
     const std::string names[] = {
-        "Вася\tПупкин",  // a control character
-        "Вася\x7f",      //
-        "Вася\nПупкин",  // a second line
-        "\xd0",          // cut short
-        "\xc0\xaf",      // overlong
-        "\xed\xa0\x80",  // a surrogate
-        "\xe2\x80\xae"
-        "ашаМ",      // the direction turned
-        "\xc2\x85",  // a control of Latin-1
+        "Вася\tПупкин",      // a control character
+        "Вася\x7f",          // delete
+        "Вася\nПупкин",      // a second line
+        "\xd0",              // cut short
+        "\xc0\xaf",          // overlong
+        "\xed\xa0\x80",      // a surrogate
+        "\xe2\x80\xaeашаМ",  // the direction turned
+        "\xc2\x85",          // a control of Latin-1
     };
     for (const std::string& name : names) {
         EXPECT_TRUE(std::holds_alternative<Invalid>(
