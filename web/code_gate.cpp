@@ -33,6 +33,19 @@ net::awaitable<bool> CodeGate::turn(const std::string& address) {
     }
 }
 
+net::awaitable<CodeAnswer> CodeGate::answer(const std::string& address,
+                                            const std::optional<std::string>& expected,
+                                            std::string code, std::function<bool()> gone) {
+    if (!co_await turn(address))
+        co_return CodeAnswer::TooOften;
+    bool right = expected && codes_match(*expected, code);
+    if (right || gone())
+        give_back(address);  // a right code, or one never answered
+    if (gone())
+        co_return CodeAnswer::Gone;
+    co_return right ? CodeAnswer::Right : CodeAnswer::Wrong;
+}
+
 void CodeGate::give_back(const std::string& address) {
     tries_.give_back(address);
     if (auto it = waiting_.find(address); it != waiting_.end())

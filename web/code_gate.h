@@ -9,13 +9,29 @@
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "web/access.h"
 
 namespace web {
+
+// What a page is told of a code refused.
+inline constexpr const char* kCodeWrongText = "Код не подошёл.";
+inline constexpr const char* kTooOftenText =
+    "Слишком много попыток ввести код. Подождите минуту и попробуйте снова.";
+
+// What became of a typed code.
+enum class CodeAnswer {
+    Right,
+    Wrong,
+    TooOften,  // it waited too long for its turn: never compared
+    Gone,      // its connection went while it waited
+};
 
 class CodeGate {
   public:
@@ -32,6 +48,13 @@ class CodeGate {
     // The code compared in its turn was right (or was not compared after all): its try comes
     // back for the next.
     void give_back(const std::string& address);
+
+    // `code` from `address` in its turn, compared with `expected` as it is then (the server's
+    // own, which SIGHUP may change meanwhile, and which outlives the wait); `gone` says whether
+    // the code's connection has gone.
+    boost::asio::awaitable<CodeAnswer> answer(const std::string& address,
+                                              const std::optional<std::string>& expected,
+                                              std::string code, std::function<bool()> gone);
 
   private:
     using Clock = CodeTries::Clock;

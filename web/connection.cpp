@@ -201,25 +201,13 @@ std::string Connection::asked_text(NoticeKind asked) {
 }
 
 net::awaitable<bool> Connection::code_lets_in(const std::string& code) {
-    CodeGate& gate = server_.class_gate();
-    bool turn = co_await gate.turn(address_.ip);
-    if (!turn) {
-        refuse(NoticeKind::CodeTooOften,
-               "Слишком много попыток ввести код. Подождите минуту и попробуйте снова.",
-               "too many code tries from this address");
-        co_return false;
-    }
-    const auto& expected = server_.access_code();
-    bool right = expected && codes_match(*expected, code);
-    if (right || finishing_)
-        gate.give_back(address_.ip);  // a right code, or one never answered
-    if (finishing_)
-        co_return false;
-    if (!right) {
-        refuse(NoticeKind::CodeWrong, "Код не подошёл.", "wrong access code");
-        co_return false;
-    }
-    co_return true;
+    CodeAnswer answer = co_await server_.class_gate().answer(address_.ip, server_.access_code(),
+                                                             code, [this] { return finishing_; });
+    if (answer == CodeAnswer::TooOften)
+        refuse(NoticeKind::CodeTooOften, kTooOftenText, "too many code tries from this address");
+    else if (answer == CodeAnswer::Wrong)
+        refuse(NoticeKind::CodeWrong, kCodeWrongText, "wrong access code");
+    co_return answer == CodeAnswer::Right;
 }
 
 net::awaitable<bool> Connection::resume(const Resume& back) {

@@ -19,10 +19,12 @@ struct AssetFile {
     bool teacher = false;  // of the teacher's page
 };
 
-constexpr std::array<AssetFile, 11> kTable = {{
+constexpr std::array<AssetFile, 13> kTable = {{
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/page.js", "page.js", "text/javascript; charset=utf-8"},
     {"/page.css", "page.css", "text/css; charset=utf-8"},
+    {"/link.js", "link.js", "text/javascript; charset=utf-8"},
+    {"/notice.css", "notice.css", "text/css; charset=utf-8"},
     {"/xterm.mjs", "xterm.mjs", "text/javascript; charset=utf-8"},
     {"/xterm.css", "xterm.css", "text/css; charset=utf-8"},
     {"/addon-image.mjs", "addon-image.mjs", "text/javascript; charset=utf-8"},

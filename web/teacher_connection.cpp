@@ -128,25 +128,14 @@ net::awaitable<bool> TeacherConnection::let_in(const TeacherMessage& first) {
 }
 
 net::awaitable<bool> TeacherConnection::code_lets_in(const std::string& code) {
-    CodeGate& gate = server_.teacher_gate();
-    bool turn = co_await gate.turn(address_.ip);
-    if (!turn) {
-        co_await refuse(NoticeKind::CodeTooOften,
-                        "Слишком много попыток ввести код. Подождите минуту и попробуйте снова.",
+    CodeAnswer answer = co_await server_.teacher_gate().answer(address_.ip, server_.teacher_code(),
+                                                               code, [this] { return ended_; });
+    if (answer == CodeAnswer::TooOften)
+        co_await refuse(NoticeKind::CodeTooOften, kTooOftenText,
                         "too many teacher's code tries from this address");
-        co_return false;
-    }
-    const auto& expected = server_.teacher_code();
-    bool right = expected && codes_match(*expected, code);
-    if (right || ended_)
-        gate.give_back(address_.ip);  // a right code, or one never answered
-    if (ended_)
-        co_return false;
-    if (!right) {
-        co_await refuse(NoticeKind::CodeWrong, "Код не подошёл.", "wrong teacher's code");
-        co_return false;
-    }
-    co_return true;
+    else if (answer == CodeAnswer::Wrong)
+        co_await refuse(NoticeKind::CodeWrong, kCodeWrongText, "wrong teacher's code");
+    co_return answer == CodeAnswer::Right;
 }
 
 net::awaitable<void> TeacherConnection::refuse(NoticeKind notice, const std::string& text,

@@ -256,17 +256,22 @@ describe('a lesson in the browser', { concurrency: 2 }, () => {
           // The pixels of the letters in the PC's colours, with none of the blends of a smoothed
           // letter (which has them at every edge, a third of its pixels and more); the browser's
           // rounding of sizes may leave a pixel or two a quarter off at the end of a long row.
-          const seen = readPng(Buffer.from((await cdp.send('Page.captureScreenshot')).data, 'base64'));
+          // (Once the terminal has drawn its rows again at the new size: a loaded machine may
+          // show it half-way.)
           let lit = 0;
           let blended = 0;
-          for (let y = Math.round(box.top); y < Math.round(box.bottom); ++y) {
-            for (let x = Math.round(box.left); x < Math.round(box.right); ++x) {
-              const rgb = seen.rgb(x, y);
-              lit += rgb.some((v) => v > 10) ? 1 : 0;
-              blended += near(rgb) ? 0 : 1;
+          await eventually(async () => {
+            const seen = readPng(Buffer.from((await cdp.send('Page.captureScreenshot')).data, 'base64'));
+            [lit, blended] = [0, 0];
+            for (let y = Math.round(box.top); y < Math.round(box.bottom); ++y) {
+              for (let x = Math.round(box.left); x < Math.round(box.right); ++x) {
+                const rgb = seen.rgb(x, y);
+                lit += rgb.some((v) => v > 10) ? 1 : 0;
+                blended += near(rgb) ? 0 : 1;
+              }
             }
-          }
-          assert.ok(lit > 20000, `${name}: the page's letters (${lit})`);
+            return lit > 20000;
+          }, { ...kStep, what: `${name}: the page's letters drawn` });
           assert.ok(blended <= lit / 10000, `${name}: ${blended} of ${lit} pixels in blended colours`);
         }
       }

@@ -7,6 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,43 @@ TEST(CodeGate, InTheOrderTheyCameTheRightOnesGivingTheirTurnOn) {
     // The last has no try left within its longest wait: refused, never compared.
     io.run_for(500ms);
     EXPECT_EQ(answered, Answers({"right 1", "right 2", "wrong", "right 3!"}));
+}
+
+// A code answered, in its turn, against `expected` (kept in the coroutine's frame meanwhile).
+net::awaitable<void> answer_code(CodeGate& gate, std::optional<std::string> expected,
+                                 std::string code, bool gone, std::vector<CodeAnswer>& answers) {
+    answers.push_back(
+        co_await gate.answer("school", expected, std::move(code), [gone] { return gone; }));
+}
+
+TEST(CodeGate, AnswersOnlyWrongCodesUsingTriesUp) {
+    net::io_context io;
+    CodeGate gate(io.get_executor(), 100ms);
+    const std::optional<std::string> expected = "7б-класс";
+    std::vector<CodeAnswer> answers;
+    auto answer = [&](const std::optional<std::string>& against, const char* code, bool gone) {
+        net::co_spawn(io, answer_code(gate, against, code, gone, answers), net::detached);
+        io.restart();
+        io.run_for(20ms);
+    };
+    // Right codes, and codes whose connection went, any number of them: no try used up.
+    for (int i = 0; i < 3 * CodeTries::kAtOnce; ++i) {
+        answer(expected, "7б-класс", false);
+        answer(expected, "typo", true);
+    }
+    // Then the wrong ones use the tries up (no code at all is never right), and the next
+    // waits its turn beyond its longest wait.
+    for (int i = 0; i < CodeTries::kAtOnce; ++i)
+        answer(i % 2 ? std::nullopt : expected, "typo", false);
+    answer(expected, "7б-класс", false);
+    io.restart();
+    io.run_for(200ms);
+    std::vector<CodeAnswer> wanted;
+    for (int i = 0; i < 3 * CodeTries::kAtOnce; ++i)
+        wanted.insert(wanted.end(), {CodeAnswer::Right, CodeAnswer::Gone});
+    wanted.insert(wanted.end(), CodeTries::kAtOnce, CodeAnswer::Wrong);
+    wanted.push_back(CodeAnswer::TooOften);
+    EXPECT_EQ(answers, wanted);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ class PageAssetsTest : public testing::Test {
         folder_ = std::filesystem::temp_directory_path() /
                   ("tutor-web-assets-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
-        for (const char* name :
-             {"index.html", "page.js", "page.css", "xterm.mjs", "xterm.css", "addon-image.mjs",
-              "unifont.otf", "favicon.svg", "teacher.html", "teacher.js", "teacher.css"})
+        for (const char* name : {"index.html", "page.js", "page.css", "link.js", "notice.css",
+                                 "xterm.mjs", "xterm.css", "addon-image.mjs", "unifont.otf",
+                                 "favicon.svg", "teacher.html", "teacher.js", "teacher.css"})
             std::ofstream(folder_ / name) << name;
         std::ofstream(folder_ / "index.html") << "<meta content=\"" << kNonceMark << "\">";
         std::ofstream(folder_ / "secret.txt") << "not served";

@@ -30,6 +30,7 @@ Element.prototype.setAttribute = function (name, value) {
 
 const { Terminal } = await import('./xterm.mjs');
 const { ImageAddon } = await import('./addon-image.mjs');
+const { Heartbeat, openSocket, retryDelay, splitMessage } = await import('./link.js');
 
 // What the page answers a program that asks which terminal it is (XTVERSION).
 const kTerminalName = 'tutor-web(@TUTOR_WEB_VERSION@)';
@@ -45,16 +46,10 @@ const kCell = { width: 8, height: 17 };
 const kTerminalPixels = { width: kCell.width * kColumns, height: kCell.height * kRows };
 // Keys are sent in pieces below the server's limit for a message.
 const kMaxInput = 16 * 1024;
-// The heartbeat: a ping this often, and a connection whose answer is this late is given up
-// for another (the server keeps the session meanwhile).
-const kBeatMs = 2000;
-const kSilenceMs = 5000;
+// A connection given up for another says so (the server keeps the session meanwhile).
 const kReconnectingCode = 4000;
 // A connection not open by then is given up for another.
 const kConnectMs = 10000;
-// Coming back after a drop: the first try soon, then ever less often, up to this.
-const kFirstRetryMs = 1000;
-const kLastRetryMs = 30000;
 // One for each class a server serves under its own path.
 const kStoreKey = `tutor-web-session:${location.pathname}`;
 const kDismissedKey = `tutor-web-dismissed:${location.pathname}`;
@@ -93,9 +88,7 @@ let messageShown = 0;  // the number of the teacher's message in the bar
 let againAction = null;
 let retries = 0;
 let retryTimer = 0;
-let heartbeat = 0;
-let heardAt = 0;  // when the server was last heard from
-let pingAt = 0;  // when the last ping went, 0 once answered
+const heartbeat = new Heartbeat((ws) => abandon(ws));
 
 // ---- The session the tab has ---------------------------------------------------------
 
@@ -249,10 +242,7 @@ function showKeyRow() {
 
 function connect() {
   clearTimeout(retryTimer);
-  const url = new URL('session', location.href);
-  url.protocol = location.protocol === 'https:' ? 'wss:' : 'ws:';
-  const ws = new WebSocket(url);
-  ws.binaryType = 'arraybuffer';
+  const ws = openSocket('session');
   socket = ws;
   let told = false;  // whether the server sent a notice before closing
   const opening = setTimeout(() => {
@@ -260,24 +250,22 @@ function connect() {
   }, kConnectMs);
   ws.onopen = () => {
     clearTimeout(opening);
-    heardAt = performance.now();
+    heartbeat.heard();
     const session = stored.get();
     ws.send(session ? `resume ${session.number} ${session.secret} ${sizeFields()}`
       : `hello ${sizeFields()}` + (classCode ? ` ${classCode}` : '') + (learnerName ? `\n${learnerName}` : ''));
   };
   ws.onmessage = (event) => {
-    heardAt = performance.now();
+    heartbeat.heard();
     if (typeof event.data !== 'string') {
       terminal.write(new Uint8Array(event.data));
       return;
     }
-    const space = event.data.indexOf(' ');
-    const kind = space < 0 ? event.data : event.data.slice(0, space);
-    const text = space < 0 ? '' : event.data.slice(space + 1);
+    const { kind, text } = splitMessage(event.data);
     if (kind === 'session') {
       begin(text);
     } else if (kind === 'pong') {
-      pingAt = 0;
+      heartbeat.answered();
     } else if (kind === 'message') {
       takeMessage(text);
     } else if (kNotices[kind]) {
@@ -289,7 +277,7 @@ function connect() {
     clearTimeout(opening);
     if (socket !== ws) return;
     socket = null;
-    clearInterval(heartbeat);
+    heartbeat.stop();
     if (!told) lost();
   };
 }
@@ -302,28 +290,13 @@ function begin(text) {
   retries = 0;
   terminal.reset();
   hideNotice();
-  pingAt = 0;
-  clearInterval(heartbeat);
-  heartbeat = setInterval(beat, kBeatMs);
+  heartbeat.start(socket);
 }
 
-// The heartbeat: a ping when the last one has been answered; a connection silent for too long
-// after one is given up (the browser may not notice a link that went quiet for minutes).
-function beat() {
-  const ws = socket;
-  if (!ws || ws.readyState !== WebSocket.OPEN) return;
-  const now = performance.now();
-  if (pingAt && heardAt < pingAt) {
-    if (now - pingAt > kSilenceMs) abandon(ws);
-    return;
-  }
-  pingAt = now;
-  ws.send('ping');
-}
-
+// A connection silent for too long after a ping is given up for another.
 function abandon(ws) {
   socket = null;
-  clearInterval(heartbeat);
+  heartbeat.stop();
   ws.onclose = null;
   ws.onmessage = null;
   try { ws.close(kReconnectingCode); } catch { /* closed already */ }
@@ -333,9 +306,8 @@ function abandon(ws) {
 // The connection went without a word from the server: the tab comes back by itself.
 function lost() {
   show('Нет связи с сервером, подключаюсь снова…');
-  const delay = Math.min(kLastRetryMs, kFirstRetryMs * 2 ** retries) * (0.8 + 0.4 * Math.random());
+  retryTimer = setTimeout(connect, retryDelay(retries));
   retries += 1;
-  retryTimer = setTimeout(connect, delay);
 }
 
 function startAgain() {
@@ -415,7 +387,7 @@ window.addEventListener('focus', () => focusPage());
 document.addEventListener('visibilitychange', () => {
   if (document.hidden) return;
   focusPage();
-  beat();  // a tab that slept may find its connection gone
+  heartbeat.beat();  // a tab that slept may find its connection gone
 });
 window.addEventListener('online', () => {
   if (retryTimer && !socket) connect();

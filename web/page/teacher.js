@@ -9,11 +9,9 @@
 // binary messages: the learner's number in 8 bytes, then a PNG. Nothing this page sends is
 // ever a key: the socket has no way to a learner's program.
 
+import { Heartbeat, openSocket, retryDelay, splitMessage } from './link.js';
+
 const kStoreKey = `tutor-web-teacher:${location.pathname}`;
-const kBeatMs = 2000;
-const kSilenceMs = 5000;
-const kFirstRetryMs = 1000;
-const kLastRetryMs = 30000;
 
 const top = document.getElementById('top');
 const count = document.getElementById('count');
@@ -41,9 +39,7 @@ let letIn = false;  // the socket open now has been let in
 let teacherCode = '';  // only until the server has given a token
 let retries = 0;
 let retryTimer = 0;
-let heartbeat = 0;
-let heardAt = 0;
-let pingAt = 0;
+const heartbeat = new Heartbeat((ws) => abandon(ws));
 
 const stored = {
   get() { try { return sessionStorage.getItem(kStoreKey) ?? ''; } catch { return ''; } },
@@ -248,26 +244,21 @@ function connect() {
     askCode('Введите код учителя.');
     return;
   }
-  const url = new URL('class', location.href);
-  url.protocol = location.protocol === 'https:' ? 'wss:' : 'ws:';
-  const ws = new WebSocket(url);
-  ws.binaryType = 'arraybuffer';
+  const ws = openSocket('class');
   socket = ws;
   letIn = false;
   let told = false;
   ws.onopen = () => {
-    heardAt = performance.now();
+    heartbeat.heard();
     ws.send(token ? `teacher-back ${token}` : `teacher ${teacherCode}`);
   };
   ws.onmessage = (event) => {
-    heardAt = performance.now();
+    heartbeat.heard();
     if (typeof event.data !== 'string') {
       takePicture(event.data);
       return;
     }
-    const space = event.data.indexOf(' ');
-    const kind = space < 0 ? event.data : event.data.slice(0, space);
-    const text = space < 0 ? '' : event.data.slice(space + 1);
+    const { kind, text } = splitMessage(event.data);
     if (kind === 'teacher') {
       begin(text);
     } else if (kind === 'learner') {
@@ -279,7 +270,7 @@ function connect() {
       messageNow.textContent = `Сейчас у класса: «${message}»`;
       messageNow.hidden = !message;
     } else if (kind === 'pong') {
-      pingAt = 0;
+      heartbeat.answered();
     } else if (kNotices[kind]) {
       told = true;
       kNotices[kind](text);
@@ -289,7 +280,7 @@ function connect() {
     if (socket !== ws) return;
     socket = null;
     letIn = false;
-    clearInterval(heartbeat);
+    heartbeat.stop();
     if (!told) lost();
   };
 }
@@ -307,36 +298,23 @@ function begin(token) {
   tiles.clear();
   if (largeNumber) send(`watch ${largeNumber}`);
   else messageInput.focus();
-  pingAt = 0;
-  clearInterval(heartbeat);
-  heartbeat = setInterval(beat, kBeatMs);
+  heartbeat.start(socket);
 }
 
-function beat() {
-  const ws = socket;
-  if (!ws || ws.readyState !== WebSocket.OPEN) return;
-  const now = performance.now();
-  if (pingAt && heardAt < pingAt) {
-    if (now - pingAt > kSilenceMs) {
-      socket = null;
-      letIn = false;
-      ws.onclose = null;
-      ws.onmessage = null;
-      try { ws.close(); } catch { /* closed already */ }
-      clearInterval(heartbeat);
-      lost();
-    }
-    return;
-  }
-  pingAt = now;
-  ws.send('ping');
+// A connection silent for too long after a ping is given up for another.
+function abandon(ws) {
+  socket = null;
+  letIn = false;
+  ws.onclose = null;
+  ws.onmessage = null;
+  try { ws.close(); } catch { /* closed already */ }
+  lost();
 }
 
 function lost() {
   show('Нет связи с сервером, подключаюсь снова…');
-  const delay = Math.min(kLastRetryMs, kFirstRetryMs * 2 ** retries) * (0.8 + 0.4 * Math.random());
+  retryTimer = setTimeout(connect, retryDelay(retries));
   retries += 1;
-  retryTimer = setTimeout(connect, delay);
 }
 
 const kNotices = {
