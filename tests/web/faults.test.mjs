@@ -311,8 +311,10 @@ describe('faults', { concurrency: true }, () => {
         }
         await stillAnswers(healthy);
         assert.match(server.log, /teacher's page opened$/m);
+        // (The address sanitizer keeps what is freed for a while: every picture taken adds to
+        // the server's memory there, kept or not.)
         const growth = residentKiB(server.pid) - before;
-        assert.ok(growth < 256, `the server grew by ${growth} KiB`);
+        if (!process.env.ASAN_OPTIONS) assert.ok(growth < 256, `the server grew by ${growth} KiB`);
         stuck.destroy();
         healthy.close();
         await sessionsGone(server, 'the session to end');
