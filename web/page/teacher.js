@@ -12,6 +12,8 @@
 import { Heartbeat, openSocket, retryDelay, splitMessage } from './link.js';
 
 const kStoreKey = `tutor-web-teacher:${location.pathname}`;
+// A tile with no picture by then says that its screen cannot be seen.
+const kNoPictureMs = 5000;
 
 const top = document.getElementById('top');
 const count = document.getElementById('count');
@@ -103,9 +105,17 @@ function makeTile(number) {
   name.className = 'tile-name';
   const line = document.createElement('span');
   line.className = 'tile-info';
-  element.append(canvas, name, line);
+  // A run whose screen the server cannot read (no shared memory of its own) has no picture.
+  const none = document.createElement('span');
+  none.className = 'tile-none';
+  none.textContent = 'Экран не виден';
+  none.hidden = true;
+  element.append(canvas, none, name, line);
   element.addEventListener('click', () => showLarge(number));
-  return { number, element, canvas, name, line, learner: null, heardAt: 0, asked: 0, drawn: 0 };
+  return {
+    number, element, canvas, none, name, line, learner: null, heardAt: 0, asked: 0, drawn: 0,
+    madeAt: performance.now(),
+  };
 }
 
 function takeLearner(learner) {
@@ -147,8 +157,10 @@ function dropTile(number) {
 function relabel() {
   const here = [...tiles.values()].filter((t) => t.learner?.state !== 'left').length;
   count.textContent = `Класс: ${here}`;
+  const now = performance.now();
   for (const tile of tiles.values()) {
     if (tile.learner) tile.line.textContent = info(tile);
+    tile.none.hidden = tile.drawn > 0 || now - tile.madeAt < kNoPictureMs;
   }
   const shown = tiles.get(largeNumber);
   if (shown?.learner) {
@@ -176,6 +188,7 @@ async function takePicture(data) {
     return;
   }
   tile.drawn = asked;
+  tile.none.hidden = true;
   drawOn(tile.canvas, bitmap);
   if (largeNumber === number) {
     drawOn(largeScreen, bitmap);
