@@ -1,7 +1,9 @@
 // tutor-web on loopback, with the real programs of the build: what a session's socket carries
 // against what tutor wrote to its pty when a menu highlight moves, how long a key takes to
-// come back as screen, how long a typed letter takes to come back with a whole class typing,
-// and what a session costs the server in memory (tutor not counted).
+// come back as screen, how long a typed letter takes to come back with a whole class typing
+// (with and without a teacher's page watching the class: the server's CPU, the bytes to the
+// teacher's page, and how far its large picture is behind the learner's own screen), and what
+// a session costs the server in memory (tutor not counted).
 // The same arrow on a pty of the benchmark's own, with no server between, is the baseline:
 // the menu's own click (a 50 ms tone) comes before every redraw in both.
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +39,27 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using net::ip::tcp;
 using Clock = std::chrono::steady_clock;
+
+// The teacher's code of the benchmark's servers, in a file of its own removed at the end.
+class TeacherCodeFile {
+  public:
+    static constexpr std::string_view kCode = "учитель";
+    TeacherCodeFile() {
+        char name[] = "/tmp/web-bench-teacher-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0 || write(fd, kCode.data(), kCode.size()) < 0)
+            throw std::runtime_error("cannot write the teacher's code");
+        close(fd);
+        path_ = name;
+    }
+    ~TeacherCodeFile() { std::filesystem::remove(path_); }
+    TeacherCodeFile(const TeacherCodeFile&) = delete;
+    TeacherCodeFile& operator=(const TeacherCodeFile&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 // tutor-web of this build on a free port, stopped with SIGTERM at the end.
 class Server {
@@ -57,6 +81,8 @@ class Server {
                              const_cast<char*>("200"),
                              const_cast<char*>("--max-sessions-per-address"),
                              const_cast<char*>("200"),
+                             const_cast<char*>("--teacher-code-file"),
+                             const_cast<char*>(code_.path().c_str()),
                              nullptr};
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ) != 0)
             throw std::runtime_error("cannot start " + program);
@@ -81,6 +107,20 @@ class Server {
     Server& operator=(const Server&) = delete;
 
     unsigned short port() const { return port_; }
+    // The CPU time the server has had so far, in all its threads.
+    std::chrono::duration<double> cpu_time() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string all((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(all.substr(all.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14)
+                ticks += std::stol(field);  // utime, stime
+        }
+        return std::chrono::duration<double>(static_cast<double>(ticks) /
+                                             static_cast<double>(sysconf(_SC_CLK_TCK)));
+    }
     long resident_kib() const {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         std::string line;
@@ -92,6 +132,7 @@ class Server {
     }
 
   private:
+    TeacherCodeFile code_;
     pid_t pid_ = -1;
     unsigned short port_ = 0;
 };
@@ -160,6 +201,65 @@ class Tab {
     websocket::stream<tcp::socket> socket_;
     beast::flat_buffer buffer_;
     std::vector<Message> messages_;
+};
+
+// A teacher's page: let in with the code, it shows learner `large` large and reads every
+// picture, noting when each came and its bytes.
+class TeacherPage {
+  public:
+    TeacherPage(net::io_context& io, unsigned short port, std::uint64_t large) : socket_(io) {
+        tcp::resolver resolver(io);
+        net::connect(socket_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
+        std::string host = "127.0.0.1:" + std::to_string(port);
+        socket_.set_option(websocket::stream_base::decorator([host](websocket::request_type& r) {
+            r.set(beast::http::field::origin, "http://" + host);
+        }));
+        socket_.handshake(host, "/class");
+        socket_.text(true);
+        socket_.write(net::buffer("teacher " + std::string(TeacherCodeFile::kCode)));
+        socket_.write(net::buffer("watch " + std::to_string(large)));
+        read_next();
+    }
+
+    struct Picture {
+        Clock::time_point at;
+        std::uint64_t number;
+    };
+    const std::vector<Picture>& pictures() const { return pictures_; }
+    // Bytes of every message from `since` on, frames' heads counted.
+    std::size_t bytes_since(Clock::time_point since) const {
+        std::size_t bytes = 0;
+        for (const auto& [at, size] : sizes_)
+            bytes += at >= since ? frame_bytes(size) : 0;
+        return bytes;
+    }
+
+  private:
+    static std::size_t frame_bytes(std::size_t payload) {
+        return payload + (payload < 126 ? 2 : payload < 65536 ? 4 : 10);
+    }
+    void read_next() {
+        socket_.async_read(buffer_, [this](beast::error_code error, std::size_t size) {
+            if (error)
+                return;
+            auto now = Clock::now();
+            sizes_.emplace_back(now, size);
+            if (socket_.got_binary() && size >= 8) {
+                const auto* bytes = static_cast<const unsigned char*>(buffer_.data().data());
+                std::uint64_t number = 0;
+                for (int i = 0; i < 8; ++i)
+                    number = number << 8 | bytes[i];
+                pictures_.push_back({now, number});
+            }
+            buffer_.consume(buffer_.size());
+            read_next();
+        });
+    }
+
+    websocket::stream<tcp::socket> socket_;
+    beast::flat_buffer buffer_;
+    std::vector<std::pair<Clock::time_point, std::size_t>> sizes_;
+    std::vector<Picture> pictures_;
 };
 
 // tutor on a pty of the benchmark's own, as tutor-web starts it but with nothing between.
@@ -318,11 +418,38 @@ void to_hexdec_line(const std::vector<std::unique_ptr<Tab>>& tabs) {
     }
 }
 
+double percentile(std::vector<double> values, int percent) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() * static_cast<std::size_t>(percent) / 100];
+}
+
+// For each key sent to the first learner: how long after its echo the teacher's page had the
+// first learner's picture again (the first learner is the one shown large, session 1).
+std::vector<double> large_picture_lag(const Tab& learner, const TeacherPage& teacher,
+                                      const std::vector<Clock::time_point>& keys) {
+    std::vector<double> lag_ms;
+    const auto& pictures = teacher.pictures();
+    for (Clock::time_point key : keys) {
+        auto echo = learner.first_after(key);
+        if (!echo)
+            continue;
+        auto picture = std::find_if(pictures.begin(), pictures.end(),
+                                    [&](const auto& p) { return p.number == 1 && p.at >= *echo; });
+        if (picture != pictures.end())
+            lag_ms.push_back(
+                std::chrono::duration<double, std::milli>(picture->at - *echo).count());
+    }
+    return lag_ms;
+}
+
 // A class of learners typing at once, each a letter (then a Backspace) about four times a
 // second, the class's keys spread evenly: the time from a key to its echo, at the median and
-// at the 99th percentile.
+// at the 99th percentile, and the server's CPU meanwhile; with a teacher's page (the second
+// argument 1) that watches the class and shows the first learner large, also the bytes it is
+// sent each second and how far its large picture is behind that learner's echo.
 void typed_letter_echo(benchmark::State& state) {
     const int learners = static_cast<int>(state.range(0));
+    const bool with_teacher = state.range(1) != 0;
     constexpr int kKeysEach = 40;
     constexpr auto kSpacing = std::chrono::microseconds(5000);
     for (auto _ : state) {
@@ -333,31 +460,54 @@ void typed_letter_echo(benchmark::State& state) {
             tabs.push_back(std::make_unique<Tab>(io, server.port()));
         to_main_menu(tabs);
         to_hexdec_line(tabs);
+        std::optional<TeacherPage> teacher;
+        if (with_teacher) {
+            teacher.emplace(io, server.port(), 1);
+            io.run_for(std::chrono::seconds(2));  // the class's first pictures
+        }
         std::vector<std::pair<std::size_t, Clock::time_point>> sent;
-        auto next = Clock::now();
+        std::vector<Clock::time_point> first_learner_keys;
+        auto start = Clock::now();
+        auto cpu_before = server.cpu_time();
+        auto next = start;
         for (int key = 0; key < kKeysEach * learners; ++key) {
             io.run_until(next);
-            auto& tab = *tabs[static_cast<std::size_t>(key % learners)];
-            tab.keys(key / learners % 2 == 0 ? "7" : "\x7f");
-            sent.emplace_back(static_cast<std::size_t>(key % learners), Clock::now());
+            auto learner = static_cast<std::size_t>(key % learners);
+            tabs[learner]->keys(key / learners % 2 == 0 ? "7" : "\x7f");
+            sent.emplace_back(learner, Clock::now());
+            if (learner == 0)
+                first_learner_keys.push_back(sent.back().second);
             next += kSpacing;
         }
         io.run_for(std::chrono::milliseconds(500));
+        std::chrono::duration<double> wall = Clock::now() - start;
+        state.counters["server_cpu_cores"] = (server.cpu_time() - cpu_before) / wall;
         std::vector<double> echo_ms;
         for (auto [tab, at] : sent) {
             if (auto echo = tabs[tab]->first_after(at))
                 echo_ms.push_back(std::chrono::duration<double, std::milli>(*echo - at).count());
         }
-        std::sort(echo_ms.begin(), echo_ms.end());
-        if (echo_ms.size() < sent.size())
+        if (echo_ms.size() < sent.size()) {
             state.SkipWithError("a key was not echoed");
-        else {
-            state.counters["echo_p50_ms"] = echo_ms[echo_ms.size() / 2];
-            state.counters["echo_p99_ms"] = echo_ms[echo_ms.size() * 99 / 100];
+            continue;
+        }
+        state.counters["echo_p50_ms"] = percentile(echo_ms, 50);
+        state.counters["echo_p99_ms"] = percentile(echo_ms, 99);
+        if (teacher) {
+            state.counters["teacher_kib_per_s"] =
+                static_cast<double>(teacher->bytes_since(start)) / 1024.0 / wall.count();
+            auto lag = large_picture_lag(*tabs.front(), *teacher, first_learner_keys);
+            state.counters["large_lag_p50_ms"] = percentile(lag, 50);
+            state.counters["large_lag_p99_ms"] = percentile(lag, 99);
         }
     }
 }
-BENCHMARK(typed_letter_echo)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(typed_letter_echo)
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->ArgNames({"learners", "teacher"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void server_memory_per_session(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));

@@ -63,7 +63,7 @@ ClientAddress client_address(const std::string& peer_ip, std::uint16_t peer_port
 std::optional<std::string> read_access_code(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot read the access code file " + path;
+        error = "cannot read the code file " + path;
         return std::nullopt;
     }
     std::string line;
@@ -71,7 +71,7 @@ std::optional<std::string> read_access_code(const std::string& path, std::string
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (line.empty()) {
-        error = "the first line of " + path + " is empty: it should hold the class's code";
+        error = "the first line of " + path + " is empty: it should hold the code";
         return std::nullopt;
     }
     return line;
@@ -87,35 +87,32 @@ bool codes_match(std::string_view expected, std::string_view given) {
     return difference == 0;
 }
 
-// The tries are spaced as a generic cell rate: each takes kSpacing of the address's time,
-// kAtOnce of them may come together, and a try early for its turn waits for it.
-std::optional<CodeTries::Clock::time_point> CodeTries::turn(const std::string& address,
-                                                            Clock::time_point now) {
-    Record& entry = record(address, now);
-    if (entry.known_until > now)
-        return now;
-    Clock::time_point due = std::max(entry.next, now);
-    Clock::time_point at = std::max(now, due - (kAtOnce - 1) * kSpacing);
-    if (at - now > kLongestWait)
-        return std::nullopt;
-    entry.next = due + kSpacing;
-    return at;
-}
-
-void CodeTries::let_in(const std::string& address, Clock::time_point now) {
-    record(address, now).known_until = now + kKnownFor;
-}
-
-CodeTries::Record& CodeTries::record(const std::string& address, Clock::time_point now) {
-    auto last = [](const Record& r) { return std::max(r.next, r.known_until); };
-    std::erase_if(addresses_, [&](const auto& entry) { return last(entry.second) <= now; });
-    if (addresses_.size() >= kAddresses && !addresses_.contains(address)) {
-        auto soonest =
-            std::min_element(addresses_.begin(), addresses_.end(),
-                             [&](auto& a, auto& b) { return last(a.second) < last(b.second); });
-        addresses_.erase(soonest);
+bool CodeTries::take(const std::string& address, Clock::time_point now) {
+    if (next_try(address, now) > now)
+        return false;
+    std::erase_if(all_back_, [&](const auto& entry) { return entry.second <= now; });
+    if (all_back_.size() >= kAddresses && !all_back_.contains(address)) {
+        auto soonest = std::min_element(all_back_.begin(), all_back_.end(),
+                                        [](auto& a, auto& b) { return a.second < b.second; });
+        all_back_.erase(soonest);
     }
-    return addresses_[address];
+    Clock::time_point& back = all_back_[address];
+    back = std::max(back, now) + kSpacing;
+    return true;
+}
+
+void CodeTries::give_back(const std::string& address) {
+    auto it = all_back_.find(address);
+    if (it != all_back_.end())
+        it->second -= kSpacing;
+}
+
+CodeTries::Clock::time_point CodeTries::next_try(const std::string& address,
+                                                 Clock::time_point now) const {
+    auto it = all_back_.find(address);
+    if (it == all_back_.end())
+        return now;
+    return std::max(now, it->second - (kAtOnce - 1) * kSpacing);
 }
 
 }  // namespace web

@@ -48,42 +48,34 @@ ClientAddress client_address(const std::string& peer_ip, std::uint16_t peer_port
                              std::string_view real_ip, std::string_view forwarded_for,
                              const std::vector<std::string>& trusted_proxies);
 
-// The class's code: the first line of the file, without its line end. Nothing when the file
-// cannot be read or the line is empty; `error` then says why.
+// A code (the class's, the teacher's): the first line of the file, without its line end.
+// Nothing when the file cannot be read or the line is empty; `error` then says why.
 std::optional<std::string> read_access_code(const std::string& path, std::string& error);
 
-// Compares a typed code with the class's in a time that does not depend on where they differ.
+// Compares a typed code with the expected one in a time that does not depend on where they
+// differ.
 bool codes_match(std::string_view expected, std::string_view given);
 
-// How often a code may be tried from one address. A few tries go at once; after them, one try
-// every kSpacing, each waiting its turn (a try is compared only when its turn comes, so a
-// guesser gets a few a minute, and a learner who types the right code gets in after a few
-// seconds whatever others at the address typed). An address the code has let in lately is
-// not slowed: the code is known there, and its class may all be arriving at once.
+// How many codes one address may try: a few at once, then one every kSpacing (a guesser gets a
+// few a minute). Only a wrong code uses its try up: a right one gives it back, so a class that
+// types its code at once from one school's address (its NAT) goes in at once, however many.
 class CodeTries {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kAtOnce = 5;
     static constexpr std::chrono::seconds kSpacing{6};
-    static constexpr std::chrono::seconds kLongestWait{
-        20};  // a try that would wait longer is refused
-    static constexpr std::chrono::hours kKnownFor{1};
     static constexpr std::size_t kAddresses = 4096;  // forgotten soonest first beyond this
 
-    // When a code from `address` may be compared: `now`, or a later turn; nothing when the
-    // address has too many tries waiting already.
-    std::optional<Clock::time_point> turn(const std::string& address, Clock::time_point now);
-    // The code from `address` was right.
-    void let_in(const std::string& address, Clock::time_point now);
+    // Takes one of the address's tries, if it has one now.
+    bool take(const std::string& address, Clock::time_point now);
+    // Gives a try back: its code was right, or never compared.
+    void give_back(const std::string& address);
+    // When the address has a try again: `now` if it has one.
+    Clock::time_point next_try(const std::string& address, Clock::time_point now) const;
 
   private:
-    struct Record {
-        Clock::time_point next{};         // when the address's next try is due, spacing kept
-        Clock::time_point known_until{};  // not slowed until then
-    };
-    Record& record(const std::string& address, Clock::time_point now);
-
-    std::map<std::string, Record> addresses_;
+    // The address's tries are all back by then; each taken adds kSpacing (a generic cell rate).
+    std::map<std::string, Clock::time_point> all_back_;
 };
 
 }  // namespace web

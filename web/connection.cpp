@@ -7,6 +7,7 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "web/code_gate.h"
 #include "web/log.h"
 #include "web/page_assets.h"
 #include "web/session.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr auto kUse = net::as_tuple(net::use_awaitable);
 
-// A page says hello at once; a connection that does not is not a page's.
-constexpr auto kHelloTime = std::chrono::seconds(10);
 // The WebSocket: the closing handshake's limit, and the time without a word from the tab
 // after which it is taken to be gone (the server pings it half-way, and the page sends its
 // heartbeat every few seconds, so only a broken link is this silent).
@@ -43,6 +42,17 @@ std::string why_the_tab_went(const boost::system::error_code& error) {
 
 }  // namespace
 
+void prepare_page_socket(websocket::stream<beast::tcp_stream>& socket, std::size_t max_message) {
+    socket.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+        response.set(http::field::server, "tutor-web");
+        response.set(kPolicyHeader, content_security_policy());
+    }));
+    socket.set_option(websocket::stream_base::timeout{kCloseTime, kSilenceTime, true});
+    socket.read_message_max(max_message);
+    // Each message goes as one frame.
+    socket.auto_fragment(false);
+}
+
 Connection::Connection(Server& server, beast::tcp_stream stream, ClientAddress address,
                        ConnectionSlot slot)
     : server_(server),
@@ -58,15 +68,7 @@ void Connection::start(Request request) {
 }
 
 net::awaitable<void> Connection::run(std::shared_ptr<Connection> self, Request request) {
-    socket_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
-        response.set(http::field::server, "tutor-web");
-        response.set(kPolicyHeader, content_security_policy());
-    }));
-    socket_.set_option(websocket::stream_base::timeout{kCloseTime, kSilenceTime, true});
-    socket_.read_message_max(kMaxClientMessage);
-    // Each piece of tutor's output goes as one frame.
-    socket_.auto_fragment(false);
-
+    prepare_page_socket(socket_, kMaxClientMessage);
     auto [accept_error] = co_await socket_.async_accept(request, kUse);
     if (accept_error)
         co_return;
@@ -135,11 +137,11 @@ net::awaitable<bool> Connection::greet(const Hello& hello) {
         refuse(NoticeKind::Stopped, "Сервер останавливается.", "");
         co_return false;
     }
+    if (std::optional<NoticeKind> asked = what_is_asked(hello)) {
+        refuse(*asked, asked_text(*asked), "");  // nothing to log
+        co_return false;
+    }
     if (server_.access_code()) {
-        if (hello.access_code.empty()) {
-            refuse(NoticeKind::CodeNeeded, "Введите код класса.", "");  // nothing to log
-            co_return false;
-        }
         bool let_in = co_await code_lets_in(hello.access_code);
         if (!let_in)
             co_return false;
@@ -159,7 +161,8 @@ net::awaitable<bool> Connection::greet(const Hello& hello) {
                "all " + own + " places of this address taken");
         co_return false;
     }
-    std::shared_ptr<Session> session = server_.create_session(address_);
+    std::string name = settings.options.ask_names ? hello.name : std::string();
+    std::shared_ptr<Session> session = server_.create_session(address_, std::move(name));
     // The page learns its session before the session's first output.
     bool told = co_await send_text(session_message(session->number(), session->secret()));
     if (!told) {
@@ -167,31 +170,44 @@ net::awaitable<bool> Connection::greet(const Hello& hello) {
         co_return false;
     }
     session->attach(shared_from_this(), hello.size, false);
-    co_return session->start(hello.size);
+    bool started = session->start(hello.size);
+    if (started)
+        tell_class();
+    co_return started;
+}
+
+// What a hello lacks that this server asks for, as the notice that asks for it.
+std::optional<NoticeKind> Connection::what_is_asked(const Hello& hello) const {
+    bool code = server_.access_code() && hello.access_code.empty();
+    bool name = server_.settings().options.ask_names && hello.name.empty();
+    if (code && name)
+        return NoticeKind::CodeAndName;
+    if (code)
+        return NoticeKind::CodeNeeded;
+    if (name)
+        return NoticeKind::NameNeeded;
+    return std::nullopt;
+}
+
+std::string Connection::asked_text(NoticeKind asked) {
+    switch (asked) {
+        case NoticeKind::CodeAndName:
+            return "Введите код класса и своё имя (или номер места).";
+        case NoticeKind::NameNeeded:
+            return "Введите своё имя (или номер места).";
+        default:
+            return "Введите код класса.";
+    }
 }
 
 net::awaitable<bool> Connection::code_lets_in(const std::string& code) {
-    auto now = CodeTries::Clock::now();
-    auto turn = server_.code_tries().turn(address_.ip, now);
-    if (!turn) {
-        refuse(NoticeKind::CodeTooOften,
-               "Слишком много попыток ввести код. Подождите минуту и попробуйте снова.",
-               "too many code tries from this address");
-        co_return false;
-    }
-    if (*turn > now) {
-        net::steady_timer wait(socket_.get_executor(), *turn);
-        co_await wait.async_wait(kUse);
-    }
-    if (finishing_)
-        co_return false;
-    const auto& expected = server_.access_code();
-    if (!expected || !codes_match(*expected, code)) {
-        refuse(NoticeKind::CodeWrong, "Код не подошёл.", "wrong access code");
-        co_return false;
-    }
-    server_.code_tries().let_in(address_.ip, CodeTries::Clock::now());
-    co_return true;
+    CodeAnswer answer = co_await server_.class_gate().answer(address_.ip, server_.access_code(),
+                                                             code, [this] { return finishing_; });
+    if (answer == CodeAnswer::TooOften)
+        refuse(NoticeKind::CodeTooOften, kTooOftenText, "too many code tries from this address");
+    else if (answer == CodeAnswer::Wrong)
+        refuse(NoticeKind::CodeWrong, kCodeWrongText, "wrong access code");
+    co_return answer == CodeAnswer::Right;
 }
 
 net::awaitable<bool> Connection::resume(const Resume& back) {
@@ -205,7 +221,27 @@ net::awaitable<bool> Connection::resume(const Resume& back) {
     if (!told)
         co_return false;
     session->attach(shared_from_this(), back.size, true);
+    tell_class();
     co_return true;
+}
+
+void Connection::tell_class() {
+    if (telling_ || finishing_ || server_.class_note().number == note_told_)
+        return;
+    telling_ = true;
+    net::co_spawn(socket_.get_executor(), tell_class_loop(shared_from_this()), net::detached);
+}
+
+// Told in turn with the session's output; a message changed meanwhile is told once, newest.
+net::awaitable<void> Connection::tell_class_loop(std::shared_ptr<Connection>) {
+    while (!finishing_ && server_.class_note().number != note_told_) {
+        ClassNote note = server_.class_note();
+        note_told_ = note.number;
+        bool sent = co_await send_text(class_message(note.number, note.text));
+        if (!sent)
+            break;
+    }
+    telling_ = false;
 }
 
 net::awaitable<void> Connection::take_turn() {

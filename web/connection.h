@@ -15,7 +15,10 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "web/access.h"
@@ -25,6 +28,14 @@
 namespace web {
 
 class Session;
+
+// A page says its first word at once; a connection that does not is not a page's.
+inline constexpr auto kHelloTime = std::chrono::seconds(10);
+
+// A page's WebSocket as this server keeps it: its limits, its silence taken as a drop, its
+// answer to the handshake; its messages at most `max_message` long.
+void prepare_page_socket(boost::beast::websocket::stream<boost::beast::tcp_stream>& socket,
+                         std::size_t max_message);
 
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
@@ -45,6 +56,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void taken();
     // Closed at once, with nothing more said.
     void cut();
+    // The teacher's message to the class is told to the page (the newest only, once it can).
+    void tell_class();
 
     // The session this connection is attached to, from now on.
     void bind(std::shared_ptr<Session> session) { session_ = std::move(session); }
@@ -56,12 +69,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     boost::asio::awaitable<bool> greet(const Hello& hello);
     boost::asio::awaitable<bool> resume(const Resume& back);
     boost::asio::awaitable<bool> code_lets_in(const std::string& code);
+    std::optional<NoticeKind> what_is_asked(const Hello& hello) const;
+    static std::string asked_text(NoticeKind asked);
     boost::asio::awaitable<void> finish_with(std::shared_ptr<Connection> self, std::string notice);
     boost::asio::awaitable<void> take_turn();
     void give_turn();
     void refuse(NoticeKind notice, const std::string& text, const std::string& why);
     void bad_message(std::string_view why);
     void went(const boost::system::error_code& error);
+    boost::asio::awaitable<void> tell_class_loop(std::shared_ptr<Connection> self);
 
     Server& server_;
     boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
@@ -76,6 +92,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool writing_ = false;
     bool greeted_ = false;
     bool finishing_ = false;
+    bool telling_ = false;         // the class's message is being told
+    std::uint64_t note_told_ = 0;  // the number of the class's message told last
 };
 
 }  // namespace web

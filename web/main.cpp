@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "web/access.h"
@@ -35,20 +36,29 @@ void raise_open_files_limit() {
 }
 
 // Where learners open the page: on every address of the machine, its name and its addresses
-// on the network, not the address listened on.
-void print_addresses(const std::string& address, unsigned port) {
-    std::string suffix = port == 80 ? "/" : ":" + std::to_string(port) + "/";
-    if (!web::is_wildcard(address)) {
+// on the network, not the address listened on; and where the teacher opens theirs.
+void print_addresses(const web::Options& options, unsigned port, bool teacher) {
+    std::string suffix = (port == 80 ? "" : ":" + std::to_string(port)) + options.base_path;
+    std::string first;
+    if (!web::is_wildcard(options.address)) {
+        const std::string& address = options.address;
         std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
-        std::printf("tutor-web: listening on http://%s%s\n", host.c_str(), suffix.c_str());
+        first = "http://" + host + suffix;
+        std::printf("tutor-web: listening on %s\n", first.c_str());
     } else {
         std::printf(
             "tutor-web: listening on port %u of every address of this machine; "
             "learners open:\n",
             port);
-        for (const std::string& host : web::learner_hosts(address))
+        for (const std::string& host : web::learner_hosts(options.address)) {
             std::printf("  http://%s%s\n", host.c_str(), suffix.c_str());
+            if (first.empty())
+                first = "http://" + host + suffix;
+        }
     }
+    if (teacher && !first.empty())
+        std::printf("tutor-web: the teacher's page: %s%s\n", first.c_str(),
+                    std::string(web::kTeacherTarget.substr(1)).c_str());
     std::fflush(stdout);
 }
 
@@ -71,15 +81,22 @@ int serve(int argc, char** argv) {
     if (access(settings.tutor_path.c_str(), X_OK) != 0)
         return fail(settings.tutor_path + " is missing: tutor-web serves the tutor beside it");
     std::string error;
-    auto assets = web::PageAssets::load((here / web::kPageFolder).string(), error);
+    for (auto [file, code] :
+         {std::pair{&settings.options.access_code_file, &settings.access_code},
+          std::pair{&settings.options.teacher_code_file, &settings.teacher_code}}) {
+        if (file->empty())
+            continue;
+        *code = web::read_access_code(*file, error);
+        if (!*code)
+            return fail(error);
+    }
+    if (settings.access_code && settings.access_code == settings.teacher_code)
+        return fail("the teacher's code is the class's: learners could open the teacher's page");
+    auto assets = web::PageAssets::load((here / web::kPageFolder).string(),
+                                        settings.teacher_code.has_value(), error);
     if (!assets)
         return fail(error);
     settings.assets = std::move(*assets);
-    if (!settings.options.access_code_file.empty()) {
-        settings.access_code = web::read_access_code(settings.options.access_code_file, error);
-        if (!settings.access_code)
-            return fail(error);
-    }
 
     raise_open_files_limit();
     signal(SIGPIPE, SIG_IGN);
@@ -90,7 +107,8 @@ int serve(int argc, char** argv) {
     web::Server server(io, std::move(settings));
     if (!server.listen(error))
         return fail(error);
-    print_addresses(parsed.options->address, server.local_endpoint().port());
+    print_addresses(*parsed.options, server.local_endpoint().port(),
+                    server.settings().teacher_code.has_value());
     server.start();
     io.run();
     std::fputs("tutor-web: stopped\n", stderr);

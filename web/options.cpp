@@ -66,11 +66,13 @@ bool is_host(std::string_view host) {
     });
 }
 
-// One option: its name, and what its value does to the options (an error, or nothing).
+// One option: its name, and what its value does to the options (an error, or nothing); a
+// flag takes no value.
 struct OptionRule {
     std::string_view name;
     std::function<std::string(std::string_view name, std::string_view value, Options& options)>
         take;
+    bool flag = false;
 };
 
 // An option that sets `field` to its value as `read` reads it; `wants` says what it takes.
@@ -98,9 +100,17 @@ std::string take_listen(std::string_view, std::string_view value, Options& optio
     return read_listen(value, options) ? std::string() : "--listen wants ADDRESS:PORT";
 }
 
-std::string take_code_file(std::string_view, std::string_view value, Options& options) {
-    options.access_code_file = std::string(value);
-    return value.empty() ? "--access-code-file wants a file name" : std::string();
+// An option that names a file, kept in `field`.
+auto file_in(std::string Options::*field) {
+    return [field](std::string_view name, std::string_view value, Options& options) {
+        options.*field = std::string(value);
+        return value.empty() ? std::string(name) + " wants a file name" : std::string();
+    };
+}
+
+std::string take_ask_names(std::string_view, std::string_view, Options& options) {
+    options.ask_names = true;
+    return {};
 }
 
 // An option that may be given again, each value added to `field` as `read` reads it.
@@ -115,15 +125,19 @@ auto list_in(std::vector<std::string> Options::*field,
     };
 }
 
-const std::array<OptionRule, 9>& option_rules() {
-    static const std::array<OptionRule, 9> kRules = {{
+const std::array<OptionRule, 12>& option_rules() {
+    static const std::array<OptionRule, 12> kRules = {{
         {"--listen", take_listen},
         {"--max-sessions", count_in(&Options::max_sessions)},
         {"--max-sessions-per-address", count_in(&Options::max_sessions_per_address)},
         {"--max-connections-per-address", count_in(&Options::max_connections_per_address)},
         {"--idle-minutes", minutes_in(&Options::idle_time)},
         {"--keep-minutes", minutes_in(&Options::keep_time)},
-        {"--access-code-file", take_code_file},
+        {"--access-code-file", file_in(&Options::access_code_file)},
+        {"--teacher-code-file", file_in(&Options::teacher_code_file)},
+        {"--ask-names", take_ask_names, true},
+        {"--base-path",
+         value_in(&Options::base_path, normalize_base_path, "/NAME/ (letters, digits, -._~)")},
         {"--trusted-proxy",
          list_in(&Options::trusted_proxies, normalize_address, "an IPv4 or IPv6 address")},
         {"--origin",
@@ -135,8 +149,8 @@ const std::array<OptionRule, 9>& option_rules() {
 }  // namespace
 
 std::string_view usage() {
-    return "usage: tutor-web [--listen ADDRESS:PORT] [--access-code-file FILE] [--origin "
-           "ORIGIN]...\n"
+    return "usage: tutor-web [--listen ADDRESS:PORT] [--access-code-file FILE] [--ask-names]\n"
+           "                 [--teacher-code-file FILE] [--base-path /NAME/] [--origin ORIGIN]...\n"
            "                 [--trusted-proxy ADDRESS]... [--max-sessions N] [--idle-minutes M]\n"
            "                 [--keep-minutes M] [--max-sessions-per-address N]\n"
            "                 [--max-connections-per-address N]\n"
@@ -144,6 +158,11 @@ std::string_view usage() {
            "  --listen ADDRESS:PORT     where to listen (default 127.0.0.1:8080; port 0: any)\n"
            "  --access-code-file FILE   ask for the class's code: the file's first line (SIGHUP\n"
            "                            reads it again)\n"
+           "  --ask-names               ask each learner for a name or a seat number, shown on\n"
+           "                            the teacher's page only\n"
+           "  --teacher-code-file FILE  the teacher's page at /teacher, opened with the file's\n"
+           "                            first line (SIGHUP reads it again)\n"
+           "  --base-path /NAME/        serve under this path, as a proxy routes a class\n"
            "  --origin ORIGIN           another address the page is opened at, such as\n"
            "                            https://school.example (this machine's own are known)\n"
            "  --trusted-proxy ADDRESS   a proxy whose X-Real-IP or X-Forwarded-For names the\n"
@@ -166,22 +185,25 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
             return ParsedOptions{std::nullopt, std::string(usage()), true};
         if (!name.starts_with("--"))
             return fail("unexpected argument " + std::string(name));
-        std::string_view value;
+        std::optional<std::string_view> value;
         if (std::size_t equals = name.find('='); equals != name.npos) {
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
-            return fail(std::string(name) + " needs a value");
         }
         const auto& rules = option_rules();
         auto rule = std::find_if(rules.begin(), rules.end(),
                                  [&](const OptionRule& r) { return r.name == name; });
         if (rule == rules.end())
             return fail("unknown option " + std::string(name));
-        if (std::string error = rule->take(name, value, options); !error.empty())
-            return fail(error + ", not " + std::string(value));
+        if (rule->flag && value)
+            return fail(std::string(name) + " takes no value");
+        if (!rule->flag && !value) {
+            if (i + 1 == arguments.size())
+                return fail(std::string(name) + " needs a value");
+            value = arguments[++i];
+        }
+        if (std::string error = rule->take(name, value.value_or(""), options); !error.empty())
+            return fail(error + ", not " + std::string(value.value_or("")));
     }
     return ParsedOptions{options, {}};
 }
@@ -219,6 +241,30 @@ std::optional<std::string> normalize_origin(std::string_view origin) {
         normal += ':';
         normal += port;
     }
+    return normal;
+}
+
+std::optional<std::string> normalize_base_path(std::string_view path) {
+    if (!path.starts_with('/'))
+        return std::nullopt;
+    std::string normal = "/";
+    std::string_view rest = path.substr(1);
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string_view segment = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        bool plain = std::all_of(segment.begin(), segment.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '.' || c == '_' || c == '~';
+        });
+        // An empty segment ("//") or a dot one would name another path to a browser or proxy.
+        if (segment.empty() || segment == "." || segment == ".." || !plain)
+            return std::nullopt;
+        normal += segment;
+        normal += '/';
+    }
+    if (normal.size() > 200)
+        return std::nullopt;
     return normal;
 }
 

@@ -16,24 +16,33 @@ struct AssetFile {
     std::string_view target;
     std::string_view file;
     std::string_view content_type;
+    bool teacher = false;  // of the teacher's page
 };
 
-constexpr std::array<AssetFile, 8> kTable = {{
+constexpr std::array<AssetFile, 13> kTable = {{
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/page.js", "page.js", "text/javascript; charset=utf-8"},
     {"/page.css", "page.css", "text/css; charset=utf-8"},
+    {"/link.js", "link.js", "text/javascript; charset=utf-8"},
+    {"/notice.css", "notice.css", "text/css; charset=utf-8"},
     {"/xterm.mjs", "xterm.mjs", "text/javascript; charset=utf-8"},
     {"/xterm.css", "xterm.css", "text/css; charset=utf-8"},
     {"/addon-image.mjs", "addon-image.mjs", "text/javascript; charset=utf-8"},
     {"/unifont.otf", "unifont.otf", "font/otf"},
     {"/favicon.svg", "favicon.svg", "image/svg+xml"},
+    {kTeacherTarget, "teacher.html", "text/html; charset=utf-8", true},
+    {"/teacher.js", "teacher.js", "text/javascript; charset=utf-8", true},
+    {"/teacher.css", "teacher.css", "text/css; charset=utf-8", true},
 }};
 
 }  // namespace
 
-std::optional<PageAssets> PageAssets::load(const std::string& folder, std::string& error) {
+std::optional<PageAssets> PageAssets::load(const std::string& folder, bool with_teacher,
+                                           std::string& error) {
     PageAssets assets;
     for (const AssetFile& entry : kTable) {
+        if (entry.teacher && !with_teacher)
+            continue;
         std::string path = folder + "/" + std::string(entry.file);
         std::ifstream file(path, std::ios::binary);
         if (!file) {

@@ -11,8 +11,11 @@ namespace web {
 
 // The folder of the page's files beside the program.
 inline constexpr std::string_view kPageFolder = "tutor-web-page";
-// Where the page's WebSocket is served.
+// Where the page's WebSocket is served, and the teacher's page and its WebSocket (these under
+// the base path, as every target here).
 inline constexpr std::string_view kSessionTarget = "/session";
+inline constexpr std::string_view kTeacherTarget = "/teacher";
+inline constexpr std::string_view kClassTarget = "/class";
 // Stands in the page for the nonce of its styles, replaced in every response.
 inline constexpr std::string_view kNonceMark = "@STYLE_NONCE@";
 
@@ -26,9 +29,10 @@ struct PageAsset {
 
 class PageAssets {
   public:
-    // Reads every file of the table from `folder`; nothing when one is missing, with `error`
-    // naming it.
-    static std::optional<PageAssets> load(const std::string& folder, std::string& error);
+    // Reads every file of the table from `folder`, those of the teacher's page only `with_teacher`
+    // (without, it is not there at all); nothing when one is missing, with `error` naming it.
+    static std::optional<PageAssets> load(const std::string& folder, bool with_teacher,
+                                          std::string& error);
 
     // The asset for a request's target (its query ignored); null for anything else.
     const PageAsset* find(std::string_view target) const;

@@ -60,6 +60,56 @@ bool is_secret(std::string_view field) {
            });
 }
 
+// The next character of UTF-8 `text` from `at`, `at` moved past it; nothing for bytes that are
+// no character's (overlong, a surrogate, beyond U+10FFFF, cut short).
+std::optional<char32_t> next_character(std::string_view text, std::size_t& at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
+    if (length == 0 || at + static_cast<std::size_t>(length) > text.size())
+        return std::nullopt;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        unsigned char next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    at += static_cast<std::size_t>(length);
+    return c;
+}
+
+// Characters that are not text to read: controls, line and paragraph separators, and the
+// marks that turn the direction of what follows (which would let a name show as another).
+bool is_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+ClientMessage decode_hello(std::string_view rest) {
+    // The name follows a line feed: the code is whatever comes between the size and it, spaces
+    // and all.
+    std::string_view name;
+    if (std::size_t feed = rest.find('\n'); feed != std::string_view::npos) {
+        name = rest.substr(feed + 1);
+        rest = rest.substr(0, feed);
+    }
+    auto size = read_size(rest);
+    if (!size)
+        return Invalid{"hello with a bad size"};
+    auto typed_name = typed_line(name, kMaxNameLength);
+    if (!typed_name)
+        return Invalid{"hello with a bad name"};
+    return Hello{*size, std::string(rest), *typed_name};
+}
+
 ClientMessage decode_resume(std::string_view rest) {
     auto number = read_session_number(next_field(rest));
     std::string_view secret = next_field(rest);
@@ -81,13 +131,8 @@ ClientMessage decode_client_message(bool binary, std::string_view payload) {
         return Invalid{"control message too long"};
     std::string_view rest = payload;
     std::string_view kind = next_field(rest);
-    if (kind == "hello") {
-        // The code is whatever follows the size, spaces and all.
-        auto size = read_size(rest);
-        if (!size)
-            return Invalid{"hello with a bad size"};
-        return Hello{*size, std::string(rest)};
-    }
+    if (kind == "hello")
+        return decode_hello(rest);
     if (kind == "resume")
         return decode_resume(rest);
     if (payload == "ping")
@@ -101,10 +146,56 @@ ClientMessage decode_client_message(bool binary, std::string_view payload) {
     return Invalid{"unknown control message"};
 }
 
+TeacherMessage decode_teacher_message(bool binary, std::string_view payload) {
+    if (binary)
+        return Invalid{"a binary message from the teacher's page"};
+    if (payload.size() > 1024)
+        return Invalid{"control message too long"};
+    std::string_view rest = payload;
+    std::string_view kind = next_field(rest);
+    if (kind == "teacher" && payload.size() > kind.size())
+        return TeacherCode{std::string(rest)};
+    if (kind == "teacher-back" && is_secret(rest))
+        return TeacherBack{std::string(rest)};
+    if (kind == "watch") {
+        if (rest == "0")
+            return WatchLearner{0};
+        if (auto number = read_session_number(rest))
+            return WatchLearner{*number};
+        return Invalid{"bad watch"};
+    }
+    if (kind == "message" && payload.size() > kind.size()) {
+        if (auto text = typed_line(rest, kMaxClassMessageLength))
+            return ClassMessage{*text};
+        return Invalid{"bad message to the class"};
+    }
+    if (payload == "ping")
+        return Ping{};
+    return Invalid{"unknown control message"};
+}
+
+std::optional<std::string> typed_line(std::string_view text, std::size_t longest) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++characters) {
+        auto c = next_character(text, at);
+        if (!c || is_control(*c) || characters == longest)
+            return std::nullopt;
+    }
+    return std::string(text);
+}
+
 std::string_view notice_name(NoticeKind kind) {
     switch (kind) {
         case NoticeKind::CodeNeeded:
             return "code";
+        case NoticeKind::NameNeeded:
+            return "name";
+        case NoticeKind::CodeAndName:
+            return "code-name";
         case NoticeKind::CodeWrong:
             return "code-wrong";
         case NoticeKind::CodeTooOften:
@@ -132,6 +223,12 @@ std::string_view notice_name(NoticeKind kind) {
 std::string notice_message(NoticeKind kind, std::string_view text) {
     std::string message(notice_name(kind));
     message += ' ';
+    message += text;
+    return message;
+}
+
+std::string class_message(std::uint64_t number, std::string_view text) {
+    std::string message = "message " + std::to_string(number) + ' ';
     message += text;
     return message;
 }

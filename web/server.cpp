@@ -13,11 +13,13 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "web/class_view.h"
 #include "web/connection.h"
 #include "web/log.h"
 #include "web/machine.h"
 #include "web/random.h"
 #include "web/session.h"
+#include "web/teacher_connection.h"
 
 namespace web {
 
@@ -73,12 +75,13 @@ Response refusal(http::status status, unsigned version, std::string_view text) {
     return response;
 }
 
-// The answer to an ordinary request of the page: an asset of the table, or none.
-Response respond(const Request& request, const PageAssets& assets) {
+// The answer to an ordinary request of the page: an asset of the table, or none. `target` is
+// the request's within the base path.
+Response respond(const Request& request, std::string_view target, const PageAssets& assets) {
     unsigned version = request.version();
     Response response;
     std::string nonce;
-    if (const PageAsset* asset = assets.find(request.target()); !asset) {
+    if (const PageAsset* asset = assets.find(target); !asset) {
         response = plain_response(http::status::not_found, version, "Такой страницы нет.\n");
     } else if (!asset->has_nonce && request[http::field::if_none_match] == asset->etag) {
         response = Response{http::status::not_modified, version};
@@ -124,11 +127,34 @@ std::optional<Response> check_request(const http::request_parser<http::empty_bod
     return std::nullopt;
 }
 
-// Why a WebSocket handshake cannot begin a connection; nothing when it may.
-std::optional<Response> check_upgrade(const Request& request, const AllowedOrigins& origins,
-                                      bool stopping) {
+// The target of a request within the base path ("/7a/page.js" under "/7a/" is "/page.js");
+// nothing for one outside it.
+std::optional<std::string> within_base(std::string_view target, std::string_view base) {
+    if (!target.starts_with(base))
+        return std::nullopt;
+    return "/" + std::string(target.substr(base.size()));
+}
+
+// The base path without its last slash, as a browser given the class's address may ask for it:
+// sent on to the base path.
+std::optional<Response> to_base(const Request& request, std::string_view base) {
+    std::string_view target = request.target();
+    std::string_view path = target.substr(0, target.find('?'));
+    if (base.size() < 2 || path != base.substr(0, base.size() - 1))
+        return std::nullopt;
+    Response response = refusal(http::status::moved_permanently, request.version(),
+                                "Страница класса — по адресу с косой чертой в конце.\n");
+    response.set(http::field::location,
+                 std::string(base) + std::string(target.substr(path.size())));
+    return response;
+}
+
+// Why a WebSocket handshake cannot begin a connection; nothing when it may. `target` is the
+// request's within the base path.
+std::optional<Response> check_upgrade(const Request& request, std::string_view target, bool teacher,
+                                      const AllowedOrigins& origins, bool stopping) {
     unsigned version = request.version();
-    if (request.target() != kSessionTarget)
+    if (target != kSessionTarget && !(teacher && target == kClassTarget))
         return refusal(http::status::not_found, version, "Такой страницы нет.\n");
     // Only a page this server gave out may open a session.
     if (!origins.allows(request[http::field::origin], request[http::field::host]))
@@ -181,6 +207,7 @@ Server::Server(net::io_context& io, ServerSettings settings)
     : io_(io),
       settings_(std::move(settings)),
       access_code_(settings_.access_code),
+      teacher_code_(settings_.teacher_code),
       origins_(machine_hosts(settings_.options.address), settings_.options.port,
                settings_.options.origins),
       acceptor_(io),
@@ -189,12 +216,18 @@ Server::Server(net::io_context& io, ServerSettings settings)
       hang_up_signals_(io, SIGHUP),
       cut_timer_(io),
       last_timer_(io),
-      max_connections_(connections_room(settings_.options.max_sessions)) {}
+      class_gate_(io.get_executor()),
+      teacher_gate_(io.get_executor()),
+      max_connections_(connections_room(settings_.options.max_sessions)) {
+    if (teacher_code_)
+        class_view_ = std::make_shared<ClassView>(io.get_executor(), [this] { return sessions(); });
+}
 
 Server::~Server() {
     // A session and its tab's connection hold on to each other until one lets go.
     for (const auto& [number, session] : sessions_)
         session->cut();
+    for_each_teacher(&TeacherConnection::cut);
 }
 
 bool Server::listen(std::string& error) {
@@ -301,24 +334,25 @@ net::awaitable<void> Server::serve_http(tcp::socket socket, ConnectionSlot slot)
             break;  // gone, or too slow
         else
             refused = check_request(parser, origins_);
+        const std::string& base = settings_.options.base_path;
+        std::optional<std::string> target = within_base(parser.get().target(), base);
+        if (!refused && !target)
+            refused = to_base(parser.get(), base);
+        if (!refused && !target)
+            refused =
+                refusal(http::status::not_found, parser.get().version(), "Такой страницы нет.\n");
         if (!refused && websocket::is_upgrade(parser.get()))
-            refused = check_upgrade(parser.get(), origins_, stopping_);
+            refused = check_upgrade(parser.get(), *target, teacher_code_.has_value(), origins_,
+                                    stopping_);
         if (refused) {
             co_await http::async_write(stream, *refused, kUse);
             break;
         }
         if (websocket::is_upgrade(parser.get())) {
-            const Request& request = parser.get();
-            ClientAddress client =
-                client_address(ip_of(peer), peer.port(), request["X-Real-IP"],
-                               request["X-Forwarded-For"], settings_.options.trusted_proxies);
-            stream.expires_never();
-            auto connection = std::make_shared<Connection>(*this, std::move(stream),
-                                                           std::move(client), std::move(slot));
-            connection->start(parser.release());
+            start_connection(std::move(stream), std::move(slot), peer, parser);
             co_return;
         }
-        Response response = respond(parser.get(), settings_.assets);
+        Response response = respond(parser.get(), *target, settings_.assets);
         auto [write_error, written] = co_await http::async_write(stream, response, kUse);
         if (write_error || !response.keep_alive())
             break;
@@ -326,11 +360,32 @@ net::awaitable<void> Server::serve_http(tcp::socket socket, ConnectionSlot slot)
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
+// A learner's tab's connection, or a teacher's page's.
+void Server::start_connection(beast::tcp_stream stream, ConnectionSlot slot,
+                              const tcp::endpoint& peer,
+                              http::request_parser<http::empty_body>& parser) {
+    const Request& request = parser.get();
+    ClientAddress client =
+        client_address(ip_of(peer), peer.port(), request["X-Real-IP"], request["X-Forwarded-For"],
+                       settings_.options.trusted_proxies);
+    stream.expires_never();
+    bool teacher = within_base(request.target(), settings_.options.base_path) == kClassTarget;
+    if (teacher) {
+        auto connection = std::make_shared<TeacherConnection>(*this, std::move(stream),
+                                                              std::move(client), std::move(slot));
+        connection->start(parser.release());
+    } else {
+        auto connection = std::make_shared<Connection>(*this, std::move(stream), std::move(client),
+                                                       std::move(slot));
+        connection->start(parser.release());
+    }
+}
+
 std::vector<SessionSummary> Server::sessions() const {
     std::vector<SessionSummary> list;
     for (const auto& [number, session] : sessions_)
-        list.push_back(
-            {number, session->state(), session->last_key(), session->tutor_pid(), session->ip()});
+        list.push_back({number, session->state(), session->last_key(), session->tutor_pid(),
+                        session->ip(), session->name()});
     return list;
 }
 
@@ -348,11 +403,11 @@ int Server::sessions_from(const std::string& ip) const {
     return count;
 }
 
-std::shared_ptr<Session> Server::create_session(const ClientAddress& address) {
+std::shared_ptr<Session> Server::create_session(const ClientAddress& address, std::string name) {
     std::uint64_t number = next_number_++;
-    auto session =
-        std::make_shared<Session>(*this, io_.get_executor(), number,
-                                  random_base64(kSecretBytes, true), address.text, address.ip);
+    auto session = std::make_shared<Session>(*this, io_.get_executor(), number,
+                                             random_base64(kSecretBytes, true), address.text,
+                                             address.ip, std::move(name));
     sessions_.emplace(number, session);
     return session;
 }
@@ -369,6 +424,51 @@ void Server::child_started(pid_t pid, const std::shared_ptr<Session>& session) {
 void Server::session_finished(std::uint64_t number) {
     sessions_.erase(number);
     stop_if_done();
+}
+
+void Server::set_class_message(const std::string& text) {
+    ++class_note_.number;
+    class_note_.text = text;
+    log_line("tutor-web",
+             text.empty() ? "the message to the class taken away" : "a message to the class sent");
+    for (const auto& [number, session] : sessions_)
+        session->tell_class();
+    if (class_view_)
+        for (const auto& teacher : teachers_) {
+            if (auto page = teacher.lock())
+                page->class_changed();
+        }
+}
+
+std::string Server::new_teacher_token() {
+    if (teacher_tokens_.size() >= kTeacherTokens)
+        teacher_tokens_.erase(teacher_tokens_.begin());
+    teacher_tokens_.push_back(random_base64(kSecretBytes, true));
+    return teacher_tokens_.back();
+}
+
+bool Server::teacher_token_valid(std::string_view token) const {
+    bool valid = false;
+    for (const std::string& kept : teacher_tokens_)
+        valid |= codes_match(kept, token);
+    return valid;
+}
+
+void Server::teacher_joined(const std::shared_ptr<TeacherConnection>& teacher) {
+    teachers_.push_back(teacher);
+}
+
+void Server::teacher_left(const TeacherConnection& teacher) {
+    std::erase_if(teachers_, [&](const auto& kept) {
+        auto page = kept.lock();
+        return !page || page.get() == &teacher;
+    });
+    stop_if_done();
+}
+
+int Server::teachers_connected() {
+    std::erase_if(teachers_, [](const auto& teacher) { return teacher.expired(); });
+    return static_cast<int>(teachers_.size());
 }
 
 void Server::watch_signals() {
@@ -389,20 +489,36 @@ void Server::watch(net::signal_set& signals, void (Server::*act)()) {
     });
 }
 
-// SIGHUP: the class's code from its file again (a code can be changed during a lesson), and
-// this machine's addresses, which a network may have changed. Nothing else stops or changes.
+// SIGHUP: the codes from their files again (a code can be changed during a lesson), and this
+// machine's addresses, which a network may have changed. Nothing else stops or changes.
 void Server::read_again() {
     origins_ = AllowedOrigins(machine_hosts(settings_.options.address), local_endpoint().port(),
                               settings_.options.origins);
-    const std::string& file = settings_.options.access_code_file;
-    if (file.empty())
+    auto read = [](const std::string& file, std::string_view whose) -> std::optional<std::string> {
+        if (file.empty())
+            return std::nullopt;
+        std::string error;
+        std::optional<std::string> code = read_access_code(file, error);
+        if (code)
+            log_line("tutor-web", "read " + std::string(whose) + " code again from " + file);
+        else
+            log_line("tutor-web", error + "; the code stays as it was");
+        return code;
+    };
+    std::optional<std::string> access = read(settings_.options.access_code_file, "the class's");
+    std::optional<std::string> teacher = read(settings_.options.teacher_code_file, "the teacher's");
+    const std::optional<std::string>& class_code = access ? access : access_code_;
+    const std::optional<std::string>& teacher_code = teacher ? teacher : teacher_code_;
+    if (class_code && teacher_code && *class_code == *teacher_code) {
+        log_line("tutor-web", "the teacher's code is the class's: both stay as they were");
         return;
-    std::string error;
-    if (auto code = read_access_code(file, error)) {
-        access_code_ = std::move(code);
-        log_line("tutor-web", "read the class's code again from " + file);
-    } else {
-        log_line("tutor-web", error + "; the code stays as it was");
+    }
+    if (access)
+        access_code_ = std::move(access);
+    if (teacher && teacher != teacher_code_) {
+        // The pages let in with the old code are to give the new one.
+        teacher_code_ = std::move(teacher);
+        teacher_tokens_.clear();
     }
 }
 
@@ -428,10 +544,13 @@ void Server::stop() {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
     for_each_session(&Session::stop);
+    for_each_teacher(&TeacherConnection::stop);
     cut_timer_.expires_after(kCutTime);
     cut_timer_.async_wait([this](boost::system::error_code error) {
-        if (!error)
+        if (!error) {
             for_each_session(&Session::cut);
+            for_each_teacher(&TeacherConnection::cut);
+        }
     });
     last_timer_.expires_after(kLastTime);
     last_timer_.async_wait([this](boost::system::error_code error) {
@@ -450,8 +569,18 @@ void Server::for_each_session(void (Session::*act)()) {
         (*session.*act)();
 }
 
+void Server::for_each_teacher(void (TeacherConnection::*act)()) {
+    std::vector<std::shared_ptr<TeacherConnection>> teachers;
+    for (const auto& teacher : teachers_) {
+        if (auto page = teacher.lock())
+            teachers.push_back(std::move(page));
+    }
+    for (const auto& teacher : teachers)
+        (*teacher.*act)();
+}
+
 void Server::stop_if_done() {
-    if (stopping_ && sessions_.empty())
+    if (stopping_ && sessions_.empty() && teachers_connected() == 0)
         io_.stop();
 }
 

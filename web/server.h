@@ -10,6 +10,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "web/access.h"
+#include "web/code_gate.h"
 #include "web/options.h"
 #include "web/page_assets.h"
 
@@ -26,13 +30,22 @@ namespace web {
 
 class Session;
 class Server;
+class ClassView;
+class TeacherConnection;
 enum class SessionState;
 
 struct ServerSettings {
     Options options;
-    std::string tutor_path;                  // the tutor beside this program
-    std::optional<std::string> access_code;  // none: no code is asked
+    std::string tutor_path;                   // the tutor beside this program
+    std::optional<std::string> access_code;   // none: no code is asked
+    std::optional<std::string> teacher_code;  // none: there is no teacher's page
     PageAssets assets;
+};
+
+// The teacher's message to the class: its number counts the messages sent.
+struct ClassNote {
+    std::uint64_t number = 0;  // 0: none was ever sent
+    std::string text;          // "": taken away
 };
 
 // How many connections are open, in all and from each address.
@@ -65,12 +78,16 @@ struct SessionSummary {
     std::chrono::steady_clock::time_point last_key{};  // or its start, before any key
     pid_t tutor_pid = -1;  // while tutor runs: its shared screen is reached through it
     std::string ip;
+    std::string name;  // as the learner gave it; never logged
 };
 
 class Server {
   public:
     // How long a session's processes have after the hang-up before they are killed.
     static constexpr auto kHangUpGrace = std::chrono::seconds(3);
+    // Teachers' pages open at once; tokens of pages let in that are kept.
+    static constexpr int kMaxTeachers = 8;
+    static constexpr std::size_t kTeacherTokens = 16;
 
     Server(boost::asio::io_context& io, ServerSettings settings);
     ~Server();
@@ -90,14 +107,29 @@ class Server {
     // For connections and sessions.
     const ServerSettings& settings() const { return settings_; }
     const std::optional<std::string>& access_code() const { return access_code_; }
-    CodeTries& code_tries() { return code_tries_; }
+    CodeGate& class_gate() { return class_gate_; }
     bool stopping() const { return stopping_; }
     int sessions_running_tutor() const;
     int sessions_from(const std::string& ip) const;
-    std::shared_ptr<Session> create_session(const ClientAddress& address);
+    std::shared_ptr<Session> create_session(const ClientAddress& address, std::string name);
     std::shared_ptr<Session> find_session(std::uint64_t number) const;
     void child_started(pid_t pid, const std::shared_ptr<Session>& session);
     void session_finished(std::uint64_t number);
+
+    // The class's message, and a new one from the teacher, told to every tab and teacher's page.
+    const ClassNote& class_note() const { return class_note_; }
+    void set_class_message(const std::string& text);
+
+    // For teachers' pages.
+    const std::optional<std::string>& teacher_code() const { return teacher_code_; }
+    CodeGate& teacher_gate() { return teacher_gate_; }
+    // A token for a page just let in, which it presents to come back; the oldest kept go first.
+    std::string new_teacher_token();
+    bool teacher_token_valid(std::string_view token) const;
+    const std::shared_ptr<ClassView>& class_view() const { return class_view_; }
+    void teacher_joined(const std::shared_ptr<TeacherConnection>& teacher);
+    void teacher_left(const TeacherConnection& teacher);
+    int teachers_connected();
 
   private:
     boost::asio::awaitable<void> accept_loop();
@@ -111,11 +143,17 @@ class Server {
     void reap_children();
     void stop();
     void for_each_session(void (Session::*act)());
+    void for_each_teacher(void (TeacherConnection::*act)());
     void stop_if_done();
+    void start_connection(
+        boost::beast::tcp_stream stream, ConnectionSlot slot,
+        const boost::asio::ip::tcp::endpoint& peer,
+        boost::beast::http::request_parser<boost::beast::http::empty_body>& parser);
 
     boost::asio::io_context& io_;
     ServerSettings settings_;
     std::optional<std::string> access_code_;
+    std::optional<std::string> teacher_code_;
     AllowedOrigins origins_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::signal_set child_signals_;
@@ -123,7 +161,12 @@ class Server {
     boost::asio::signal_set hang_up_signals_;
     boost::asio::steady_timer cut_timer_;
     boost::asio::steady_timer last_timer_;
-    CodeTries code_tries_;
+    CodeGate class_gate_;
+    CodeGate teacher_gate_;
+    std::vector<std::string> teacher_tokens_;
+    std::shared_ptr<ClassView> class_view_;  // only with a teacher's code
+    std::vector<std::weak_ptr<TeacherConnection>> teachers_;
+    ClassNote class_note_;
     std::map<std::uint64_t, std::shared_ptr<Session>> sessions_;
     std::map<pid_t, std::weak_ptr<Session>> children_;
     std::shared_ptr<ConnectionCount> connections_ = std::make_shared<ConnectionCount>();

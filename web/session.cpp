@@ -32,12 +32,13 @@ constexpr std::string_view kEndedText = "Программа завершила �
 }  // namespace
 
 Session::Session(Server& server, const net::any_io_executor& executor, std::uint64_t number,
-                 std::string secret, std::string address, std::string ip)
+                 std::string secret, std::string address, std::string ip, std::string name)
     : server_(server),
       number_(number),
       secret_(std::move(secret)),
       address_(std::move(address)),
       ip_(std::move(ip)),
+      name_(std::move(name)),
       pty_(executor),
       idle_timer_(executor),
       keep_timer_(executor),
@@ -231,6 +232,11 @@ void Session::hang_up() {
         if (!error)
             signal_group(self->pid_, SIGKILL);
     });
+}
+
+void Session::tell_class() {
+    if (connection_)
+        connection_->tell_class();
 }
 
 bool Session::secret_matches(std::string_view secret) const {

@@ -62,9 +62,10 @@ class Session : public std::enable_shared_from_this<Session> {
     // ends; with the processes' grace, a closed tab's session is gone within 10 s.
     static constexpr auto kLeavingGrace = std::chrono::seconds(5);
 
-    // `address` is the learner's, for the log; `ip` the address alone, for the limits.
+    // `address` is the learner's, for the log; `ip` the address alone, for the limits; `name`
+    // the one the learner gave, for the teacher's page only.
     Session(Server& server, const boost::asio::any_io_executor& executor, std::uint64_t number,
-            std::string secret, std::string address, std::string ip);
+            std::string secret, std::string address, std::string ip, std::string name);
 
     // Starts tutor on a pty of `size`; false when it cannot be started.
     bool start(const TerminalSize& size);
@@ -100,6 +101,10 @@ class Session : public std::enable_shared_from_this<Session> {
     pid_t tutor_pid() const { return runs_tutor() ? pid_ : -1; }
     Clock::time_point last_key() const { return last_input_; }
     const std::string& ip() const { return ip_; }
+    // Never logged.
+    const std::string& name() const { return name_; }
+    // The teacher's message to the class goes to the tab, if one is attached.
+    void tell_class();
 
   private:
     boost::asio::awaitable<void> output_loop(std::shared_ptr<Session> self);
@@ -114,6 +119,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string secret_;
     std::string address_;
     std::string ip_;
+    std::string name_;
     boost::asio::posix::stream_descriptor pty_;
     std::array<char, 16 * 1024> output_{};
     std::shared_ptr<Connection> connection_;

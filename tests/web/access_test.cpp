@@ -116,49 +116,62 @@ TEST(AccessCode, ComparedWhole) {
     EXPECT_FALSE(codes_match("abc", std::string("abc\0", 4)));
 }
 
-TEST(CodeTries, AFewAtOnceThenEachInItsTurn) {
+TEST(CodeTries, AFewAtOnceThenOneInEachSpacing) {
     CodeTries tries;
     auto start = CodeTries::Clock::now();
     for (int i = 0; i < CodeTries::kAtOnce; ++i)
-        EXPECT_EQ(tries.turn("10.0.0.1", start), start) << i;
-    // The next ones wait their turns, a spacing apart, up to the longest wait.
-    auto first = tries.turn("10.0.0.1", start);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(*first - start, CodeTries::kSpacing);
-    int waiting = 1;
-    while (tries.turn("10.0.0.1", start))
-        ++waiting;
-    EXPECT_EQ(waiting, CodeTries::kLongestWait / CodeTries::kSpacing);
-    // Another address is not held up; and the spacing is given back with time.
-    EXPECT_EQ(tries.turn("10.0.0.2", start), start);
-    auto later = start + std::chrono::minutes(2);
-    EXPECT_EQ(tries.turn("10.0.0.1", later), later);
-}
-
-TEST(CodeTries, AnAddressTheCodeLetInIsNotSlowed) {
-    CodeTries tries;
-    auto now = CodeTries::Clock::now();
-    while (tries.turn("10.0.0.1", now)) {
-    }
-    tries.let_in("10.0.0.1", now);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(tries.turn("10.0.0.1", now + 1s), now + 1s);
-    auto later = now + CodeTries::kKnownFor + 1s;
+        EXPECT_TRUE(tries.take("10.0.0.1", start)) << i;
+    EXPECT_FALSE(tries.take("10.0.0.1", start));
+    EXPECT_EQ(tries.next_try("10.0.0.1", start), start + CodeTries::kSpacing);
+    // Another address is not held up.
+    EXPECT_TRUE(tries.take("10.0.0.2", start));
+    // One try in each spacing after: a guesser's few a minute.
+    int taken = 0;
+    for (auto at = start + 1s; at <= start + std::chrono::minutes(1); at += 1s)
+        taken += tries.take("10.0.0.1", at) ? 1 : 0;
+    EXPECT_EQ(taken, 60s / CodeTries::kSpacing);
+    // All back with time.
+    auto later = start + std::chrono::minutes(3);
     for (int i = 0; i < CodeTries::kAtOnce; ++i)
-        EXPECT_EQ(tries.turn("10.0.0.1", later), later);
-    EXPECT_NE(tries.turn("10.0.0.1", later), later);
+        EXPECT_TRUE(tries.take("10.0.0.1", later)) << i;
 }
 
-TEST(CodeTries, ForgetsTheSoonestAddressWhenFull) {
+TEST(CodeTries, ARightCodeGivesItsTryBack) {
     CodeTries tries;
     auto now = CodeTries::Clock::now();
-    while (tries.turn("first", now)) {
+    // A class of thirty types its code at once from one address.
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(tries.take("school", now)) << i;
+        tries.give_back("school");
     }
+    // Its typos still count: after the few at once, the address waits.
+    for (int i = 0; i < CodeTries::kAtOnce; ++i)
+        EXPECT_TRUE(tries.take("school", now)) << i;
+    EXPECT_FALSE(tries.take("school", now));
+    // A try given back goes to the next code at once.
+    tries.give_back("school");
+    EXPECT_EQ(tries.next_try("school", now), now);
+    EXPECT_TRUE(tries.take("school", now));
+    EXPECT_FALSE(tries.take("school", now));
+}
+
+TEST(CodeTries, ForgetsTheAddressSoonestBackWhenFull) {
+    CodeTries tries;
+    auto now = CodeTries::Clock::now();
+    auto left_at = [&](const std::string& address, CodeTries::Clock::time_point at) {
+        int count = 0;
+        while (tries.take(address, at))
+            ++count;
+        return count;
+    };
+    // The first address has used a try; all the others one a second later.
+    ASSERT_TRUE(tries.take("first", now));
     for (std::size_t i = 1; i < CodeTries::kAddresses; ++i)
-        tries.let_in("address " + std::to_string(i), now);
-    EXPECT_NE(tries.turn("first", now), now);
-    tries.let_in("one more", now);
-    EXPECT_EQ(tries.turn("first", now), now);
+        tries.take("address " + std::to_string(i), now + 1s);
+    EXPECT_EQ(left_at("address 1", now + 1s), CodeTries::kAtOnce - 1);
+    // One more address: the first, whose try is back soonest, is forgotten, and has them all.
+    tries.take("one more", now + 1s);
+    EXPECT_EQ(left_at("first", now + 1s), CodeTries::kAtOnce);
 }
 
 }  // namespace

@@ -26,15 +26,23 @@ export function launchBrowser() {
 }
 
 // A page in a context of its own, `options` those of the context (viewport, deviceScaleFactor,
-// isMobile, hasTouch); what the page tells the server and every fault it shows are kept.
+// isMobile, hasTouch); what the page tells the server and hears from it, and every fault it
+// shows, are kept.
 export async function openPage(browser, url, options = {}) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, deviceScaleFactor: 1, ...options });
   const page = await context.newPage();
   const told = [];  // the page's text messages, and its keys as { keys }
+  const heard = [];  // what the server sent it: { at (performance.now() here), text or bytes }
   const faults = [];
-  page.on('websocket', (socket) => socket.on('framesent', ({ payload }) => {
-    told.push(typeof payload === 'string' ? payload : { keys: Buffer.from(payload).toString('latin1') });
-  }));
+  page.on('websocket', (socket) => {
+    socket.on('framesent', ({ payload }) => {
+      told.push(typeof payload === 'string' ? payload : { keys: Buffer.from(payload).toString('latin1') });
+    });
+    socket.on('framereceived', ({ payload }) => {
+      heard.push(typeof payload === 'string' ? { at: performance.now(), text: payload }
+        : { at: performance.now(), bytes: Buffer.from(payload) });
+    });
+  });
   page.on('pageerror', (error) => faults.push(`page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') faults.push(`console: ${message.text()}`);
@@ -45,7 +53,7 @@ export async function openPage(browser, url, options = {}) {
     });
   });
   await page.goto(url);
-  return { context, page, told, faults };
+  return { context, page, told, heard, faults };
 }
 
 // What the page shows: the terminal's rows as text, the menu bar, the notice, the terminal's
@@ -53,18 +61,24 @@ export async function openPage(browser, url, options = {}) {
 export const shown = {
   rows: (page) => page.evaluate(() => [...document.querySelectorAll('.xterm-rows > div')].map((r) => r.textContent)),
   text: async (page) => (await shown.rows(page)).join('\n'),
-  // Which of the menu rows 4..10 holds the bar, yellow on blue; 0: none.
-  bar: (page) => page.evaluate(() => {
+  // Which item of the menu holds the bar, yellow on blue (0: none), and how many items it has:
+  // the rows from row 4 down in its colours, blue on green or the bar's.
+  menu: (page) => page.evaluate(() => {
     const rows = [...document.querySelectorAll('.xterm-rows > div')];
-    for (let item = 1; item <= 7; ++item) {
-      for (const span of rows[item + 2]?.querySelectorAll('span') ?? []) {
-        const style = getComputedStyle(span);
-        if (style.backgroundColor === 'rgb(0, 0, 170)' && style.color === 'rgb(255, 255, 85)' &&
-          span.textContent.trim()) return item;
-      }
+    const colours = (span) => {
+      const style = getComputedStyle(span);
+      return `${style.color} on ${style.backgroundColor}`;
+    };
+    let bar = 0;
+    let items = 0;
+    for (; rows[items + 3]; ++items) {
+      const spans = [...rows[items + 3].querySelectorAll('span')];
+      if (spans.some((span) => colours(span) === 'rgb(255, 255, 85) on rgb(0, 0, 170)' && span.textContent.trim())) bar = items + 1;
+      else if (!spans.some((span) => colours(span) === 'rgb(0, 0, 170) on rgb(0, 170, 0)')) break;
     }
-    return 0;
+    return { bar, items };
   }),
+  bar: async (page) => (await shown.menu(page)).bar,
   notice: (page) => page.evaluate(() => {
     const notice = document.getElementById('notice');
     const button = document.getElementById('again');
@@ -90,7 +104,7 @@ export async function screenshot(page) {
 
 // The session the tab keeps, as the server gave it: { number, secret }, or null.
 export function storedSession(page) {
-  return page.evaluate(() => JSON.parse(sessionStorage.getItem('tutor-web-session') ?? 'null'));
+  return page.evaluate(() => JSON.parse(sessionStorage.getItem(`tutor-web-session:${location.pathname}`) ?? 'null'));
 }
 
 // The session has begun once the server has given it and the notice has gone.

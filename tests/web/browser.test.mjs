@@ -152,14 +152,18 @@ test('a learner converts 255.5 in dechex in the browser', async () => {
       await page.keyboard.type('n');
 
       // Back in the section menu, then "Выход" twice: tutor ends and the page says so.
-      await eventually(async () => (await shown.bar(page)) === 6, { ...kStep, what: 'the section menu again' });
-      await page.keyboard.press('ArrowDown');
-      await eventually(async () => (await shown.bar(page)) === 7, { ...kStep, what: 'its "Выход"' });
+      // "Выход", the last item of each menu.
+      const section = await eventually(async () => {
+        const menu = await shown.menu(page);
+        return menu.bar === 6 && menu;
+      }, { ...kStep, what: 'the section menu again' });
+      for (let i = section.bar; i < section.items; ++i) await page.keyboard.press('ArrowDown');
+      await eventually(async () => (await shown.bar(page)) === section.items, { ...kStep, what: 'its "Выход"' });
       await page.keyboard.press('Enter');
-      const back = await eventually(async () => (await shown.rows(page)).some((r) => r.includes('Перевод из десятичной')) &&
-        shown.bar(page), { ...kStep, what: 'the main menu again' });
-      for (let i = back; i < 7; ++i) await page.keyboard.press('ArrowDown');
-      await eventually(async () => (await shown.bar(page)) === 7, { ...kStep, what: 'the main "Выход"' });
+      const main = await eventually(async () => (await shown.rows(page)).some((r) => r.includes('Перевод из десятичной')) &&
+        shown.menu(page), { ...kStep, what: 'the main menu again' });
+      for (let i = main.bar; i < main.items; ++i) await page.keyboard.press('ArrowDown');
+      await eventually(async () => (await shown.bar(page)) === main.items, { ...kStep, what: 'the main "Выход"' });
       await page.keyboard.press('Enter');
       const ended = await eventually(() => shown.notice(page), { ...kStep, what: 'the ended notice' });
       assert.deepEqual(ended, { text: 'Программа завершила работу.', button: 'Начать заново' });

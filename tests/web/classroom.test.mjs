@@ -247,8 +247,10 @@ describe('a lesson in the browser', { concurrency: 2 }, () => {
           const box = await eventually(async () => {
             const [cssWidth, ratio] = await page.evaluate(() => [document.documentElement.clientWidth, devicePixelRatio]);
             const seen = await shown.screen(page);
+            // (Centred, too: the page may have its size before it is placed anew.)
             return cssWidth === Math.round(width / zoom) && ratio === zoom &&
-              Math.abs(seen.width - 8 * pixels) < 0.01 && Math.abs(seen.height - 17 * pixels) < 0.01 && seen;
+              Math.abs(seen.width - 8 * pixels) < 0.01 && Math.abs(seen.height - 17 * pixels) < 0.01 &&
+              Math.abs((seen.left + seen.right) / 2 - (cssWidth * ratio) / 2) <= 8 && seen;
           }, { ...kStep, what: `cells of ${pixels} screen pixels to each of their own, ${name}` });
           // (The browser lays pages out in 64ths of its pixels: a few hundredths of a screen pixel.)
           assert.ok(Math.abs(box.left - Math.round(box.left)) < 0.05 && Math.abs(box.top - Math.round(box.top)) < 0.05,
@@ -256,17 +258,23 @@ describe('a lesson in the browser', { concurrency: 2 }, () => {
           // The pixels of the letters in the PC's colours, with none of the blends of a smoothed
           // letter (which has them at every edge, a third of its pixels and more); the browser's
           // rounding of sizes may leave a pixel or two a quarter off at the end of a long row.
-          const seen = readPng(Buffer.from((await cdp.send('Page.captureScreenshot')).data, 'base64'));
+          // (Once the terminal has drawn its rows again at the new size, where it is now: a
+          // loaded machine may show it half-way.)
           let lit = 0;
           let blended = 0;
-          for (let y = Math.round(box.top); y < Math.round(box.bottom); ++y) {
-            for (let x = Math.round(box.left); x < Math.round(box.right); ++x) {
-              const rgb = seen.rgb(x, y);
-              lit += rgb.some((v) => v > 10) ? 1 : 0;
-              blended += near(rgb) ? 0 : 1;
+          await eventually(async () => {
+            const at = await shown.screen(page);
+            const seen = readPng(Buffer.from((await cdp.send('Page.captureScreenshot')).data, 'base64'));
+            [lit, blended] = [0, 0];
+            for (let y = Math.round(at.top); y < Math.round(at.bottom); ++y) {
+              for (let x = Math.round(at.left); x < Math.round(at.right); ++x) {
+                const rgb = seen.rgb(x, y);
+                lit += rgb.some((v) => v > 10) ? 1 : 0;
+                blended += near(rgb) ? 0 : 1;
+              }
             }
-          }
-          assert.ok(lit > 20000, `${name}: the page's letters (${lit})`);
+            return lit > 20000;
+          }, { ...kStep, what: `${name}: the page's letters drawn` });
           assert.ok(blended <= lit / 10000, `${name}: ${blended} of ${lit} pixels in blended colours`);
         }
       }

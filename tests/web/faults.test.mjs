@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import {
-  Keys, Tab, choose, eventually, highlighted, kMainColumn, kSectionColumn, residentKiB,
+  Keys, Tab, choose, eventually, highlighted, kMainColumn, kSectionColumn, menuItems, residentKiB,
   toMainMenu, withServer,
 } from './support.mjs';
 
@@ -42,32 +42,33 @@ async function healthyTab(server) {
 async function stillAnswers(tab) {
   const item = highlighted(tab, kMainColumn);
   tab.keys(Keys.down);
-  await eventually(() => highlighted(tab, kMainColumn) === item % 7 + 1,
+  await eventually(() => highlighted(tab, kMainColumn) === item % menuItems(tab, kMainColumn) + 1,
     { what: 'the healthy tab to move its bar', ...kStep });
 }
 
 // A client frame as RFC 6455 has it: FIN, `opcode`, masked.
 function frame(opcode, payload) {
   const mask = crypto.randomBytes(4);
-  const length = payload.length;
+  const body = Buffer.from(payload);
+  const length = body.length;
   const head = length < 126 ? Buffer.from([0x80 | opcode, 0x80 | length])
     : Buffer.from([0x80 | opcode, 0x80 | 126, length >> 8, length & 0xff]);
-  const body = Buffer.from(payload);
   for (let i = 0; i < body.length; ++i) body[i] ^= mask[i % 4];
   return Buffer.concat([head, mask, body]);
 }
 
-// A WebSocket client by hand: it says hello, then sends what it is told and reads nothing.
-async function rawSession(server) {
+// A WebSocket client by hand on `target`: it says `first`, then sends what it is told and
+// reads nothing.
+async function rawSession(server, { target = '/session', first = ['hello 80 30 0 0'] } = {}) {
   const { hostname, port } = new URL(server.url);
   const socket = net.connect(Number(port), hostname);
   await new Promise((resolve) => socket.once('connect', resolve));
-  socket.write(`GET /session HTTP/1.1\r\nHost: ${server.host}\r\nOrigin: ${server.origin}\r\n` +
+  socket.write(`GET ${target} HTTP/1.1\r\nHost: ${server.host}\r\nOrigin: ${server.origin}\r\n` +
     'Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n' +
     `Sec-WebSocket-Key: ${crypto.randomBytes(16).toString('base64')}\r\n\r\n`);
   await new Promise((resolve) => socket.once('data', resolve));  // the 101 answer
   socket.pause();  // and from here on, nothing more is read
-  socket.write(frame(1, 'hello 80 30 0 0'));
+  for (const text of first) socket.write(frame(1, text));
   return socket;
 }
 
@@ -286,6 +287,42 @@ describe('faults', { concurrency: true }, () => {
       await sessionsGone(server, 'the sessions to end');
       await stopCleanly(server);
     });
+  });
+
+  test("a teacher's page that never reads holds back no learner and fills no memory", async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tutor-web-teacher-'));
+    fs.writeFileSync(path.join(folder, 'teacher'), 'учитель\n');
+    try {
+      await withServer(['--teacher-code-file', path.join(folder, 'teacher')], async (server) => {
+        const healthy = await healthyTab(server);
+        // It shows the learner large, whose every move is a picture for it: the learner moves
+        // until the server has filled what the page's connection holds and waits for it.
+        const stuck = await rawSession(server, { target: '/class', first: ['teacher учитель', 'watch 1'] });
+        await eventually(() => {
+          healthy.keys(Keys.down);
+          return sendQueue(stuck.remotePort, stuck.localPort) > 0;
+        }, { ...kStep, interval: 30, what: "the server to wait for the teacher's page" });
+        // Then a hundred pictures and more that the page does not read (a few KB each): the
+        // learner's keys answered as ever, and nothing kept of them.
+        const before = residentKiB(server.pid);
+        for (let i = 0; i < 200; ++i) {
+          healthy.keys(Keys.down);
+          await new Promise((resolve) => { setTimeout(resolve, 15); });
+        }
+        await stillAnswers(healthy);
+        assert.match(server.log, /teacher's page opened$/m);
+        // (The address sanitizer keeps what is freed for a while: every picture taken adds to
+        // the server's memory there, kept or not.)
+        const growth = residentKiB(server.pid) - before;
+        if (!process.env.ASAN_OPTIONS) assert.ok(growth < 256, `the server grew by ${growth} KiB`);
+        stuck.destroy();
+        healthy.close();
+        await sessionsGone(server, 'the session to end');
+        await stopCleanly(server);
+      });
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   test('a tab closed mid-tool takes its programs with it within 10 s', async () => {

@@ -1,8 +1,9 @@
 // What keeps one client from spoiling the lesson for the others, and a page from another site
-// out: the caps per address, the class's code tried a few times a minute from an address and
-// yet never keeping out a learner who types it, the proxies believed, the names the server
-// answers to, requests refused with their status, and SIGHUP reading the code again. Clients
-// come from several loopback addresses (127.0.0.1, 127.0.0.2, ...), as from several machines.
+// out: the caps per address, the class's code (and the teacher's) tried a few times a minute
+// from an address and yet never keeping out a class that types it, the proxies believed, the
+// names the server answers to, requests refused with their status, and SIGHUP reading the
+// code again. Clients come from several loopback addresses (127.0.0.1, 127.0.0.2, ...), as
+// from several machines.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -10,7 +11,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { Tab, eventually, withServer } from './support.mjs';
+import { Tab, Teacher, eventually, withServer, withServerRunning } from './support.mjs';
 
 const kStep = { timeout: 30000 };
 
@@ -43,6 +44,16 @@ function get(server, target = '/', { host = server.host, from = '127.0.0.1', ext
   return exchange(server, `GET ${target} HTTP/1.1\r\nHost: ${host}\r\nConnection: close\r\n${extra}\r\n`, { from });
 }
 
+// A teacher's page that tries `code`: what it was told, and after how long.
+async function tryTeacher(server, code) {
+  const started = performance.now();
+  const teacher = Teacher.open(server, { code });
+  const told = await eventually(() => (teacher.token ? 'in' : teacher.notices[0]?.split(' ')[0]),
+    { timeout: 40000, what: `an answer to ${code}` });
+  teacher.close();
+  return { told, ms: performance.now() - started };
+}
+
 function codeFile(code) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tutor-web-code-'));
   const file = path.join(folder, 'code.txt');
@@ -62,48 +73,47 @@ async function tryCode(server, code, { from = '127.0.0.1', headers = {} } = {}) 
 }
 
 describe('limits', { concurrency: true }, () => {
-  test("a learner who types the class's code gets in, however often others at the address missed it", async () => {
+  test("a class's right codes all go in at once, typos or not; a guesser is slowed, and so at the teacher's code", async () => {
     const code = codeFile('7б-класс');
+    const teacherCode = codeFile('учитель-7б');
     try {
-      await withServer(['--access-code-file', code.file], async (server) => {
-        // The first learners of a class mistype five times: the class's address is not yet
-        // known, each wrong code is told at once.
-        const start = performance.now();
-        const typos = await Promise.all(Array.from({ length: 5 }, (_, i) => tryCode(server, `7б-клас ${i}`)));
-        assert.deepEqual(typos.map((t) => t.told), Array(5).fill('code-wrong'));
-        // The right one, after them, waits its turn: the spacing after the first of them.
-        const right = await tryCode(server, '7б-класс');
-        const waited = performance.now() - start;
-        assert.equal(right.told, 'in');
-        assert.ok(waited > 5500 && waited < 20000, `let in ${waited} ms after the first typo`);
-        // Now the code is known at this address: the class comes in at once, typos or not.
-        const arrivals = await Promise.all(Array.from({ length: 12 }, (_, i) => tryCode(server, i % 3 ? '7б-класс' : 'typo')));
-        for (const { told, ms } of arrivals) assert.ok(ms < 3000, `answered after ${ms} ms`);
-        assert.deepEqual(arrivals.map((a) => a.told), arrivals.map((_, i) => (i % 3 ? 'in' : 'code-wrong')));
-
-        // A guesser from another address: five at once, then one every few seconds, each
-        // compared only in its turn, and no more than a few waiting.
-        const first = await Promise.all(Array.from({ length: 5 }, (_, i) => tryCode(server, `guess ${i}`, { from: '127.0.0.2' })));
-        for (const { told, ms } of first) assert.ok(told === 'code-wrong' && ms < 3000, `${told} after ${ms} ms`);
-        // Four more at once: three wait their turns, the one that would wait too long is refused
-        // at once, never compared.
-        const more = Array.from({ length: 4 }, (_, i) => Tab.open(server, { code: `more ${i}`, socket: { localAddress: '127.0.0.2' } }));
-        const started = performance.now();
-        const refused = await eventually(() => more.find((tab) => tab.notices.length), { ...kStep, what: 'a refusal' });
-        assert.ok(performance.now() - started < 3000, 'refused at once');
-        assert.match(refused.notices[0], /^code-later Слишком много попыток ввести код/);
-        assert.equal(more.filter((tab) => tab.notices.length).length, 1);
-        const next = await eventually(() => more.find((tab) => tab.notices[0]?.startsWith('code-wrong ')),
-          { ...kStep, what: 'the first waiting guess answered in its turn' });
-        assert.ok(performance.now() - started > 3000, 'answered in its turn, not at once');
-        assert.ok(next);
-        for (const tab of more) tab.close();
-
-        assert.doesNotMatch(server.log, /7б|клас |guess|more \d|typo/);
-        assert.match(server.log, /127\.0\.0\.2:\d+ refused: too many code tries from this address$/m);
-      });
+      // Sessions that run a script in place of tutor: thirty runs of tutor would only load the
+      // machine, and the codes are what is tried.
+      await withServerRunning('#!/bin/sh\nread line\n',
+        ['--access-code-file', code.file, '--teacher-code-file', teacherCode.file], async (server) => {
+          // Thirty learners behind one school's address type the code at once: every right code
+          // gives its try back, and they are all in at once.
+          const start = performance.now();
+          const arrivals = await Promise.all(Array.from({ length: 30 }, () => tryCode(server, '7б-класс')));
+          const took = performance.now() - start;
+          assert.deepEqual(arrivals.map((a) => a.told), Array(30).fill('in'));
+          assert.ok(took < 5000, `thirty in after ${took} ms`);
+          // The teacher's code has tries of its own: a guesser at it slowed too, apart from
+          // the class's.
+          const teacher = (async () => {
+            const guesses = await Promise.all(Array.from({ length: 6 }, (_, i) => tryTeacher(server, `guess ${i}`)));
+            assert.deepEqual(guesses.map((g) => g.told), Array(6).fill('code-wrong'));
+            assert.equal(guesses.filter((g) => g.ms < 3000).length, 5, 'five at once');
+            assert.ok(Math.max(...guesses.map((g) => g.ms)) > 4000, 'the sixth in its turn');
+          })();
+          // Five typos use the address's tries up, each told at once; the right code after them
+          // is let in in its turn, a few seconds later.
+          const typos = await Promise.all(Array.from({ length: 5 }, (_, i) => tryCode(server, `7б-клас ${i}`)));
+          for (const { told, ms } of typos) assert.ok(told === 'code-wrong' && ms < 3000, `${told} after ${ms} ms`);
+          const right = await tryCode(server, '7б-класс');
+          assert.equal(right.told, 'in');
+          assert.ok(right.ms > 3000 && right.ms < 15000, `let in after ${right.ms} ms`);
+          // A guesser after them: one more wrong code now, the next only in its turn.
+          const guesses = await Promise.all([tryCode(server, 'guess 1'), tryCode(server, 'guess 2')]);
+          assert.deepEqual(guesses.map((g) => g.told), ['code-wrong', 'code-wrong']);
+          assert.ok(Math.max(...guesses.map((g) => g.ms)) > 4000, `answered after ${guesses.map((g) => g.ms)} ms`);
+          await teacher;
+          assert.doesNotMatch(server.log, /7б|клас |guess|учитель/);
+          assert.match(server.log, /refused: wrong teacher's code$/m);
+        });
     } finally {
       code.remove();
+      teacherCode.remove();
     }
   });
 
@@ -231,10 +241,15 @@ describe('limits', { concurrency: true }, () => {
     });
   });
 
-  test('requests refused with their status: 405, 431, 400, and headers too slow', async () => {
+  test('requests refused with their status: 405, 431, 400, 404, and headers too slow', async () => {
     await withServer([], async (server) => {
       const host = server.host;
+      const upgrade = 'Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n' +
+        `Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: ${server.origin}\r\n`;
       const cases = [
+        // No teacher's code, no teacher's page.
+        { request: `GET /teacher HTTP/1.1\r\nHost: ${host}\r\n\r\n`, status: 404, text: /Такой страницы нет/ },
+        { request: `GET /class HTTP/1.1\r\nHost: ${host}\r\n${upgrade}\r\n`, status: 404, text: /Такой страницы нет/ },
         { request: `POST / HTTP/1.1\r\nHost: ${host}\r\nContent-Length: 5\r\n\r\nhello`, status: 405, text: /только на GET/ },
         { request: `PUT /page.js HTTP/1.1\r\nHost: ${host}\r\n\r\n`, status: 405, text: /Allow: GET, HEAD/ },
         { request: `BREW / HTTP/1.1\r\nHost: ${host}\r\n\r\n`, status: 405, text: /только на GET/ },

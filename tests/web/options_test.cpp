@@ -26,6 +26,9 @@ TEST(Options, Defaults) {
     EXPECT_EQ(parsed.options->max_connections_per_address, 200);
     EXPECT_TRUE(parsed.options->trusted_proxies.empty());
     EXPECT_TRUE(parsed.options->origins.empty());
+    EXPECT_EQ(parsed.options->teacher_code_file, "");
+    EXPECT_FALSE(parsed.options->ask_names);
+    EXPECT_EQ(parsed.options->base_path, "/");
 }
 
 TEST(Options, EachOption) {
@@ -50,6 +53,14 @@ TEST(Options, EachOption) {
     EXPECT_EQ(parsed.options->origins,
               (std::vector<std::string>{"https://school.example", "http://[::1]:8080"}));
 
+    parsed =
+        parse({"--teacher-code-file", "teacher.txt", "--ask-names", "--base-path", "/school/7a"});
+    ASSERT_TRUE(parsed.options) << parsed.message;
+    EXPECT_EQ(parsed.options->teacher_code_file, "teacher.txt");
+    EXPECT_TRUE(parsed.options->ask_names);
+    EXPECT_EQ(parsed.options->base_path, "/school/7a/");
+    EXPECT_EQ(parse({"--base-path=/7-a_b.c~/"}).options->base_path, "/7-a_b.c~/");
+
     parsed = parse({"--listen=[::]:0"});
     ASSERT_TRUE(parsed.options) << parsed.message;
     EXPECT_EQ(parsed.options->address, "::");
@@ -70,6 +81,15 @@ TEST(Options, Refusals) {
         {"--idle-minutes", "-5"},
         {"--idle-minutes", "1e3"},
         {"--access-code-file", ""},
+        {"--teacher-code-file", ""},
+        {"--ask-names=yes"},
+        {"--base-path", "7a"},
+        {"--base-path", "/7a//"},
+        {"--base-path", "/../7a/"},
+        {"--base-path", "/7a/./"},
+        {"--base-path", "/7 a/"},
+        {"--base-path", "/7%61/"},
+        {"--base-path", "/7a?x/"},
         {"--keep-minutes", "0"},
         {"--max-sessions-per-address", "0"},
         {"--max-connections-per-address", "-1"},

@@ -20,8 +20,9 @@ class PageAssetsTest : public testing::Test {
         folder_ = std::filesystem::temp_directory_path() /
                   ("tutor-web-assets-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
-        for (const char* name : {"index.html", "page.js", "page.css", "xterm.mjs", "xterm.css",
-                                 "addon-image.mjs", "unifont.otf", "favicon.svg"})
+        for (const char* name : {"index.html", "page.js", "page.css", "link.js", "notice.css",
+                                 "xterm.mjs", "xterm.css", "addon-image.mjs", "unifont.otf",
+                                 "favicon.svg", "teacher.html", "teacher.js", "teacher.css"})
             std::ofstream(folder_ / name) << name;
         std::ofstream(folder_ / "index.html") << "<meta content=\"" << kNonceMark << "\">";
         std::ofstream(folder_ / "secret.txt") << "not served";
@@ -33,7 +34,7 @@ class PageAssetsTest : public testing::Test {
 
 TEST_F(PageAssetsTest, ServesItsTableOnly) {
     std::string error;
-    auto assets = PageAssets::load(folder_.string(), error);
+    auto assets = PageAssets::load(folder_.string(), false, error);
     ASSERT_TRUE(assets) << error;
     const PageAsset* page = assets->find("/?from=bookmark");
     ASSERT_NE(page, nullptr);
@@ -42,15 +43,30 @@ TEST_F(PageAssetsTest, ServesItsTableOnly) {
     ASSERT_NE(assets->find("/page.js"), nullptr);
     EXPECT_EQ(assets->find("/page.js")->body, "page.js");
     EXPECT_FALSE(assets->find("/page.js")->has_nonce);
-    for (const char* target : {"/secret.txt", "/index.html", "/../secret.txt", "/./page.js",
-                               "//page.js", "/PAGE.JS", "/page.js/", "page.js", "/session", ""})
+    for (const char* target :
+         {"/secret.txt", "/index.html", "/../secret.txt", "/./page.js", "//page.js", "/PAGE.JS",
+          "/page.js/", "page.js", "/session", "", "/teacher", "/teacher.js", "/class"})
         EXPECT_EQ(assets->find(target), nullptr) << target;
+}
+
+TEST_F(PageAssetsTest, TheTeachersPageOnlyWhenThereIsOne) {
+    std::string error;
+    auto assets = PageAssets::load(folder_.string(), true, error);
+    ASSERT_TRUE(assets) << error;
+    for (const char* target : {"/teacher", "/teacher?x", "/teacher.js", "/teacher.css", "/"})
+        EXPECT_NE(assets->find(target), nullptr) << target;
+    for (const char* target : {"/teacher/", "/teacher.html", "/class"})
+        EXPECT_EQ(assets->find(target), nullptr) << target;
+    std::filesystem::remove(folder_ / "teacher.js");
+    EXPECT_FALSE(PageAssets::load(folder_.string(), true, error));
+    EXPECT_NE(error.find("teacher.js"), std::string::npos);
+    EXPECT_TRUE(PageAssets::load(folder_.string(), false, error));
 }
 
 TEST_F(PageAssetsTest, AMissingFileIsNamed) {
     std::filesystem::remove(folder_ / "xterm.mjs");
     std::string error;
-    EXPECT_FALSE(PageAssets::load(folder_.string(), error));
+    EXPECT_FALSE(PageAssets::load(folder_.string(), false, error));
     EXPECT_NE(error.find("xterm.mjs"), std::string::npos);
 }
 

@@ -11,9 +11,14 @@ using namespace web;
 
 TEST(ClientMessage, ReadsWhatThePageSends) {
     EXPECT_EQ(decode_client_message(false, "hello 80 30 720 540"),
-              ClientMessage(Hello{{80, 30, 720, 540}, ""}));
+              ClientMessage(Hello{{80, 30, 720, 540}, "", ""}));
     EXPECT_EQ(decode_client_message(false, "hello 80 30 0 0 7-Б класс"),
-              ClientMessage(Hello{{80, 30, 0, 0}, "7-Б класс"}));
+              ClientMessage(Hello{{80, 30, 0, 0}, "7-Б класс", ""}));
+    // The name after a line feed, its blanks round it trimmed.
+    EXPECT_EQ(decode_client_message(false, "hello 80 30 0 0 7-Б класс\n Маша К. "),
+              ClientMessage(Hello{{80, 30, 0, 0}, "7-Б класс", "Маша К."}));
+    EXPECT_EQ(decode_client_message(false, "hello 80 30 0 0\nместо 12"),
+              ClientMessage(Hello{{80, 30, 0, 0}, "", "место 12"}));
     EXPECT_EQ(decode_client_message(false, "size 80 30 880 660"),
               ClientMessage(Resize{{80, 30, 880, 660}}));
     const std::string secret(kSecretLength, 'a');
@@ -84,12 +89,79 @@ TEST(ClientMessage, SizesAtTheirLimits) {
         decode_client_message(false, size(80, 30, kMaxPixels + 1, 0))));
 }
 
+TEST(ClientMessage, NamesAsAPersonTypedThem) {
+    const std::string too_long = "hello 80 30 0 0\n" + std::string(kMaxNameLength + 1, 'x');
+    const std::string names[] = {
+        "Вася\tПупкин",      // a control character
+        "Вася\x7f",          // delete
+        "Вася\nПупкин",      // a second line
+        "\xd0",              // cut short
+        "\xc0\xaf",          // overlong
+        "\xed\xa0\x80",      // a surrogate
+        "\xe2\x80\xaeашаМ",  // the direction turned
+        "\xc2\x85",          // a control of Latin-1
+    };
+    for (const std::string& name : names) {
+        EXPECT_TRUE(std::holds_alternative<Invalid>(
+            decode_client_message(false, "hello 80 30 0 0\n" + name)))
+            << name;
+    }
+    EXPECT_TRUE(std::holds_alternative<Invalid>(decode_client_message(false, too_long)));
+    // Forty letters of two bytes each are forty characters.
+    std::string forty;
+    for (std::size_t i = 0; i < kMaxNameLength; ++i)
+        forty += "Ж";
+    EXPECT_EQ(typed_line(forty, kMaxNameLength), forty);
+    EXPECT_EQ(typed_line("   ", kMaxNameLength), "");
+    EXPECT_EQ(typed_line("😀 emoji", kMaxNameLength), "😀 emoji");
+}
+
+TEST(TeacherMessage, ReadsWhatTheTeachersPageSends) {
+    const std::string token(kSecretLength, 'T');
+    struct Case {
+        std::string text;
+        TeacherMessage message;
+    };
+    const Case cases[] = {
+        {"teacher код учителя", TeacherCode{"код учителя"}},
+        {"teacher ", TeacherCode{""}},
+        {"teacher-back " + token, TeacherBack{token}},
+        {"watch 12", WatchLearner{12}},
+        {"watch 0", WatchLearner{0}},
+        {"message 5 минут до конца урока", ClassMessage{"5 минут до конца урока"}},
+        {"message ", ClassMessage{""}},
+        {"ping", Ping{}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decode_teacher_message(false, c.text), c.message) << c.text;
+    const std::string refused[] = {
+        "teacher",
+        "teacher-back " + token.substr(1),
+        "watch",
+        "watch -1",
+        "watch 01",
+        "watch x",
+        "message",
+        "message a\tb",
+        "message " + std::string(201, 'x'),
+        "hello 80 30 0 0",
+        "ping 1",
+        "",
+    };
+    for (const std::string& text : refused)
+        EXPECT_TRUE(std::holds_alternative<Invalid>(decode_teacher_message(false, text))) << text;
+    // Keys have no way from the teacher's page.
+    EXPECT_TRUE(std::holds_alternative<Invalid>(decode_teacher_message(true, "x")));
+}
+
 TEST(Notice, KindThenText) {
     EXPECT_EQ(notice_message(NoticeKind::Busy, "Все места заняты."), "busy Все места заняты.");
     EXPECT_EQ(notice_message(NoticeKind::Ended, "x"), "ended x");
     EXPECT_EQ(notice_message(NoticeKind::CodeWrong, "x"), "code-wrong x");
     EXPECT_EQ(notice_message(NoticeKind::Gone, "x"), "gone x");
     EXPECT_EQ(session_message(7, "secret"), "session 7 secret");
+    EXPECT_EQ(notice_message(NoticeKind::CodeAndName, "x"), "code-name x");
+    EXPECT_EQ(class_message(3, "5 минут"), "message 3 5 минут");
 }
 
 }  // namespace

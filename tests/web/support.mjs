@@ -104,6 +104,8 @@ export class Server {
   get host() { return new URL(this.url).host; }
   get origin() { return new URL(this.url).origin; }
   get socketUrl() { return new URL('session', this.url.replace(/^http/, 'ws')).href; }
+  // The teacher's page's WebSocket.
+  get classUrl() { return new URL('class', this.url.replace(/^http/, 'ws')).href; }
 
   noteSessions() {
     // A child seen between its fork and its own new session is still in the server's.
@@ -287,11 +289,11 @@ export class Tab {
   // gave another tab) says "resume" instead; `url` and `socket` (options of the WebSocket)
   // reach the server some other way, through a proxy or from another address say.
   static open(server, {
-    origin = server.origin, hello = 'hello 80 30 0 0', code = '', url = server.socketUrl, socket = {},
-    resume = null,
+    origin = server.origin, hello = 'hello 80 30 0 0', code = '', name = '', url = server.socketUrl,
+    socket = {}, resume = null,
   } = {}) {
     const first = resume ? `resume ${resume.number} ${resume.secret} 80 30 0 0`
-      : hello === null ? null : hello + (code ? ` ${code}` : '');
+      : hello === null ? null : hello + (code ? ` ${code}` : '') + (name ? `\n${name}` : '');
     return new Tab(url, origin, first, socket);
   }
 
@@ -334,7 +336,8 @@ export class Tab {
     if (this.socket.readyState === WebSocket.OPEN) this.socket.send(bytes);
   }
 
-  keys(text) { this.send(Buffer.from(text, 'utf8')); }
+  // (No keys, no message: a page never sends an empty one.)
+  keys(text) { if (text) this.send(Buffer.from(text, 'utf8')); }
 
   close() { this.socket.close(); }
   // Gone without a word, as a tab whose machine lost its network.
@@ -385,16 +388,75 @@ export class Tab {
   }
 }
 
+// ---- A teacher's page, scripted --------------------------------------------------------
+
+// The teacher's page's WebSocket as a script drives it: the learners as the server describes
+// them, the latest picture of each, and the notices.
+export class Teacher {
+  static open(server, { code, url = server.classUrl, origin = server.origin, socket = {} } = {}) {
+    return new Teacher(url, origin, code, socket);
+  }
+
+  constructor(url, origin, code, socketOptions) {
+    this.learners = new Map();  // number -> { number, name, state, program, idle }
+    this.pictures = new Map();  // number -> the PNG
+    this.notices = [];
+    this.token = null;
+    this.bytes = 0;
+    this.socket = new WebSocket(url, { ...socketOptions, origin });
+    this.socket.on('open', () => this.socket.send(`teacher ${code}`));
+    this.closed = new Promise((resolve) => this.socket.on('close', resolve));
+    this.socket.on('error', () => {});
+    this.socket.on('message', (data, binary) => {
+      this.bytes += data.length;
+      if (binary) {
+        this.pictures.set(Number(data.readBigUInt64BE(0)), data.subarray(8));
+        return;
+      }
+      const text = data.toString();
+      const [kind] = text.split(' ', 1);
+      const rest = text.slice(kind.length + 1);
+      if (kind === 'teacher') this.token = rest;
+      else if (kind === 'learner') this.learners.set(JSON.parse(rest).number, JSON.parse(rest));
+      else if (kind === 'gone') this.learners.delete(Number(rest));
+      else if (kind !== 'pong' && kind !== 'message') this.notices.push(text);
+    });
+  }
+
+  send(text) { this.socket.send(text); }
+  close() { this.socket.close(); }
+
+  // The names of the learners shown, sorted.
+  names() { return [...this.learners.values()].map((l) => l.name).sort(); }
+
+  async waitNotice(kind, options = {}) {
+    return eventually(() => this.notices.find((n) => n.startsWith(`${kind} `)),
+      { what: `a "${kind}" notice for the teacher (have: ${this.notices.join(' | ')})`, ...options });
+  }
+}
+
 // ---- Through the shell ------------------------------------------------------------------
 
-// The menu rows (4..10) and the column of the main menu and of the sections.
+// The column of the main menu and of the sections; every menu's first item is on row 4.
 export const kMainColumn = 25;
 export const kSectionColumn = 35;
+const kMenuTop = 4;
 
-// Which item (1..7) of the menu at `column` has the highlight bar, yellow on blue; 0: none.
+// How many items the menu at `column` has: its rows from the first down, blue on green or,
+// the highlighted one, yellow on blue.
+export function menuItems(tab, column) {
+  let items = 0;
+  for (let row = kMenuTop; row <= 25; ++row, ++items) {
+    const { foreground, background } = tab.colours(column + 2, row);
+    if (!(foreground === 1 && background === 2) && !(foreground === 14 && background === 1)) break;
+  }
+  return items;
+}
+
+// Which item of the menu at `column` has the highlight bar, yellow on blue; 0: none.
 export function highlighted(tab, column) {
-  for (let item = 1; item <= 7; ++item) {
-    const { foreground, background } = tab.colours(column + 2, item + 3);
+  for (let item = 1; item <= menuItems(tab, column); ++item) {
+    const { foreground, background } = tab.colours(column + 2, item + kMenuTop - 1);
     if (foreground === 14 && background === 1) return item;
   }
   return 0;
@@ -404,7 +466,8 @@ export function highlighted(tab, column) {
 export async function choose(tab, column, item, options = {}) {
   await eventually(() => highlighted(tab, column) > 0, { what: 'a menu', ...options });
   const from = highlighted(tab, column);
-  tab.keys(Keys.down.repeat((item - from + 7) % 7));
+  const items = menuItems(tab, column);
+  tab.keys(Keys.down.repeat((item - from + items) % items));
   await eventually(() => highlighted(tab, column) === item,
     { what: `item ${item} highlighted:\n${tab.screen()}`, ...options });
   tab.keys(Keys.enter);

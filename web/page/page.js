@@ -1,11 +1,12 @@
 // The page of tutor-web: one learner's run of tutor in a terminal of 80 x 30 cells.
 //
-// The server is told the terminal's size and, when the class has one, its code; it answers
-// with the session's number and secret, which the tab keeps (in its sessionStorage, nowhere
-// else) to come back to the same run after a dropped connection or a reload. Then keys and
-// the terminal's answers go to it as binary messages, and tutor's output comes back the same
-// way. Other text messages from the server are "KIND TEXT": the answer to the page's
-// heartbeat, and notices, the last word of a connection.
+// The server is told the terminal's size and, when the class has them, its code and the
+// learner's name; it answers with the session's number and secret, which the tab keeps (in its
+// sessionStorage, nowhere else) to come back to the same run after a dropped connection or a
+// reload. Then keys and the terminal's answers go to it as binary messages, and tutor's output
+// comes back the same way. Other text messages from the server are "KIND TEXT": the answer to
+// the page's heartbeat, the teacher's message to the class (shown in a bar above the terminal,
+// never given to it), and notices, the last word of a connection.
 
 // The terminal styles the page in two ways the page's policy refuses: style elements of its
 // own, and style attributes on its cells. The policy lets styles in only from the server or
@@ -29,6 +30,7 @@ Element.prototype.setAttribute = function (name, value) {
 
 const { Terminal } = await import('./xterm.mjs');
 const { ImageAddon } = await import('./addon-image.mjs');
+const { Heartbeat, openSocket, retryDelay, splitMessage } = await import('./link.js');
 
 // What the page answers a program that asks which terminal it is (XTVERSION).
 const kTerminalName = 'tutor-web(@TUTOR_WEB_VERSION@)';
@@ -44,17 +46,13 @@ const kCell = { width: 8, height: 17 };
 const kTerminalPixels = { width: kCell.width * kColumns, height: kCell.height * kRows };
 // Keys are sent in pieces below the server's limit for a message.
 const kMaxInput = 16 * 1024;
-// The heartbeat: a ping this often, and a connection whose answer is this late is given up
-// for another (the server keeps the session meanwhile).
-const kBeatMs = 2000;
-const kSilenceMs = 5000;
+// A connection given up for another says so (the server keeps the session meanwhile).
 const kReconnectingCode = 4000;
 // A connection not open by then is given up for another.
 const kConnectMs = 10000;
-// Coming back after a drop: the first try soon, then ever less often, up to this.
-const kFirstRetryMs = 1000;
-const kLastRetryMs = 30000;
-const kStoreKey = 'tutor-web-session';
+// One for each class a server serves under its own path.
+const kStoreKey = `tutor-web-session:${location.pathname}`;
+const kDismissedKey = `tutor-web-dismissed:${location.pathname}`;
 
 // The PC's colours, for programs that ask for the 16 colours by number.
 const kTheme = {
@@ -70,20 +68,27 @@ const keyRow = document.getElementById('keys');
 const notice = document.getElementById('notice');
 const noticeText = document.getElementById('notice-text');
 const codeForm = document.getElementById('code-form');
+const codeRow = document.getElementById('code-row');
 const codeInput = document.getElementById('code');
 const codeShown = document.getElementById('code-shown');
+const nameRow = document.getElementById('name-row');
+const nameInput = document.getElementById('name');
 const againButton = document.getElementById('again');
+const messageBar = document.getElementById('message');
+const messageText = document.getElementById('message-text');
+const messageClose = document.getElementById('message-close');
 
 let terminal;
 let advanceProbe;  // a row of the cell font, measured as the browser lays it out
 let socket = null;  // the connection that is open now, if any
 let classCode = '';  // kept in this page only, for the next start
+let learnerName = '';  // the same
+let namesAsked = false;  // the server asks every learner for a name
+let messageShown = 0;  // the number of the teacher's message in the bar
 let againAction = null;
 let retries = 0;
 let retryTimer = 0;
-let heartbeat = 0;
-let heardAt = 0;  // when the server was last heard from
-let pingAt = 0;  // when the last ping went, 0 once answered
+const heartbeat = new Heartbeat((ws) => abandon(ws));
 
 // ---- The session the tab has ---------------------------------------------------------
 
@@ -106,14 +111,17 @@ const stored = {
 
 // ---- The notice over the terminal ----------------------------------------------------
 
-function show(text, { askCode = false, button = '', action = null } = {}) {
+function show(text, { askCode = false, askName = false, button = '', action = null } = {}) {
   noticeText.textContent = text;
-  codeForm.hidden = !askCode;
+  codeForm.hidden = !askCode && !askName;
+  codeRow.hidden = !askCode;
+  nameRow.hidden = !askName;
   againButton.hidden = !button;
   againButton.textContent = button;
   againAction = action;
   notice.hidden = false;
   if (askCode) codeInput.value = '';
+  if (askName) nameInput.value = learnerName;
   focusPage();
 }
 
@@ -125,8 +133,35 @@ function hideNotice() {
 // The keyboard goes to the terminal, or to what the notice asks for.
 function focusPage() {
   if (notice.hidden) terminal.focus();
-  else if (!codeForm.hidden) codeInput.focus();
+  else if (!codeForm.hidden) (!codeRow.hidden && (!codeInput.value || nameRow.hidden) ? codeInput : nameInput).focus();
   else if (!againButton.hidden) againButton.focus();
+}
+
+// ---- The teacher's message -----------------------------------------------------------
+
+function dismissed() {
+  try { return Number(sessionStorage.getItem(kDismissedKey) ?? 0); } catch { return 0; }
+}
+
+// "NUMBER TEXT": shown unless this tab dismissed it; no text takes the bar away.
+function takeMessage(message) {
+  const space = message.indexOf(' ');
+  const number = Number(message.slice(0, space));
+  const text = message.slice(space + 1);
+  if (!Number.isInteger(number) || number <= dismissed() || !text) {
+    if (!text) hideMessage();
+    return;
+  }
+  messageShown = number;
+  messageText.textContent = text;
+  messageBar.hidden = false;
+  fit();
+}
+
+function hideMessage() {
+  if (messageBar.hidden) return;
+  messageBar.hidden = true;
+  fit();
 }
 
 // ---- The terminal on the page --------------------------------------------------------
@@ -140,9 +175,11 @@ function fit() {
   if (!advanceProbe) return;  // not yet on the page
   const ratio = window.devicePixelRatio || 1;
   const keys = keyRow.hidden ? 0 : keyRow.getBoundingClientRect().height;
+  // (With room for the few screen pixels the bar's end may be rounded up by, below.)
+  const bar = messageBar.hidden ? 0 : messageBar.getBoundingClientRect().height + 5 / ratio;
   // The layout viewport, which a phone does not widen for what overflows it.
   const view = document.documentElement;
-  const room = { width: view.clientWidth, height: Math.max(1, view.clientHeight - keys) };
+  const room = { width: view.clientWidth, height: Math.max(1, view.clientHeight - keys - bar) };
   const fits = Math.min(room.width * ratio / kTerminalPixels.width,
     room.height * ratio / kTerminalPixels.height);
   const whole = Math.floor(fits + 1e-6);
@@ -151,13 +188,15 @@ function fit() {
   screen.style.zoom = String(zoom);
   // At whole screen pixels too, and ones the browser lays out exactly: it places things in
   // 64ths of its pixels. (The zoomed element's own lengths are zoomed with it.)
-  const place = (free) => {
-    let pixel = Math.max(0, Math.floor((free * ratio) / 2));
-    for (let tries = 0; tries < 64 && pixel > 0 && !whole64(pixel / ratio); ++tries) pixel -= 1;
+  // (Rounded down, or with `up` up: below the message bar, never over it.)
+  const onPixels = (length, up = false) => {
+    const step = up ? 1 : -1;
+    let pixel = Math.max(0, up ? Math.ceil(length * ratio - 1e-6) : Math.floor(length * ratio + 1e-6));
+    for (let tries = 0; tries < 64 && pixel > 0 && !whole64(pixel / ratio); ++tries) pixel += step;
     return pixel / ratio / zoom;
   };
-  screen.style.left = `${place(room.width - kTerminalPixels.width * zoom)}px`;
-  screen.style.top = `${place(room.height - kTerminalPixels.height * zoom)}px`;
+  screen.style.left = `${onPixels((room.width - kTerminalPixels.width * zoom) / 2)}px`;
+  screen.style.top = `${onPixels(bar, true) + onPixels((room.height - kTerminalPixels.height * zoom) / 2)}px`;
   screen.classList.toggle('sharp', pixels >= 1);
   keepAdvance(zoom);
 }
@@ -203,10 +242,7 @@ function showKeyRow() {
 
 function connect() {
   clearTimeout(retryTimer);
-  const url = new URL('session', location.href);
-  url.protocol = location.protocol === 'https:' ? 'wss:' : 'ws:';
-  const ws = new WebSocket(url);
-  ws.binaryType = 'arraybuffer';
+  const ws = openSocket('session');
   socket = ws;
   let told = false;  // whether the server sent a notice before closing
   const opening = setTimeout(() => {
@@ -214,24 +250,24 @@ function connect() {
   }, kConnectMs);
   ws.onopen = () => {
     clearTimeout(opening);
-    heardAt = performance.now();
+    heartbeat.heard();
     const session = stored.get();
     ws.send(session ? `resume ${session.number} ${session.secret} ${sizeFields()}`
-      : `hello ${sizeFields()}` + (classCode ? ` ${classCode}` : ''));
+      : `hello ${sizeFields()}` + (classCode ? ` ${classCode}` : '') + (learnerName ? `\n${learnerName}` : ''));
   };
   ws.onmessage = (event) => {
-    heardAt = performance.now();
+    heartbeat.heard();
     if (typeof event.data !== 'string') {
       terminal.write(new Uint8Array(event.data));
       return;
     }
-    const space = event.data.indexOf(' ');
-    const kind = space < 0 ? event.data : event.data.slice(0, space);
-    const text = space < 0 ? '' : event.data.slice(space + 1);
+    const { kind, text } = splitMessage(event.data);
     if (kind === 'session') {
       begin(text);
     } else if (kind === 'pong') {
-      pingAt = 0;
+      heartbeat.answered();
+    } else if (kind === 'message') {
+      takeMessage(text);
     } else if (kNotices[kind]) {
       told = true;
       kNotices[kind](text);
@@ -241,7 +277,7 @@ function connect() {
     clearTimeout(opening);
     if (socket !== ws) return;
     socket = null;
-    clearInterval(heartbeat);
+    heartbeat.stop();
     if (!told) lost();
   };
 }
@@ -254,28 +290,13 @@ function begin(text) {
   retries = 0;
   terminal.reset();
   hideNotice();
-  pingAt = 0;
-  clearInterval(heartbeat);
-  heartbeat = setInterval(beat, kBeatMs);
+  heartbeat.start(socket);
 }
 
-// The heartbeat: a ping when the last one has been answered; a connection silent for too long
-// after one is given up (the browser may not notice a link that went quiet for minutes).
-function beat() {
-  const ws = socket;
-  if (!ws || ws.readyState !== WebSocket.OPEN) return;
-  const now = performance.now();
-  if (pingAt && heardAt < pingAt) {
-    if (now - pingAt > kSilenceMs) abandon(ws);
-    return;
-  }
-  pingAt = now;
-  ws.send('ping');
-}
-
+// A connection silent for too long after a ping is given up for another.
 function abandon(ws) {
   socket = null;
-  clearInterval(heartbeat);
+  heartbeat.stop();
   ws.onclose = null;
   ws.onmessage = null;
   try { ws.close(kReconnectingCode); } catch { /* closed already */ }
@@ -285,9 +306,8 @@ function abandon(ws) {
 // The connection went without a word from the server: the tab comes back by itself.
 function lost() {
   show('Нет связи с сервером, подключаюсь снова…');
-  const delay = Math.min(kLastRetryMs, kFirstRetryMs * 2 ** retries) * (0.8 + 0.4 * Math.random());
+  retryTimer = setTimeout(connect, retryDelay(retries));
   retries += 1;
-  retryTimer = setTimeout(connect, delay);
 }
 
 function startAgain() {
@@ -298,10 +318,18 @@ function startAgain() {
 
 // The notices, each the last message of a connection.
 const kNotices = {
-  code: (text) => show(text, { askCode: true }),
+  code: (text) => show(text, { askCode: true, askName: namesAsked }),
+  name: (text) => {
+    namesAsked = true;
+    show(text, { askName: true });
+  },
+  'code-name': (text) => {
+    namesAsked = true;
+    show(text, { askCode: true, askName: true });
+  },
   'code-wrong': (text) => {
     classCode = '';
-    show(`${text} Попробуйте ещё раз.`, { askCode: true });
+    show(`${text} Попробуйте ещё раз.`, { askCode: true, askName: namesAsked });
   },
   'code-later': (text) => {
     classCode = '';
@@ -325,8 +353,10 @@ for (const kind of ['ended', 'idle', 'gone', 'bad-message', 'start-failed']) {
 
 codeForm.addEventListener('submit', (event) => {
   event.preventDefault();
-  classCode = codeInput.value;
-  if (classCode) connect();
+  if (!codeRow.hidden) classCode = codeInput.value;
+  if (!nameRow.hidden) learnerName = nameInput.value.trim();
+  if ((codeRow.hidden || classCode) && (nameRow.hidden || learnerName)) connect();
+  else focusPage();
 });
 // The code shows as it is typed, so that a wrong keyboard layout is seen; it can be hidden.
 codeShown.addEventListener('click', () => {
@@ -337,6 +367,11 @@ codeShown.addEventListener('click', () => {
   codeInput.focus();
 });
 againButton.addEventListener('click', () => againAction?.());
+messageClose.addEventListener('click', () => {
+  try { sessionStorage.setItem(kDismissedKey, String(messageShown)); } catch { /* shown again on reload */ }
+  hideMessage();
+  focusPage();
+});
 for (const button of keyRow.querySelectorAll('button')) {
   // The keyboard stays where it was: a phone's own keyboard stays open.
   button.addEventListener('mousedown', (event) => event.preventDefault());
@@ -352,7 +387,7 @@ window.addEventListener('focus', () => focusPage());
 document.addEventListener('visibilitychange', () => {
   if (document.hidden) return;
   focusPage();
-  beat();  // a tab that slept may find its connection gone
+  heartbeat.beat();  // a tab that slept may find its connection gone
 });
 window.addEventListener('online', () => {
   if (retryTimer && !socket) connect();
