@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace console::pictures {
@@ -32,6 +33,16 @@ class CellSums {
   public:
     CellSums(const Frame& now, const Frame& shown, const CellBox& area, const BoxPrices& prices)
         : area_(area) {
+        // Only the area's sums are ever read: its cells, and the zeros on its top and left
+        // edges that the sums start from.
+        for (int column = area.left; column <= area.right; ++column) {
+            changed_[index(column, area.top)] = 0;
+            cost_[index(column, area.top)] = 0;
+        }
+        for (int row = area.top; row <= area.bottom; ++row) {
+            changed_[index(area.left, row)] = 0;
+            cost_[index(area.left, row)] = 0;
+        }
         for (int row = area.top; row < area.bottom; ++row) {
             for (int column = area.left; column < area.right; ++column) {
                 int changed = 0, busy = 0;
@@ -66,16 +77,16 @@ class CellSums {
         return static_cast<std::size_t>(row * (kCellColumns + 1) + column);
     }
     template <typename T>
-    static T sum(const std::vector<T>& sums, const CellBox& b) {
+    static T sum(const std::unique_ptr<T[]>& sums, const CellBox& b) {
         return sums[index(b.right, b.bottom)] - sums[index(b.left, b.bottom)] -
                sums[index(b.right, b.top)] + sums[index(b.left, b.top)];
     }
 
+    static constexpr std::size_t kSums = (kCellColumns + 1) * (kCellRows + 1);
     CellBox area_;
-    std::vector<int> changed_ =
-        std::vector<int>(static_cast<std::size_t>((kCellColumns + 1) * (kCellRows + 1)), 0);
-    std::vector<double> cost_ =
-        std::vector<double>(static_cast<std::size_t>((kCellColumns + 1) * (kCellRows + 1)), 0);
+    // Written before they are read (above): nothing clears them first.
+    std::unique_ptr<int[]> changed_ = std::make_unique_for_overwrite<int[]>(kSums);
+    std::unique_ptr<double[]> cost_ = std::make_unique_for_overwrite<double[]>(kSums);
 };
 
 // Every cutting of a box at its empty rows and columns of cells, each part cut again, the
