@@ -22,14 +22,16 @@ void append_repeated(std::string& out, char sixel, std::size_t length) {
         *end++ = sixel;
         out.append(repeat, end);
     } else {
-        out.append(length, sixel);
+        for (std::size_t i = 0; i < length; ++i)
+            out += sixel;
     }
 }
 
 // Sixel characters '?' + bits[0 .. count).
 void append_run_length(std::string& out, const std::uint8_t* bits, std::size_t count) {
     for (std::size_t i = 0; i < count;) {
-        std::size_t j = run_end(bits, i, count);
+        // A run of one, as most are where a band is busy, without looking further.
+        std::size_t j = i + 1 == count || bits[i + 1] != bits[i] ? i + 1 : run_end(bits, i, count);
         append_repeated(out, static_cast<char>('?' + bits[i]), j - i);
         i = j;
     }
@@ -232,8 +234,13 @@ class SixelBands {
             }
             ++x;
             for (int k = 1; k < rows; ++k) {
-                if (differs[k] < x)
-                    differs[k] = x + first_difference(first + x, row_at(top + k) + x, width_ - x);
+                if (differs[k] >= x)
+                    continue;
+                const std::uint8_t* row = row_at(top + k);
+                // The next column differing too, as it mostly does where the band is busy.
+                differs[k] = x < width_ && first[x] != row[x]
+                                 ? x
+                                 : x + first_difference(first + x, row + x, width_ - x);
             }
         }
         return present;
