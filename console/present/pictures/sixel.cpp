@@ -186,6 +186,14 @@ class SixelBands {
         append_run_length(line, bits, end);
     }
 
+    // The first column from x on where rows a and b differ (the width where none does): rows
+    // alike to their end, as the rows of an enlarged picture often are, are told at once.
+    std::size_t next_difference(const std::uint8_t* a, const std::uint8_t* b, std::size_t x) const {
+        if (std::memcmp(a + x, b + x, width_ - x) == 0)
+            return width_;
+        return x + first_difference(a + x, b + x, width_ - x);
+    }
+
     const std::uint8_t* row_at(int y) const {
         return &pixels_[static_cast<std::size_t>(y) * width_];
     }
@@ -205,7 +213,7 @@ class SixelBands {
         // For each row, the next column from x on where it differs from the first row.
         std::array<std::size_t, 6> differs{};
         for (int k = 1; k < rows; ++k)
-            differs[k] = first_difference(first, row_at(top + k), width_);
+            differs[k] = next_difference(first, row_at(top + k), 0);
         unsigned present = 0;
         for (std::size_t x = 0; x < width_;) {
             std::size_t alike = width_;
@@ -238,9 +246,7 @@ class SixelBands {
                     continue;
                 const std::uint8_t* row = row_at(top + k);
                 // The next column differing too, as it mostly does where the band is busy.
-                differs[k] = x < width_ && first[x] != row[x]
-                                 ? x
-                                 : x + first_difference(first + x, row + x, width_ - x);
+                differs[k] = x < width_ && first[x] != row[x] ? x : next_difference(first, row, x);
             }
         }
         return present;
