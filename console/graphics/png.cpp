@@ -34,6 +34,10 @@ bool uniform(const std::uint8_t* pixels, int width) {
     return width <= 1 || std::memcmp(pixels, pixels + 1, static_cast<std::size_t>(width - 1)) == 0;
 }
 
+bool same_row(const std::uint8_t* a, const std::uint8_t* b, int width) {
+    return std::memcmp(a, b, static_cast<std::size_t>(width)) == 0;
+}
+
 std::uint64_t eight_pixels(const std::uint8_t* pixels) {
     std::uint64_t word = 0;
     std::memcpy(&word, pixels, sizeof word);
@@ -120,8 +124,10 @@ PngColours colours_of(int width, int height, PngPalette palette, RowOf row_of) {
         return png;
     }
     std::array<bool, 16> used{};
-    for (int y = 0; y < height; ++y)
-        mark_used(row_of(y), width, used);
+    for (int y = 0; y < height; ++y) {
+        if (y == 0 || !same_row(row_of(y), row_of(y - 1), width))  // its colours marked already
+            mark_used(row_of(y), width, used);
+    }
     for (int c = 0; c < 16; ++c) {
         if (used[c]) {
             png.index[c] = static_cast<int>(png.colours.size());
@@ -137,9 +143,13 @@ template <typename RowOf>
 std::vector<std::uint8_t> raw_rows(int width, int height, const PngColours& png, RowOf row_of) {
     const std::size_t row_bytes = static_cast<std::size_t>((width * png.bits + 7) / 8);
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (row_bytes + 1), 0);
-    for (int y = 0; y < height; ++y)
-        pack_row(row_of(y), width, png.bits, png.index,
-                 &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1]);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* packed = &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1];
+        if (y > 0 && same_row(row_of(y), row_of(y - 1), width))  // packed as the row above
+            std::memcpy(packed, packed - (row_bytes + 1), row_bytes);
+        else
+            pack_row(row_of(y), width, png.bits, png.index, packed);
+    }
     return raw;
 }
 
