@@ -14,27 +14,43 @@
 namespace console::pictures {
 namespace {
 
-// A sixel character `length` times: "!length character" from four on.
-void append_repeated(std::string& out, char sixel, std::size_t length) {
+// A sixel character `length` times at `to`: "!length character" from four on, which is
+// never longer than the run. Where it ends.
+char* write_repeated(char* to, char sixel, std::size_t length) {
     if (length > 3) {
-        char repeat[24] = {'!'};
-        char* end = std::to_chars(repeat + 1, repeat + sizeof repeat - 1, length).ptr;
-        *end++ = sixel;
-        out.append(repeat, end);
-    } else {
-        for (std::size_t i = 0; i < length; ++i)
-            out += sixel;
+        *to = '!';
+        to = std::to_chars(to + 1, to + std::min<std::size_t>(length, 21), length).ptr;
+        *to++ = sixel;
+        return to;
     }
+    for (std::size_t i = 0; i < length; ++i)
+        *to++ = sixel;
+    return to;
 }
 
-// Sixel characters '?' + bits[0 .. count).
+// The same, appended to `out`.
+void append_repeated(std::string& out, char sixel, std::size_t length) {
+    if (length <= 3) {
+        out.append(length, sixel);
+        return;
+    }
+    char repeat[24];
+    out.append(repeat, write_repeated(repeat, sixel, length));
+}
+
+// Sixel characters '?' + bits[0 .. count): written in place, as they never come out longer
+// than the columns they stand for.
 void append_run_length(std::string& out, const std::uint8_t* bits, std::size_t count) {
+    const std::size_t start = out.size();
+    out.resize(start + count);
+    char* to = out.data() + start;
     for (std::size_t i = 0; i < count;) {
         // A run of one, as most are where a band is busy, without looking further.
         std::size_t j = i + 1 == count || bits[i + 1] != bits[i] ? i + 1 : run_end(bits, i, count);
-        append_repeated(out, static_cast<char>('?' + bits[i]), j - i);
+        to = write_repeated(to, static_cast<char>('?' + bits[i]), j - i);
         i = j;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 // Colour register n is PC colour n: "#n;2;r;g;b" in percent.
