@@ -82,7 +82,9 @@ constexpr auto kFarDistanceCode = [] {
     return code;
 }();
 
-int length_code_index(int length) { return kLengthIndex[static_cast<std::size_t>(length)]; }
+int length_code_index(int length) {
+    return kLengthIndex[static_cast<std::size_t>(length)];
+}
 
 int distance_code(int distance) {
     return distance <= 256 ? kNearDistanceCode[static_cast<std::size_t>(distance - 1)]
