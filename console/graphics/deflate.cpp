@@ -41,7 +41,7 @@ constexpr std::array<CodeRange, kDistanceCodes> kDistanceRanges{{
     {4097, 11}, {6145, 11}, {8193, 12}, {12289, 12}, {16385, 13}, {24577, 13},
 }};
 
-int length_code_index(int length) {
+constexpr int search_length_code(int length) {
     if (length == kMaxMatch)
         return 28;
     int index = 0;
@@ -50,11 +50,45 @@ int length_code_index(int length) {
     return index;
 }
 
-int distance_code(int distance) {
+constexpr int search_distance_code(int distance) {
     int code = 0;
     while (code + 1 < kDistanceCodes && kDistanceRanges[code + 1].base <= distance)
         ++code;
     return code;
+}
+
+// The codes looked up, not searched for at every symbol: each length's; each distance's to
+// 256, and beyond it each 128's, as every code from 257 on spans whole 128s from a base one
+// past a multiple of 128.
+constexpr auto kLengthIndex = [] {
+    std::array<std::uint8_t, kMaxMatch + 1> index{};
+    for (int length = kMinMatch; length <= kMaxMatch; ++length)
+        index[static_cast<std::size_t>(length)] =
+            static_cast<std::uint8_t>(search_length_code(length));
+    return index;
+}();
+constexpr auto kNearDistanceCode = [] {
+    std::array<std::uint8_t, 256> code{};
+    for (int distance = 1; distance <= 256; ++distance)
+        code[static_cast<std::size_t>(distance - 1)] =
+            static_cast<std::uint8_t>(search_distance_code(distance));
+    return code;
+}();
+constexpr auto kFarDistanceCode = [] {
+    std::array<std::uint8_t, kWindow / 128> code{};
+    for (int block = 2; block < kWindow / 128; ++block)
+        code[static_cast<std::size_t>(block)] =
+            static_cast<std::uint8_t>(search_distance_code(block * 128 + 1));
+    return code;
+}();
+
+int length_code_index(int length) {
+    return kLengthIndex[static_cast<std::size_t>(length)];
+}
+
+int distance_code(int distance) {
+    return distance <= 256 ? kNearDistanceCode[static_cast<std::size_t>(distance - 1)]
+                           : kFarDistanceCode[static_cast<std::size_t>((distance - 1) >> 7)];
 }
 
 // A literal byte, or a match of `length` bytes `distance` back.

@@ -62,6 +62,26 @@ std::vector<std::uint8_t> code_lengths(std::vector<std::uint32_t> frequencies, i
     }
 }
 
+namespace {
+
+// The low `length` bits of `code` (at most 16) in reverse order, by a table of reversed bytes.
+int reversed_bits(int code, int length) {
+    static constexpr auto kReversed = [] {
+        std::array<std::uint8_t, 256> reversed{};
+        for (int byte = 0; byte < 256; ++byte)
+            for (int bit = 0; bit < 8; ++bit)
+                if ((byte >> bit & 1) != 0)
+                    reversed[static_cast<std::size_t>(byte)] |=
+                        static_cast<std::uint8_t>(0x80 >> bit);
+        return reversed;
+    }();
+    const int whole = kReversed[static_cast<std::size_t>(code & 0xFF)] << 8 |
+                      kReversed[static_cast<std::size_t>(code >> 8 & 0xFF)];
+    return whole >> (16 - length);
+}
+
+}  // namespace
+
 std::vector<std::uint16_t> canonical_codes(const std::vector<std::uint8_t>& lengths) {
     std::array<int, 16> length_count{};
     for (std::uint8_t length : lengths)
@@ -77,11 +97,7 @@ std::vector<std::uint16_t> canonical_codes(const std::vector<std::uint8_t>& leng
         int length = lengths[s];
         if (length == 0)
             continue;
-        int code = next[length]++;
-        int reversed = 0;
-        for (int bit = 0; bit < length; ++bit)
-            reversed |= ((code >> bit) & 1) << (length - 1 - bit);
-        codes[s] = static_cast<std::uint16_t>(reversed);
+        codes[s] = static_cast<std::uint16_t>(reversed_bits(next[length]++, length));
     }
     return codes;
 }

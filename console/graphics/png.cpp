@@ -34,12 +34,31 @@ bool uniform(const std::uint8_t* pixels, int width) {
     return width <= 1 || std::memcmp(pixels, pixels + 1, static_cast<std::size_t>(width - 1)) == 0;
 }
 
+bool same_row(const std::uint8_t* a, const std::uint8_t* b, int width) {
+    return std::memcmp(a, b, static_cast<std::size_t>(width)) == 0;
+}
+
+std::uint64_t eight_pixels(const std::uint8_t* pixels) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, pixels, sizeof word);
+    return word;
+}
+
 void mark_used(const std::uint8_t* pixels, int width, std::array<bool, 16>& used) {
     if (uniform(pixels, width)) {
         used[pixels[0] & 0x0F] = true;
         return;
     }
-    for (int x = 0; x < width; ++x)
+    // Eight pixels at a time, eight like the eight before them passed over: their colours
+    // are marked already.
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        if (x > 0 && eight_pixels(pixels + x) == eight_pixels(pixels + x - 8))
+            continue;
+        for (int k = 0; k < 8; ++k)
+            used[pixels[x + k] & 0x0F] = true;
+    }
+    for (; x < width; ++x)
         used[pixels[x] & 0x0F] = true;
 }
 
@@ -58,9 +77,24 @@ void pack_row(const std::uint8_t* pixels, int width, int bits, const std::array<
         pixels += whole_bytes * static_cast<std::size_t>(per_byte);
         width -= static_cast<int>(whole_bytes) * per_byte;
     }
+    // Eight pixels like the eight before them pack as those did, into the `bits` bytes before.
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        if (x > 0 && eight_pixels(pixels + x) == eight_pixels(pixels + x - 8)) {
+            std::memcpy(packed, packed - bits, static_cast<std::size_t>(bits));
+            packed += bits;
+            continue;
+        }
+        for (int k = 0; k < 8;) {
+            unsigned byte = 0;
+            for (const int end = k + per_byte; k < end; ++k)
+                byte = byte << bits | static_cast<unsigned>(index[pixels[x + k] & 0x0F]);
+            *packed++ = static_cast<std::uint8_t>(byte);
+        }
+    }
     unsigned byte = 0;
     int filled = 0;
-    for (int x = 0; x < width; ++x) {
+    for (; x < width; ++x) {
         byte = byte << bits | static_cast<unsigned>(index[pixels[x] & 0x0F]);
         if (++filled == per_byte) {
             *packed++ = static_cast<std::uint8_t>(byte);
@@ -90,8 +124,10 @@ PngColours colours_of(int width, int height, PngPalette palette, RowOf row_of) {
         return png;
     }
     std::array<bool, 16> used{};
-    for (int y = 0; y < height; ++y)
-        mark_used(row_of(y), width, used);
+    for (int y = 0; y < height; ++y) {
+        if (y == 0 || !same_row(row_of(y), row_of(y - 1), width))  // its colours marked already
+            mark_used(row_of(y), width, used);
+    }
     for (int c = 0; c < 16; ++c) {
         if (used[c]) {
             png.index[c] = static_cast<int>(png.colours.size());
@@ -107,9 +143,13 @@ template <typename RowOf>
 std::vector<std::uint8_t> raw_rows(int width, int height, const PngColours& png, RowOf row_of) {
     const std::size_t row_bytes = static_cast<std::size_t>((width * png.bits + 7) / 8);
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (row_bytes + 1), 0);
-    for (int y = 0; y < height; ++y)
-        pack_row(row_of(y), width, png.bits, png.index,
-                 &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1]);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* packed = &raw[static_cast<std::size_t>(y) * (row_bytes + 1) + 1];
+        if (y > 0 && same_row(row_of(y), row_of(y - 1), width))  // packed as the row above
+            std::memcpy(packed, packed - (row_bytes + 1), row_bytes);
+        else
+            pack_row(row_of(y), width, png.bits, png.index, packed);
+    }
     return raw;
 }
 

@@ -1,8 +1,10 @@
 #include "console/present/pictures/boxes.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace console::pictures {
@@ -26,21 +28,58 @@ std::uint64_t cell_row(const Frame& frame, int column, int y) {
     return word;
 }
 
+// For each cell of a row of them: whether it changed, and how many of its pixel rows hold
+// more than one colour.
+struct RowOfCells {
+    std::array<int, kCellColumns> changed{}, busy{};
+};
+
+// The cells of `row` within the area's columns. A pixel row alike in both frames across the
+// area, or of one colour all along it, is passed over at once, as most are.
+RowOfCells scan(const Frame& now, const Frame& shown, const CellBox& area, int row) {
+    RowOfCells cells;
+    const auto from = static_cast<std::size_t>(area.left * kCellWidth);
+    const auto bytes = static_cast<std::size_t>((area.right - area.left) * kCellWidth);
+    for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
+        const std::uint8_t* pixels = &now[y][from];
+        if (std::memcmp(pixels, &shown[y][from], bytes) != 0) {
+            for (int column = area.left; column < area.right; ++column)
+                cells.changed[static_cast<std::size_t>(column)] |=
+                    cell_row(now, column, y) != cell_row(shown, column, y) ? 1 : 0;
+        }
+        if (std::memcmp(pixels, pixels + 1, bytes - 1) != 0) {
+            for (int column = area.left; column < area.right; ++column) {
+                std::uint64_t word = cell_row(now, column, y);
+                cells.busy[static_cast<std::size_t>(column)] +=
+                    word != (word & 0xFF) * 0x0101010101010101ull ? 1 : 0;
+            }
+        }
+    }
+    return cells;
+}
+
 // Sums over boxes of cells in constant time: which cells changed, and what their pixel rows
 // cost.
 class CellSums {
   public:
     CellSums(const Frame& now, const Frame& shown, const CellBox& area, const BoxPrices& prices)
         : area_(area) {
+        // Only the area's sums are ever read: its cells, and the zeros on its top and left
+        // edges that the sums start from.
+        for (int column = area.left; column <= area.right; ++column) {
+            changed_[index(column, area.top)] = 0;
+            cost_[index(column, area.top)] = 0;
+        }
+        for (int row = area.top; row <= area.bottom; ++row) {
+            changed_[index(area.left, row)] = 0;
+            cost_[index(area.left, row)] = 0;
+        }
         for (int row = area.top; row < area.bottom; ++row) {
+            RowOfCells cells = scan(now, shown, area, row);
             for (int column = area.left; column < area.right; ++column) {
-                int changed = 0, busy = 0;
-                for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
-                    std::uint64_t word = cell_row(now, column, y);
-                    changed |= word != cell_row(shown, column, y) ? 1 : 0;
-                    busy += word != (word & 0xFF) * 0x0101010101010101ull ? 1 : 0;
-                }
-                changed_[index(column + 1, row + 1)] = changed;
+                const int busy = cells.busy[static_cast<std::size_t>(column)];
+                changed_[index(column + 1, row + 1)] =
+                    cells.changed[static_cast<std::size_t>(column)];
                 cost_[index(column + 1, row + 1)] =
                     prices.busy_row * busy + prices.plain_row * (kCellHeight - busy);
             }
@@ -66,16 +105,16 @@ class CellSums {
         return static_cast<std::size_t>(row * (kCellColumns + 1) + column);
     }
     template <typename T>
-    static T sum(const std::vector<T>& sums, const CellBox& b) {
+    static T sum(const std::unique_ptr<T[]>& sums, const CellBox& b) {
         return sums[index(b.right, b.bottom)] - sums[index(b.left, b.bottom)] -
                sums[index(b.right, b.top)] + sums[index(b.left, b.top)];
     }
 
+    static constexpr std::size_t kSums = (kCellColumns + 1) * (kCellRows + 1);
     CellBox area_;
-    std::vector<int> changed_ =
-        std::vector<int>(static_cast<std::size_t>((kCellColumns + 1) * (kCellRows + 1)), 0);
-    std::vector<double> cost_ =
-        std::vector<double>(static_cast<std::size_t>((kCellColumns + 1) * (kCellRows + 1)), 0);
+    // Written before they are read (above): nothing clears them first.
+    std::unique_ptr<int[]> changed_ = std::make_unique_for_overwrite<int[]>(kSums);
+    std::unique_ptr<double[]> cost_ = std::make_unique_for_overwrite<double[]>(kSums);
 };
 
 // Every cutting of a box at its empty rows and columns of cells, each part cut again, the

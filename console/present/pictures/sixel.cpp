@@ -14,25 +14,43 @@
 namespace console::pictures {
 namespace {
 
-// A sixel character `length` times: "!length character" from four on.
-void append_repeated(std::string& out, char sixel, std::size_t length) {
+// A sixel character `length` times at `to`: "!length character" from four on, which is
+// never longer than the run. Where it ends.
+char* write_repeated(char* to, char sixel, std::size_t length) {
     if (length > 3) {
-        char repeat[24] = {'!'};
-        char* end = std::to_chars(repeat + 1, repeat + sizeof repeat - 1, length).ptr;
-        *end++ = sixel;
-        out.append(repeat, end);
-    } else {
-        out.append(length, sixel);
+        *to = '!';
+        to = std::to_chars(to + 1, to + std::min<std::size_t>(length, 21), length).ptr;
+        *to++ = sixel;
+        return to;
     }
+    for (std::size_t i = 0; i < length; ++i)
+        *to++ = sixel;
+    return to;
 }
 
-// Sixel characters '?' + bits[0 .. count).
+// The same, appended to `out`.
+void append_repeated(std::string& out, char sixel, std::size_t length) {
+    if (length <= 3) {
+        out.append(length, sixel);
+        return;
+    }
+    char repeat[24];
+    out.append(repeat, write_repeated(repeat, sixel, length));
+}
+
+// Sixel characters '?' + bits[0 .. count): written in place, as they never come out longer
+// than the columns they stand for.
 void append_run_length(std::string& out, const std::uint8_t* bits, std::size_t count) {
+    const std::size_t start = out.size();
+    out.resize(start + count);
+    char* to = out.data() + start;
     for (std::size_t i = 0; i < count;) {
-        std::size_t j = run_end(bits, i, count);
-        append_repeated(out, static_cast<char>('?' + bits[i]), j - i);
+        // A run of one, as most are where a band is busy, without looking further.
+        std::size_t j = i + 1 == count || bits[i + 1] != bits[i] ? i + 1 : run_end(bits, i, count);
+        to = write_repeated(to, static_cast<char>('?' + bits[i]), j - i);
         i = j;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 // Colour register n is PC colour n: "#n;2;r;g;b" in percent.
@@ -184,6 +202,14 @@ class SixelBands {
         append_run_length(line, bits, end);
     }
 
+    // The first column from x on where rows a and b differ (the width where none does): rows
+    // alike to their end, as the rows of an enlarged picture often are, are told at once.
+    std::size_t next_difference(const std::uint8_t* a, const std::uint8_t* b, std::size_t x) const {
+        if (std::memcmp(a + x, b + x, width_ - x) == 0)
+            return width_;
+        return x + first_difference(a + x, b + x, width_ - x);
+    }
+
     const std::uint8_t* row_at(int y) const {
         return &pixels_[static_cast<std::size_t>(y) * width_];
     }
@@ -203,7 +229,7 @@ class SixelBands {
         // For each row, the next column from x on where it differs from the first row.
         std::array<std::size_t, 6> differs{};
         for (int k = 1; k < rows; ++k)
-            differs[k] = first_difference(first, row_at(top + k), width_);
+            differs[k] = next_difference(first, row_at(top + k), 0);
         unsigned present = 0;
         for (std::size_t x = 0; x < width_;) {
             std::size_t alike = width_;
@@ -232,8 +258,11 @@ class SixelBands {
             }
             ++x;
             for (int k = 1; k < rows; ++k) {
-                if (differs[k] < x)
-                    differs[k] = x + first_difference(first + x, row_at(top + k) + x, width_ - x);
+                if (differs[k] >= x)
+                    continue;
+                const std::uint8_t* row = row_at(top + k);
+                // The next column differing too, as it mostly does where the band is busy.
+                differs[k] = x < width_ && first[x] != row[x] ? x : next_difference(first, row, x);
             }
         }
         return present;
