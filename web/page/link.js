@@ -24,10 +24,24 @@ export function splitMessage(data) {
   return space < 0 ? { kind: data, text: '' } : { kind: data.slice(0, space), text: data.slice(space + 1) };
 }
 
-// How long to wait before the next try after `retries` tries, spread so that a class whose
-// server came back does not all connect at the same moment.
-export function retryDelay(retries) {
-  return Math.min(kLastRetryMs, kFirstRetryMs * 2 ** retries) * (0.8 + 0.4 * Math.random());
+// Connecting again after a drop: each try later than the one before, spread so that a class
+// whose server came back does not all connect at the same moment.
+export class Retry {
+  constructor(connect) {
+    this.connect = connect;
+    this.tries = 0;
+    this.timer = 0;  // set once a try has been put off
+  }
+
+  later() {
+    const delay = Math.min(kLastRetryMs, kFirstRetryMs * 2 ** this.tries);
+    this.timer = setTimeout(this.connect, delay * (0.8 + 0.4 * Math.random()));
+    this.tries += 1;
+  }
+
+  cancel() { clearTimeout(this.timer); }
+  succeeded() { this.tries = 0; }
+  get putOff() { return this.timer !== 0; }
 }
 
 // A ping when the last one has been answered; `silent(ws)` once one has waited too long.

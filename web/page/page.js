@@ -30,7 +30,7 @@ Element.prototype.setAttribute = function (name, value) {
 
 const { Terminal } = await import('./xterm.mjs');
 const { ImageAddon } = await import('./addon-image.mjs');
-const { Heartbeat, openSocket, retryDelay, splitMessage } = await import('./link.js');
+const { Heartbeat, openSocket, Retry, splitMessage } = await import('./link.js');
 
 // What the page answers a program that asks which terminal it is (XTVERSION).
 const kTerminalName = 'tutor-web(@TUTOR_WEB_VERSION@)';
@@ -86,8 +86,7 @@ let learnerName = '';  // the same
 let namesAsked = false;  // the server asks every learner for a name
 let messageShown = 0;  // the number of the teacher's message in the bar
 let againAction = null;
-let retries = 0;
-let retryTimer = 0;
+const retry = new Retry(() => connect());
 const heartbeat = new Heartbeat((ws) => abandon(ws));
 
 // ---- The session the tab has ---------------------------------------------------------
@@ -241,7 +240,7 @@ function showKeyRow() {
 // ---- The connection ------------------------------------------------------------------
 
 function connect() {
-  clearTimeout(retryTimer);
+  retry.cancel();
   const ws = openSocket('session');
   socket = ws;
   let told = false;  // whether the server sent a notice before closing
@@ -287,7 +286,7 @@ function connect() {
 function begin(text) {
   const [number, secret] = text.split(' ');
   stored.set({ number: Number(number), secret });
-  retries = 0;
+  retry.succeeded();
   terminal.reset();
   hideNotice();
   heartbeat.start(socket);
@@ -306,8 +305,7 @@ function abandon(ws) {
 // The connection went without a word from the server: the tab comes back by itself.
 function lost() {
   show('Нет связи с сервером, подключаюсь снова…');
-  retryTimer = setTimeout(connect, retryDelay(retries));
-  retries += 1;
+  retry.later();
 }
 
 function startAgain() {
@@ -390,7 +388,7 @@ document.addEventListener('visibilitychange', () => {
   heartbeat.beat();  // a tab that slept may find its connection gone
 });
 window.addEventListener('online', () => {
-  if (retryTimer && !socket) connect();
+  if (retry.putOff && !socket) connect();
 });
 // Leaving: the server is told by the close, and ends the session unless the tab comes back
 // at once (a reload).

@@ -9,7 +9,7 @@
 // binary messages: the learner's number in 8 bytes, then a PNG. Nothing this page sends is
 // ever a key: the socket has no way to a learner's program.
 
-import { Heartbeat, openSocket, retryDelay, splitMessage } from './link.js';
+import { Heartbeat, openSocket, Retry, splitMessage } from './link.js';
 
 const kStoreKey = `tutor-web-teacher:${location.pathname}`;
 // A tile with no picture by then says that its screen cannot be seen.
@@ -39,8 +39,7 @@ let largeNumber = 0;  // the learner shown large
 let socket = null;
 let letIn = false;  // the socket open now has been let in
 let teacherCode = '';  // only until the server has given a token
-let retries = 0;
-let retryTimer = 0;
+const retry = new Retry(() => connect());
 const heartbeat = new Heartbeat((ws) => abandon(ws));
 
 const stored = {
@@ -251,7 +250,7 @@ function send(text) {
 }
 
 function connect() {
-  clearTimeout(retryTimer);
+  retry.cancel();
   const token = stored.get();
   if (!token && !teacherCode) {
     askCode('Введите код учителя.');
@@ -303,7 +302,7 @@ function connect() {
 function begin(token) {
   stored.set(token);
   teacherCode = '';
-  retries = 0;
+  retry.succeeded();
   letIn = true;
   notice.hidden = true;
   top.hidden = false;
@@ -326,8 +325,7 @@ function abandon(ws) {
 
 function lost() {
   show('Нет связи с сервером, подключаюсь снова…');
-  retryTimer = setTimeout(connect, retryDelay(retries));
-  retries += 1;
+  retry.later();
 }
 
 const kNotices = {
@@ -372,7 +370,7 @@ document.addEventListener('keydown', (event) => {
 });
 window.addEventListener('resize', () => fitLarge());
 window.addEventListener('online', () => {
-  if (retryTimer && !socket) connect();
+  if (retry.putOff && !socket) connect();
 });
 setInterval(relabel, 1000);
 
